@@ -1,0 +1,33 @@
+# Small helpers shared by every library and test folder.
+
+# A static library from every source below DIR (new files need no CMake edit), linked to DEPS.
+# Until a library has sources it is an interface library, so a fresh tree still configures.
+function(twk_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# Where the simulator's real lists live; tests that need them skip when it is absent.
+set(TWK_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data" CACHE PATH "Real simulator data for tests")
+
+# One GoogleTest executable per area: twk_test(NAME SOURCES a.cpp ... LIBS x y).
+function(twk_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    TWK_SHARED_DATA_DIR="${TWK_SHARED_DATA_DIR}"
+    TWK_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TWK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

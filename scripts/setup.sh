@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages the build needs; only what is missing, and only as root.
+set -e
+PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
+libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
+libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages:$missing" >&2
+  echo "Run this as root, or install them with: sudo apt-get install$missing" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq || true
+apt-get install -y -qq --no-install-recommends $missing
