@@ -1,0 +1,88 @@
+// The five C entry points the host calls; nothing thrown inside ever reaches the host.
+#include "kolv/src/xplog.h"
+#include "twkplugin/src/plugin.h"
+#include "xplm/xplm.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace {
+
+std::optional<twk::TWKPluginWrapper> WRAPPER;
+
+// The host's buffers take at most 255 bytes and a NUL.
+void copy_to_host_buffer(char* out, const std::string& text) {
+    if (out == nullptr)
+        return;
+    const std::string& safe =
+        text.find('\0') != std::string::npos ? std::string("<invalid>") : text;
+    const std::size_t n = std::min<std::size_t>(safe.size(), 255);
+    std::memcpy(out, safe.data(), n);
+    out[n] = '\0';
+}
+
+void write_host_line(const std::string& text) {
+    const std::string line = text.find('\0') != std::string::npos
+                                 ? std::string("[xplm] Invalid debug message\n")
+                                 : text + "\n";
+    XPLMDebugString(line.c_str());
+}
+
+template <class F> void guarded(const char* where, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        TWK_ERROR("Unexpected error in ", where, ": ", e.what());
+    } catch (...) {
+        TWK_ERROR("Unexpected error in ", where);
+    }
+}
+
+} // namespace
+
+PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
+    try {
+        if (XPLMHasFeature("XPLM_USE_NATIVE_PATHS") != 1) {
+            std::fputs("Panic in XPluginStart\n", stderr);
+            return 0;
+        }
+        XPLMEnableFeature("XPLM_USE_NATIVE_PATHS", 1);
+        auto started = twk::TWKPluginWrapper::start();
+        if (!started) {
+            write_host_line("Plugin failed to start: " + started.error_text());
+            return 0;
+        }
+        WRAPPER.emplace(std::move(started.value()));
+        const twk::PluginInfo info = WRAPPER->info();
+        copy_to_host_buffer(outName, info.name);
+        copy_to_host_buffer(outSignature, info.signature);
+        copy_to_host_buffer(outDescription, info.description);
+        return 1;
+    } catch (const std::exception& e) {
+        WRAPPER.reset();
+        write_host_line(std::string("Plugin failed to start: ") + e.what());
+    } catch (...) {
+        WRAPPER.reset();
+        write_host_line("Plugin failed to start: unexpected error");
+    }
+    return 0;
+}
+
+PLUGIN_API void XPluginStop(void) {
+    guarded("XPluginStop", [] { WRAPPER.reset(); });
+}
+
+PLUGIN_API int XPluginEnable(void) {
+    return 1;
+}
+
+PLUGIN_API void XPluginDisable(void) {}
+
+PLUGIN_API void XPluginReceiveMessage(XPLMPluginID inFromWho, int inMessage, void* inParam) {
+    guarded("XPluginReceiveMessage", [&] {
+        if (WRAPPER)
+            WRAPPER->receive_message(inFromWho, inMessage, inParam);
+    });
+}

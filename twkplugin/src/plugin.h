@@ -1,0 +1,84 @@
+// The plug-in object: every long-lived piece of state, its start and stop sequences, the frame
+// driver.
+#pragma once
+
+#include "kolv/src/util/result.h"
+#include "xplm/xplm.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+struct PluginInfo {
+    std::string name;
+    std::string signature;
+    std::string description;
+};
+
+inline constexpr const char* TWK_VERSION = "2.0.1";
+inline constexpr const char* DRE_SIGNATURE = "xplanesdk.examples.DataRefEditor";
+
+class TWKPlugin;
+
+// The registered per-frame callback; its refcon block (a weak reference to the plug-in) lives
+// exactly as long as the registration.
+class FlightLoop {
+public:
+    explicit FlightLoop(std::weak_ptr<TWKPlugin> plugin);
+    ~FlightLoop();
+    FlightLoop(const FlightLoop&) = delete;
+    FlightLoop& operator=(const FlightLoop&) = delete;
+
+private:
+    std::unique_ptr<std::weak_ptr<TWKPlugin>> state_;
+    XPLMFlightLoopID id_ = nullptr;
+};
+
+class TWKPlugin {
+public:
+    ~TWKPlugin();
+
+    void set_debug_mode(bool enabled);
+    void set_update_rate(float rate);
+
+    // One frame of the driver; returns the next flight-loop interval.
+    float run_frame();
+
+    // Host messages that are not the simulator's own (registration, search, anything else).
+    void custom_message(XPLMPluginID sender, int message, void* param);
+    void entered_vr();
+    void exiting_vr();
+
+    // Fields in declaration order; the destructor releases them explicitly in this order.
+    std::filesystem::path prefs_path;
+    std::unique_ptr<FlightLoop> flight_loop;
+    std::weak_ptr<TWKPlugin> self_ref;
+    bool rescan_requested = true;
+    bool aircraft_loaded = false;
+    // Set once the start has succeeded: only then does dropping the plug-in save anything.
+    bool save_on_drop = false;
+
+private:
+    void save_state();
+    void take_file_events();
+    void rescan_if_requested();
+    void scan_aircraft_if_loaded();
+    void take_scan_results();
+    void update_windows();
+};
+
+// The host-facing object: holds the only owning reference to the plug-in.
+class TWKPluginWrapper {
+public:
+    static kolv::Result<TWKPluginWrapper> start();
+    PluginInfo info() const;
+    void receive_message(XPLMPluginID sender, int message, void* param);
+
+private:
+    std::shared_ptr<TWKPlugin> plugin_;
+};
+
+} // namespace twk
