@@ -33,9 +33,15 @@ void log_write(LogLevel level, std::string_view message);
 std::string format_log_line(std::string_view prefix, LogLevel level, std::string_view message);
 
 namespace detail {
-inline void append(std::ostringstream& os, const std::filesystem::path& p) { os << p.string(); }
-inline void append(std::ostringstream& os, bool b) { os << (b ? "true" : "false"); }
-template <class T> void append(std::ostringstream& os, const T& v) { os << v; }
+inline void append(std::ostringstream& os, const std::filesystem::path& p) {
+    os << p.string();
+}
+inline void append(std::ostringstream& os, bool b) {
+    os << (b ? "true" : "false");
+}
+template <class T> void append(std::ostringstream& os, const T& v) {
+    os << v;
+}
 } // namespace detail
 
 template <class... A> std::string concat(const A&... parts) {

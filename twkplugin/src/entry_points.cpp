@@ -4,24 +4,12 @@
 #include "xplm/xplm.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <optional>
 
 namespace {
 
 std::optional<twk::TWKPluginWrapper> WRAPPER;
-
-// The host's buffers take at most 255 bytes and a NUL.
-void copy_to_host_buffer(char* out, const std::string& text) {
-    if (out == nullptr)
-        return;
-    const std::string& safe =
-        text.find('\0') != std::string::npos ? std::string("<invalid>") : text;
-    const std::size_t n = std::min<std::size_t>(safe.size(), 255);
-    std::memcpy(out, safe.data(), n);
-    out[n] = '\0';
-}
 
 void write_host_line(const std::string& text) {
     const std::string line = text.find('\0') != std::string::npos
@@ -56,9 +44,9 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
         }
         WRAPPER.emplace(std::move(started.value()));
         const twk::PluginInfo info = WRAPPER->info();
-        copy_to_host_buffer(outName, info.name);
-        copy_to_host_buffer(outSignature, info.signature);
-        copy_to_host_buffer(outDescription, info.description);
+        twk::copy_to_host_buffer(outName, info.name);
+        twk::copy_to_host_buffer(outSignature, info.signature);
+        twk::copy_to_host_buffer(outDescription, info.description);
         return 1;
     } catch (const std::exception& e) {
         WRAPPER.reset();

@@ -1,9 +1,21 @@
 // The plug-in's start and stop sequences, its reaction to host messages, and the frame driver.
 #include "twkplugin/src/plugin.h"
 
+#include "kolv/src/font.h"
+#include "kolv/src/gl.h"
 #include "kolv/src/paths.h"
 #include "kolv/src/xplog.h"
+#include "kolv/src/util/utf8.h"
+#include "kolv/src/xplane_ui/window.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/menu/plugin_menu.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/search_api.h"
+#include "twkplugin/src/threaded_scanner.h"
+#include "twkplugin/src/ui/tool_window.h"
 
+#include <array>
+#include <cstring>
 #include <exception>
 
 namespace twk {
@@ -28,6 +40,15 @@ float flight_loop_callback(float, float, int, void* refcon) {
 }
 
 } // namespace
+
+void copy_to_host_buffer(char* out, const std::string& text) {
+    if (out == nullptr)
+        return;
+    const std::string safe = text.find('\0') != std::string::npos ? "<invalid>" : text;
+    const std::size_t n = std::min<std::size_t>(safe.size(), 255);
+    std::memcpy(out, safe.data(), n);
+    out[n] = '\0';
+}
 
 FlightLoop::FlightLoop(std::weak_ptr<TWKPlugin> plugin)
     : state_(std::make_unique<std::weak_ptr<TWKPlugin>>(std::move(plugin))) {
@@ -54,6 +75,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     };
 
     kolv::init_xplog(PRODUCT_NAME);
+    kolv::gl::load_gl_functions();
 
     TWK_INFO(PRODUCT_NAME, " by ", AUTHOR_NAME);
     TWK_INFO("Version ", TWK_VERSION);
@@ -64,14 +86,62 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
         return fail(prefs_path.error_text());
 
     TWK_TRACE("Plugin init: load prefs");
+    std::shared_ptr<TWKPrefs> prefs;
+    if (auto loaded = load_prefs(prefs_path.value())) {
+        prefs = std::move(loaded.value());
+        kolv::set_log_level(prefs->debug_mode ? kolv::LogLevel::Trace : kolv::LogLevel::Info);
+    } else {
+        TWK_ERROR("Error loading prefs from ", prefs_path.value(), ": ", loaded.error_text());
+        prefs = std::make_shared<TWKPrefs>();
+        kolv::set_log_level(kolv::LogLevel::Info);
+    }
+
+    TWK_TRACE("Plugin init: default font");
+    if (auto font = kolv::install_main_font(); !font)
+        return fail(font.error_text());
+
+    TWK_TRACE("Plugin init: provided datarefs init");
+    auto datarefs = TWKDatarefs::create();
+    if (!datarefs)
+        return fail(datarefs.error_text());
+
+    TWK_TRACE("Plugin init: scanner init");
+    auto scanner = std::make_shared<ThreadedScanner>();
+
+    auto refs = std::make_shared<RefRecords>();
+    refs->set_update_rate(prefs->update_rate);
+
+    TWK_TRACE("Plugin init: file watcher init");
+    auto [event_sender, event_receiver] = kolv::make_channel<kolv::FileEvent>();
+    std::unique_ptr<kolv::FileWatcher> watcher;
+    if (auto made = kolv::make_file_watcher(std::move(event_sender)))
+        watcher = std::move(made.value());
+    else
+        TWK_ERROR("Failed to create file watcher: ", made.error_text());
 
     TWK_TRACE("Plugin init: plugin object");
     auto plugin = std::make_shared<TWKPlugin>();
     plugin->prefs_path = prefs_path.value();
+    plugin->prefs = std::move(prefs);
+    plugin->datarefs.emplace(std::move(datarefs.value()));
+    plugin->refs = std::move(refs);
+    plugin->scanner = std::move(scanner);
+    plugin->file_watcher = std::move(watcher);
+    plugin->file_events.emplace(std::move(event_receiver));
     plugin->self_ref = plugin;
 
     TWK_TRACE("Plugin init: flight loop callback");
     plugin->flight_loop = std::make_unique<FlightLoop>(plugin->self_ref);
+
+    TWK_TRACE("Plugin init: menu");
+    auto menu = PluginMenu::create(plugin);
+    if (!menu)
+        return fail("Error creating menus: " + menu.error_text());
+    plugin->menu = std::move(menu.value());
+
+    // Saved search-window layouts stay in the preferences untouched: this build has no search
+    // window to reopen them in, and dropping them would lose the user's layout at the next stop.
+    TWK_TRACE("Plugin init: windows");
 
     TWK_TRACE("Plugin init: done");
     plugin->save_on_drop = true;
@@ -81,6 +151,11 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
 }
 
 PluginInfo TWKPluginWrapper::info() const {
+    if (XPLMFindPluginBySignature(DRE_SIGNATURE) == XPLM_NO_PLUGIN_ID &&
+        plugin_->prefs->impersonate_dre) {
+        TWK_INFO("Impersonating DataRefEditor");
+        return {"DataRefEditor", DRE_SIGNATURE, "A plugin that shows all data refs!."};
+    }
     return {"Tarnwick", "com.hollin.tarnwick", "View and edit X-Plane Datarefs"};
 }
 
@@ -115,7 +190,16 @@ TWKPlugin::~TWKPlugin() {
             save_state();
         TWK_TRACE("Plugin dropping.");
         prefs_path.clear();
+        prefs.reset();
+        menu.reset();
+        datarefs.reset();
         flight_loop.reset();
+        refs.reset();
+        scanner.reset();
+        windows.clear();
+        file_watcher.reset();
+        file_events.reset();
+        self_ref.reset();
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error while stopping: ", e.what());
     } catch (...) {
@@ -123,11 +207,33 @@ TWKPlugin::~TWKPlugin() {
     }
 }
 
-void TWKPlugin::save_state() {}
+void TWKPlugin::save_state() {
+    // No search window exists in this build, so the layouts loaded at start are kept as they are.
+    TWK_TRACE("Plugin saving windows");
+
+    TWK_TRACE("Plugin saving preferences file");
+    if (auto saved = prefs->save(prefs_path); !saved)
+        TWK_ERROR("Error saving preferences file to ", prefs_path, ": ", saved.error_text());
+
+    TWK_TRACE("Plugin saving all refs files");
+    auto system = kolv::get_xplane_system_path();
+    if (!system) {
+        TWK_ERROR("Error writing datarefs and commands to their respective files: ",
+                  system.error_text());
+        return;
+    }
+    const std::filesystem::path folder = system.value() / "Output" / "preferences";
+    if (auto saved = refs->save_to_file(folder / "twk_last_run_datarefs.txt",
+                                        folder / "twk_last_run_commandrefs.txt");
+        !saved)
+        TWK_ERROR("Error writing datarefs and commands to their respective files: ",
+                  saved.error_text());
+}
 
 // ---- Operations --------------------------------------------------------------------------
 
 void TWKPlugin::set_debug_mode(bool enabled) {
+    prefs->debug_mode = enabled;
     if (enabled) {
         kolv::set_log_level(kolv::LogLevel::Trace);
         TWK_TRACE("Debug mode set: ", true);

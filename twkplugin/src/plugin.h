@@ -2,11 +2,15 @@
 // driver.
 #pragma once
 
+#include "kolv/src/os/file_watcher.h"
+#include "kolv/src/util/channel.h"
 #include "kolv/src/util/result.h"
+#include "twkplugin/src/twk_datarefs.h"
 #include "xplm/xplm.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,14 @@ inline constexpr const char* TWK_VERSION = "2.0.1";
 inline constexpr const char* DRE_SIGNATURE = "xplanesdk.examples.DataRefEditor";
 
 class TWKPlugin;
+struct TWKPrefs;
+class PluginMenu;
+class RefRecords;
+class ThreadedScanner;
+class TWKWindow;
+
+// Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
+void copy_to_host_buffer(char* out, const std::string& text);
 
 // The registered per-frame callback; its refcon block (a weak reference to the plug-in) lives
 // exactly as long as the registration.
@@ -54,7 +66,15 @@ public:
 
     // Fields in declaration order; the destructor releases them explicitly in this order.
     std::filesystem::path prefs_path;
+    std::shared_ptr<TWKPrefs> prefs;
+    std::shared_ptr<PluginMenu> menu;
+    std::optional<TWKDatarefs> datarefs;
     std::unique_ptr<FlightLoop> flight_loop;
+    std::shared_ptr<RefRecords> refs;
+    std::shared_ptr<ThreadedScanner> scanner;
+    std::vector<std::shared_ptr<TWKWindow>> windows;
+    std::unique_ptr<kolv::FileWatcher> file_watcher;
+    std::optional<kolv::Receiver<kolv::FileEvent>> file_events;
     std::weak_ptr<TWKPlugin> self_ref;
     bool rescan_requested = true;
     bool aircraft_loaded = false;

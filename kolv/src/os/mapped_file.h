@@ -1,0 +1,47 @@
+// Read-only memory mapping of a whole file, with reads guarded against the file shrinking.
+#pragma once
+
+#include "kolv/src/util/result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <type_traits>
+
+namespace kolv {
+
+class MappedFile {
+public:
+    // Maps the regular file at path; an empty file gives an empty view.
+    static Result<MappedFile> open(const std::filesystem::path& path);
+
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
+
+    // Runs reader over the mapping. Should another process truncate the file meanwhile, the pages
+    // past its new end read as zeros instead of faulting, and the result is an error: whatever
+    // reader made of those bytes must be thrown away.
+    Result<void> read_guarded(void (*reader)(void* context), void* context) const;
+
+    template <class F> Result<void> read_guarded(F&& reader) const {
+        using Reader = std::remove_reference_t<F>;
+        return read_guarded([](void* context) { (*static_cast<Reader*>(context))(); },
+                            static_cast<void*>(&reader));
+    }
+
+private:
+    MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    void release();
+
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+} // namespace kolv

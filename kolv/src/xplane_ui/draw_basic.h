@@ -1,0 +1,18 @@
+// The few shapes every widget is drawn from; no other toolkit code emits geometry.
+#pragma once
+
+#include "kolv/src/xplane_ui/geometry.h"
+#include "kolv/src/xplane_ui/style.h"
+
+namespace kolv {
+
+// Untextured, alpha-blended drawing; every primitive starts with it.
+void set_untextured_graphics_state();
+
+void draw_rect(RectF rect, Color3f color);
+// Corners cut by a two-segment bevel 4 boxels deep.
+void draw_round_rect(RectF rect, Color3f color);
+// Solid inside, fading to transparent over width boxels towards rect's outer edge.
+void draw_box_shadow(RectF rect, Color4f color, float width);
+
+} // namespace kolv

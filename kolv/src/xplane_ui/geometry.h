@@ -1,0 +1,75 @@
+// Rectangles and sizes in boxels of the host's desktop (x right, y up), and the conversions
+// layout needs between float text metrics and unsigned sizes.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
+namespace kolv {
+
+template <class T> struct SizeGeneric {
+    T width{};
+    T height{};
+
+    static constexpr SizeGeneric zero() { return {}; }
+    friend constexpr bool operator==(const SizeGeneric&, const SizeGeneric&) = default;
+};
+
+template <class T> struct RectGeneric {
+    T left{};
+    T top{};
+    T right{};
+    T bottom{};
+
+    static constexpr RectGeneric zero() { return {}; }
+
+    // Only meaningful for right >= left and top >= bottom; layout never makes anything else.
+    constexpr std::uint32_t width() const { return static_cast<std::uint32_t>(right - left); }
+    constexpr SizeGeneric<std::uint32_t> size() const {
+        return {width(), static_cast<std::uint32_t>(top - bottom)};
+    }
+
+    // Strict on all four sides: a point on the border is outside, so neighbours never both hit.
+    constexpr bool contains(T x, T y) const {
+        return left < x && x < right && bottom < y && y < top;
+    }
+
+    template <class U> constexpr RectGeneric<U> cast() const {
+        return {static_cast<U>(left), static_cast<U>(top), static_cast<U>(right),
+                static_cast<U>(bottom)};
+    }
+
+    friend constexpr bool operator==(const RectGeneric&, const RectGeneric&) = default;
+};
+
+using Rect = RectGeneric<std::int32_t>;
+using RectF = RectGeneric<float>;
+using Size = SizeGeneric<std::uint32_t>;
+
+// "(left, top, right, bottom)", for diagnostics and test messages.
+template <class T> std::ostream& operator<<(std::ostream& os, const RectGeneric<T>& r) {
+    return os << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
+}
+template <class T> std::ostream& operator<<(std::ostream& os, const SizeGeneric<T>& s) {
+    return os << s.width << " x " << s.height;
+}
+
+// Float to u32 truncating toward zero; NaN and negatives give 0, large values saturate.
+inline std::uint32_t u32_from_f32(float value) {
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967296.0f)
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(value);
+}
+
+// Sums of sizes saturate instead of wrapping, so an absurd child cannot shrink its parent.
+inline std::uint32_t saturate_u32(std::uint64_t value) {
+    return value > std::numeric_limits<std::uint32_t>::max()
+               ? std::numeric_limits<std::uint32_t>::max()
+               : static_cast<std::uint32_t>(value);
+}
+
+} // namespace kolv

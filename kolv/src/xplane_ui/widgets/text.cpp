@@ -1,0 +1,32 @@
+// TextWidget: preparation with the main font, size and drawing.
+#include "kolv/src/xplane_ui/widgets/text.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace kolv {
+
+void TextWidget::set_text(std::string_view text) {
+    layout_has_changed_ = true;
+    rendered_text_ = MAIN_FONT.render_string(text);
+}
+
+Size TextWidget::get_minimum_size() const {
+    const Size floor = minimum_size_.value_or(Size::zero());
+    return {std::max(u32_from_f32(rendered_text_.width()), floor.width),
+            std::max(u32_from_f32(rendered_text_.height()), floor.height)};
+}
+
+void TextWidget::draw(Rect) {
+    rendered_text_.render(color_, static_cast<float>(bounds_.left),
+                          static_cast<float>(bounds_.top));
+}
+
+std::string TextWidget::describe() const {
+    std::ostringstream os;
+    os << "TextWidget { bounds: " << bounds_ << ", size: " << rendered_text_.width() << " x "
+       << rendered_text_.height() << " }";
+    return os.str();
+}
+
+} // namespace kolv

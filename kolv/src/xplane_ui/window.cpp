@@ -1,0 +1,378 @@
+// Window: host window creation, geometry, focus and the six host callbacks.
+#include "kolv/src/xplane_ui/window.h"
+
+#include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplog.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+namespace kolv {
+
+namespace {
+
+constexpr int MAX_RESIZE_WIDTH = 1000000;
+constexpr int MAX_RESIZE_HEIGHT = 100000;
+
+int to_int(std::uint32_t value) {
+    return static_cast<int>(std::min<std::uint32_t>(value, std::numeric_limits<int>::max()));
+}
+
+std::optional<MouseStatus> mouse_status_from_host(XPLMMouseStatus status) {
+    switch (status) {
+    case xplm_MouseDown:
+        return MouseStatus::Down;
+    case xplm_MouseDrag:
+        return MouseStatus::Drag;
+    case xplm_MouseUp:
+        return MouseStatus::Up;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct Window::WindowData {
+    XPLMWindowID window_id = nullptr;
+    std::shared_ptr<SingleAxisLayoutContainer> top_level_widget =
+        std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
+    std::optional<XPLMDataRef> vr_enabled_ref;
+    std::shared_ptr<const KeyboardHandler> keyboard_handler = std::make_shared<const KeyboardHandler>(
+        [](char32_t, KeyFlags, std::uint8_t) -> UIHandlerResponse { return NotHandled{}; });
+    Rect last_geometry = Rect::zero();
+    bool geometry_dirty = true;
+    // The widget a mouse-down went to gets the drags and the release that follow, so a
+    // press-and-hold button always hears its release. Weak: it keeps no widget alive.
+    std::weak_ptr<Widget> mouse_capture;
+
+    bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
+
+    Rect geometry() const {
+        Rect r;
+        XPLMGetWindowGeometry(window_id, &r.left, &r.top, &r.right, &r.bottom);
+        return r;
+    }
+
+    void set_geometry(int left, int top, int right, int bottom) const {
+        XPLMSetWindowGeometry(window_id, left, top, right, bottom);
+    }
+
+    void give_root_window_geometry() { top_level_widget->set_bounds(geometry()); }
+
+    void update_resize_limits() const {
+        const Size min = top_level_widget->get_minimum_size();
+        const bool vertical = top_level_widget->axis() == LayoutAxis::Vertical;
+        bool grows_across = false; // fill
+        bool grows_along = false;  // expand
+        for (const auto& child : top_level_widget->widgets()) {
+            grows_across = grows_across || child.fill;
+            grows_along = grows_along || child.expand;
+        }
+        const bool horizontal_growth = vertical ? grows_across : grows_along;
+        const bool vertical_growth = vertical ? grows_along : grows_across;
+        XPLMSetWindowResizingLimits(window_id, to_int(min.width), to_int(min.height),
+                                    horizontal_growth ? MAX_RESIZE_WIDTH : to_int(min.width),
+                                    vertical_growth ? MAX_RESIZE_HEIGHT : to_int(min.height));
+    }
+
+    void set_window_centered() const {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+        const Rect current = geometry();
+        const Size min = top_level_widget->get_minimum_size();
+        // Centred on the desktop itself: its left and bottom need not be 0 with several
+        // monitors.
+        const std::int64_t cx = left + std::int64_t{static_cast<std::uint32_t>(right - left) / 2};
+        const std::int64_t cy = bottom + std::int64_t{static_cast<std::uint32_t>(top - bottom) / 2};
+        const std::int64_t hw = std::max(min.width, current.width()) / 2;
+        const std::int64_t hh = std::max(min.height, current.size().height) / 2;
+        set_geometry(static_cast<int>(cx - hw), static_cast<int>(cy + hh),
+                     static_cast<int>(cx + hw), static_cast<int>(cy - hh));
+    }
+
+    void set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget) {
+        XPLMTakeKeyboardFocus(window_id);
+        if (top_level_widget->has_keyboard_focus())
+            top_level_widget->remove_keyboard_focus();
+        if (widget->accepts_keyboard_focus())
+            widget->give_keyboard_focus();
+    }
+
+    void draw() {
+        auto root = top_level_widget;
+        root->draw(last_geometry);
+    }
+
+    int mouse_click(int x, int y, XPLMMouseStatus host_status) {
+        const std::optional<MouseStatus> status = mouse_status_from_host(host_status);
+        if (!status)
+            return 0;
+        std::shared_ptr<Widget> target;
+        if (*status != MouseStatus::Down)
+            target = mouse_capture.lock();
+        if (!target) {
+            auto root = top_level_widget;
+            target = root->find_click_target(x, y);
+            if (!target && root->accepts_keyboard_focus())
+                target = root;
+        }
+        if (*status == MouseStatus::Down)
+            mouse_capture = target;
+        else if (*status == MouseStatus::Up)
+            mouse_capture.reset();
+        if (!target)
+            return 0;
+        if (!target->has_keyboard_focus() && target->accepts_keyboard_focus())
+            set_keyboard_focus_to_widget(target);
+        UIHandlerResponse response = target->left_click(x, y, *status);
+        // The tree is released before deferred work runs: it may use any widget or this window.
+        target.reset();
+        return std::move(response).evaluate() ? 1 : 0;
+    }
+
+    void key(char32_t key, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
+        auto root = top_level_widget;
+        if (losing_focus && root->has_keyboard_focus()) {
+            root->remove_keyboard_focus();
+            return;
+        }
+        if (key == U'\t' && !flags.control() && !flags.option()) {
+            // Tab moves the focus and is never offered to widgets, on key-down or key-up.
+            if (flags.down()) {
+                const bool moved =
+                    flags.shift() ? root->previous_keyboard_focus() : root->next_keyboard_focus();
+                // Ran off the end: wrap round to the other end.
+                if (!moved)
+                    flags.shift() ? root->previous_keyboard_focus() : root->next_keyboard_focus();
+            }
+            return;
+        }
+        if (root->has_keyboard_focus()) {
+            UIHandlerResponse response = root->key_press(key, flags, virtual_key);
+            root.reset();
+            if (std::move(response).evaluate())
+                return;
+        }
+        const auto handler = keyboard_handler;
+        static_cast<void>((*handler)(key, flags, virtual_key).evaluate());
+    }
+
+    XPLMCursorStatus cursor(int x, int y) {
+        auto root = top_level_widget;
+        return root->handle_cursor(x, y, root->get_bounds().contains(x, y));
+    }
+
+    int wheel(int x, int y, int clicks) {
+        auto root = top_level_widget;
+        // The axis is not looked at: horizontal wheels scroll vertically too.
+        return root->scroll(x, y, clicks) ? 1 : 0;
+    }
+};
+
+namespace {
+
+using WindowData = Window::WindowData;
+
+// No exception may reach the host: one failing window never takes the frame down.
+template <class F> auto guarded(void* refcon, const char* what, F&& body) {
+    using R = decltype(body(*static_cast<WindowData*>(refcon)));
+    try {
+        if (refcon != nullptr)
+            return body(*static_cast<WindowData*>(refcon));
+    } catch (const std::exception& e) {
+        TWK_ERROR("Error in window ", what, " callback: ", e.what());
+    } catch (...) {
+        TWK_ERROR("Error in window ", what, " callback");
+    }
+    if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
+void draw_callback(XPLMWindowID, void* refcon) {
+    guarded(refcon, "draw", [](WindowData& d) { d.draw(); });
+}
+
+int mouse_click_callback(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
+    return guarded(refcon, "mouse click",
+                   [&](WindowData& d) { return d.mouse_click(x, y, status); });
+}
+
+// Right clicks are declined so the host offers them to what lies below.
+int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) { return 0; }
+
+void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
+                  int losing_focus) {
+    guarded(refcon, "key", [&](WindowData& d) {
+        d.key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
+              static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
+    });
+}
+
+XPLMCursorStatus cursor_callback(XPLMWindowID, int x, int y, void* refcon) {
+    return guarded(refcon, "cursor", [&](WindowData& d) { return d.cursor(x, y); });
+}
+
+int mouse_wheel_callback(XPLMWindowID, int x, int y, int, int clicks, void* refcon) {
+    return guarded(refcon, "mouse wheel", [&](WindowData& d) { return d.wheel(x, y, clicks); });
+}
+
+} // namespace
+
+Window::Window() : Window(xplm_WindowDecorationRoundRectangle) {}
+
+Window::Window(XPLMWindowDecoration decoration) : data_(std::make_unique<WindowData>()) {
+    auto vr = find_typed_dataref("sim/graphics/VR/enabled", xplmType_Int);
+    if (vr.ok())
+        data_->vr_enabled_ref = vr.value();
+    else
+        std::cout << "Error opening dataref sim/graphics/VR/enabled: " << vr.error_text()
+                  << std::endl;
+
+    XPLMCreateWindow_t params{};
+    params.structSize = sizeof(params);
+    params.left = 0;
+    params.top = 800;
+    params.right = 500;
+    params.bottom = 500;
+    params.visible = 1;
+    params.drawWindowFunc = draw_callback;
+    params.handleMouseClickFunc = mouse_click_callback;
+    params.handleKeyFunc = key_callback;
+    params.handleCursorFunc = cursor_callback;
+    params.handleMouseWheelFunc = mouse_wheel_callback;
+    params.refcon = data_.get();
+    params.decorateAsFloatingWindow = decoration;
+    params.layer = xplm_WindowLayerFloatingWindows;
+    params.handleRightClickFunc = right_click_callback;
+    data_->window_id = XPLMCreateWindowEx(&params);
+}
+
+Window::~Window() {
+    // The host must not call back into the data once it is being released.
+    if (data_->window_id != nullptr)
+        XPLMDestroyWindow(data_->window_id);
+}
+
+void Window::set_title(std::string_view title) {
+    if (title.find('\0') != std::string_view::npos) {
+        TWK_ERROR("Failed to construct string when setting window title");
+        return;
+    }
+    XPLMSetWindowTitle(data_->window_id, std::string(title).c_str());
+}
+
+void Window::set_top_level_widget(std::shared_ptr<SingleAxisLayoutContainer> root) {
+    WindowData& d = *data_;
+    d.top_level_widget = std::move(root);
+    const Size min = d.top_level_widget->get_minimum_size();
+    if (d.vr_enabled()) {
+        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+    } else {
+        d.set_geometry(0, to_int(min.height), to_int(min.width), 0);
+        d.update_resize_limits();
+        d.set_window_centered();
+    }
+    d.give_root_window_geometry();
+}
+
+std::shared_ptr<SingleAxisLayoutContainer> Window::top_level_widget() const {
+    return data_->top_level_widget;
+}
+
+void Window::set_keyboard_handler(KeyboardHandler handler) {
+    data_->keyboard_handler = std::make_shared<const KeyboardHandler>(std::move(handler));
+}
+
+void Window::set_bounds(Rect bounds) {
+    WindowData& d = *data_;
+    d.geometry_dirty = true;
+    if (d.vr_enabled()) {
+        const Size min = d.top_level_widget->get_minimum_size();
+        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+    } else {
+        d.set_geometry(bounds.left, bounds.top, bounds.right, bounds.bottom);
+        d.update_resize_limits();
+    }
+    d.give_root_window_geometry();
+}
+
+Rect Window::get_window_bounds() const { return data_->geometry(); }
+
+void Window::set_window_size(std::uint32_t width, std::uint32_t height) {
+    WindowData& d = *data_;
+    d.geometry_dirty = true;
+    const Rect g = d.geometry();
+    d.set_geometry(g.left, g.top, static_cast<int>(std::int64_t{g.left} + width),
+                   static_cast<int>(std::int64_t{g.top} - height));
+}
+
+void Window::set_window_centered() { data_->set_window_centered(); }
+void Window::update_resize_limits() { data_->update_resize_limits(); }
+
+void Window::enter_vr() {
+    WindowData& d = *data_;
+    d.geometry_dirty = true;
+    XPLMSetWindowPositioningMode(d.window_id, xplm_WindowVR, -1);
+    const Size size = d.last_geometry.size();
+    XPLMSetWindowGeometryVR(d.window_id, to_int(size.width), to_int(size.height));
+}
+
+void Window::exit_vr() {
+    WindowData& d = *data_;
+    d.geometry_dirty = true;
+    XPLMSetWindowPositioningMode(d.window_id, xplm_WindowPositionFree, 0);
+    const Size size = d.last_geometry.size();
+    d.set_geometry(0, to_int(size.height), to_int(size.width), 0);
+    d.update_resize_limits();
+    d.set_window_centered();
+}
+
+bool Window::is_visible() const { return XPLMGetWindowIsVisible(data_->window_id) != 0; }
+
+void Window::resize_check() {
+    WindowData& d = *data_;
+    const Rect g = d.geometry();
+    if (g == d.last_geometry)
+        return;
+    d.last_geometry = g;
+    d.top_level_widget->set_bounds(g);
+    d.geometry_dirty = true;
+}
+
+bool Window::has_layout_changed() const {
+    return data_->geometry_dirty || data_->top_level_widget->has_layout_changed();
+}
+
+void Window::recompute_layout() {
+    WindowData& d = *data_;
+    const Rect g = d.geometry();
+    const Size min = d.top_level_widget->get_minimum_size();
+    if (g.right - g.left < to_int(min.width) || g.top - g.bottom < to_int(min.height)) {
+        // Too small: grow to the right and downward, keeping the top-left corner.
+        const int right = std::max(g.left + to_int(min.width), g.right);
+        const int bottom = std::min(g.top - to_int(min.height), g.bottom);
+        d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
+        const Rect now = d.geometry();
+        d.set_geometry(now.left, now.top, now.left + (right - g.left), now.top + (bottom - g.top));
+    }
+    d.top_level_widget->recompute_layout();
+    d.geometry_dirty = false;
+    d.update_resize_limits();
+}
+
+void Window::set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget) {
+    data_->set_keyboard_focus_to_widget(widget);
+}
+
+XPLMWindowID Window::window_id() const { return data_->window_id; }
+
+} // namespace kolv

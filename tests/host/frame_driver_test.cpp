@@ -1,0 +1,122 @@
+// The per-frame driver inside the host: scans, aircraft loads, plug-in file events, two runs.
+#include "tests/host/plugin_host.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/threaded_scanner.h"
+#include "xphost/src/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using twk_test::PluginHost;
+
+int count_lines(xphost::Host& host, const std::string& text) {
+    int n = 0;
+    for (const auto& line : host.log_lines())
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+// Runs frames until the log holds the text or the time is up (the scanner works on its own
+// thread, the watcher waits out its burst delay).
+bool run_until_logged(xphost::Host& host, const std::string& text,
+                      std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        host.run_frame();
+        if (host.log_contains(text))
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+TEST(FrameDriver, FirstFrameQueuesOneInitialScanAndRescanTwiceQueuesOne) {
+    PluginHost world(R"({"debug_mode": true})");
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until_logged(host, "Tarnwick:TRACE - Scanning ignore list"));
+    EXPECT_EQ(count_lines(host, "TWK: Scan initial"), 1);
+
+    host.menus().click("Tarnwick/Rescan datarefs and commands");
+    host.menus().click("Tarnwick/Rescan datarefs and commands");
+    host.run_frame();
+    // Give the worker time to log every request it received.
+    std::this_thread::sleep_for(300ms);
+    host.run_frame();
+    EXPECT_EQ(count_lines(host, "TWK: Scan initial"), 2);
+}
+
+TEST(FrameDriver, ScanBatchesReachTheCollection) {
+    PluginHost world(R"({"debug_mode": true})");
+    world.make_host();
+    std::filesystem::create_directories(world.world() / "Resources" / "plugins");
+    twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt",
+                         "sim/test/command_one\tA command\n");
+    world.start();
+    ASSERT_TRUE(run_until_logged(world.host(), "refs in source TWKInternalList"));
+    EXPECT_GE(count_lines(world.host(), "Tarnwick:DEBUG - Found 1 refs in source IgnoreFile"), 1);
+}
+
+TEST(FrameDriver, ChangedPluginFileReloadsOnlyWhenSwitchedOn) {
+    for (const bool reload : {false, true}) {
+        PluginHost world(reload ? R"({"debug_mode": true, "auto_reload_plugins": true})"
+                                : R"({"debug_mode": true, "auto_reload_plugins": false})");
+        std::filesystem::create_directories(world.plugin_path().parent_path());
+        twk_test::write_file(world.plugin_path(), "first");
+        world.start();
+        auto& host = world.host();
+        host.run_frame();
+        twk_test::write_file(world.plugin_path(), "second");
+        ASSERT_TRUE(run_until_logged(host, "Tarnwick:DEBUG - File changed event: ")) << reload;
+        host.run_frame();
+        EXPECT_EQ(host.plugins().reload_count(), reload ? 1 : 0);
+    }
+}
+
+TEST(FrameDriver, WithoutAWatcherEventIntakeEndsAtOnce) {
+    PluginHost world;
+    world.start();
+    // A plug-in object whose watcher could not be made: the event queue's sender is gone.
+    twk::TWKPlugin plugin;
+    plugin.prefs = std::make_shared<twk::TWKPrefs>();
+    plugin.refs = std::make_shared<twk::RefRecords>();
+    plugin.scanner = std::make_shared<twk::ThreadedScanner>();
+    auto [sender, receiver] = kolv::make_channel<kolv::FileEvent>();
+    plugin.file_watcher = kolv::make_memory_file_watcher(std::move(sender)).watcher;
+    plugin.file_events.emplace(std::move(receiver));
+    // The watcher's thread ended: its sending side is gone.
+    plugin.file_watcher.reset();
+    plugin.file_watcher =
+        kolv::make_memory_file_watcher(kolv::make_channel<kolv::FileEvent>().first).watcher;
+    EXPECT_EQ(plugin.run_frame(), -1.0f);
+    EXPECT_EQ(plugin.file_watcher, nullptr);
+}
+
+TEST(FrameDriver, SecondRunReadsTheNamesAndSettingsOfTheFirst) {
+    PluginHost world(R"({"debug_mode": true})");
+    world.make_host();
+    twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt",
+                         "sim/test/command_one\tA command\n");
+    world.start();
+    ASSERT_TRUE(run_until_logged(world.host(), "refs in source FlyWithLua") ||
+                world.host().log_contains("refs in source Plugin"));
+    world.host().menus().click("Tarnwick/Update rate/5 Hz");
+    world.stop();
+    const auto commands =
+        twk_test::read_file(world.prefs_dir() / "twk_last_run_commandrefs.txt");
+    EXPECT_NE(commands.find("sim/test/command_one\n"), std::string::npos);
+
+    world.make_host();
+    world.start();
+    ASSERT_TRUE(run_until_logged(world.host(), "refs in source ListFile"));
+    EXPECT_EQ(world.host().menus().check_state("Tarnwick/Update rate/5 Hz"), xplm_Menu_Checked);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// The read-only mapping: contents, empty and special files, and a file truncated while mapped.
+#include "kolv/src/os/mapped_file.h"
+
+#include "tests/scan/scan_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(MappedFile, MapsTheWholeFile) {
+    twk_test::TempDir dir;
+    const std::string bytes = std::string("abc\0def", 7) + std::string(10000, 'x');
+    const auto mapped = kolv::MappedFile::open(dir.write("f.bin", bytes));
+    ASSERT_TRUE(mapped.ok()) << mapped.error_text();
+    EXPECT_EQ(mapped->view(), bytes);
+}
+
+TEST(MappedFile, EmptyFileGivesAnEmptyView) {
+    twk_test::TempDir dir;
+    const auto mapped = kolv::MappedFile::open(dir.write("empty", ""));
+    ASSERT_TRUE(mapped.ok()) << mapped.error_text();
+    EXPECT_EQ(mapped->size(), 0u);
+    bool ran = false;
+    EXPECT_TRUE(mapped->read_guarded([&] { ran = true; }).ok());
+    EXPECT_TRUE(ran);
+}
+
+TEST(MappedFile, MissingDirectoryAndFifoAreErrorsWithoutBlocking) {
+    twk_test::TempDir dir;
+    const auto missing = kolv::MappedFile::open(dir.path() / "nothing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error_text(), std::error_code(ENOENT, std::system_category()).message());
+    EXPECT_FALSE(kolv::MappedFile::open(dir.mkdir("folder")).ok());
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto opened = kolv::MappedFile::open(fifo);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error_text(), "not a regular file");
+}
+
+TEST(MappedFile, FileTruncatedWhileMappedIsAnErrorNotACrash) {
+    twk_test::TempDir dir;
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::string bytes(static_cast<std::size_t>(page) * 8, 'n');
+    const auto path = dir.write("shrinking", bytes);
+    const auto mapped = kolv::MappedFile::open(path);
+    ASSERT_TRUE(mapped.ok()) << mapped.error_text();
+    ASSERT_EQ(truncate(path.c_str(), page), 0);
+
+    std::size_t zeros = 0;
+    const auto read = mapped->read_guarded([&] {
+        for (std::size_t i = 0; i < mapped->size(); ++i)
+            zeros += mapped->data()[i] == 0 ? 1 : 0;
+    });
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error_text(), "file shrank while being read");
+    EXPECT_EQ(zeros, bytes.size() - static_cast<std::size_t>(page));
+
+    // The next guarded read of an intact file is unaffected.
+    const auto intact = kolv::MappedFile::open(dir.write("intact", bytes));
+    ASSERT_TRUE(intact.ok());
+    EXPECT_TRUE(intact->read_guarded([] {}).ok());
+}
+
+} // namespace

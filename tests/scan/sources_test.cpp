@@ -1,0 +1,181 @@
+// Scan sources: which files of the simulator, an aircraft, plug-in trees and Lua folders are read.
+#include "twkscan/src/aircraft.h"
+#include "twkscan/src/fly_with_lua.h"
+#include "twkscan/src/plugin.h"
+#include "twkscan/src/xplane.h"
+
+#include "kolv/src/xplog.h"
+#include "tests/scan/scan_test_util.h"
+#include "tests/support/log_capture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+// A file whose only name is the given one.
+std::string binary_with(const std::string& name) {
+    return std::string("\x01\x02", 2) + name + std::string(1, '\0');
+}
+
+std::vector<fs::path> paths_of(const std::vector<twk::FileScan>& scans) {
+    std::vector<fs::path> paths;
+    for (const auto& scan : scans)
+        paths.push_back(scan.path);
+    return paths;
+}
+
+class ScanSources : public testing::Test {
+protected:
+    void SetUp() override {
+        kolv::init_xplog("Tarnwick");
+        kolv::set_log_level(kolv::LogLevel::Trace);
+        twk_test::clear_captured_log();
+    }
+    twk_test::TempDir dir;
+};
+
+TEST_F(ScanSources, XplaneReadsBothListsThenTheExecutable) {
+    dir.write("Resources/plugins/Commands.txt", "sim/operation/quit\tQuit\n");
+    dir.write("Resources/plugins/DataRefs.txt", "header line\nsim/a/b\tint\ty\tDEPRECATED\n");
+    const fs::path exe = twk::xplane_executable_path(dir.path());
+    dir.write(fs::relative(exe, dir.path()), binary_with("sim/private/hidden/thing"));
+    const auto scans = twk::scan_xplane(dir.path());
+    ASSERT_EQ(scans.size(), 3u);
+    EXPECT_EQ(scans[0].path, dir.path() / "Resources/plugins/Commands.txt");
+    EXPECT_THAT(scans[0].names, ElementsAre("sim/operation/quit\t"));
+    EXPECT_THAT(scans[1].names, ElementsAre("header ", "sim/a/b\t"));
+    EXPECT_EQ(scans[2].path, exe);
+    EXPECT_THAT(scans[2].names, ElementsAre("sim/private/hidden/thing"));
+}
+
+TEST_F(ScanSources, XplaneWithoutFilesGivesNothingAndSaysNothing) {
+    std::vector<twk::FileScan> scans;
+    EXPECT_EQ(twk_test::captured_stdout([&] { scans = twk::scan_xplane(dir.path()); }), "");
+    EXPECT_THAT(scans, IsEmpty());
+    EXPECT_THAT(twk_test::captured_log_lines(), IsEmpty());
+}
+
+TEST_F(ScanSources, XplaneReportsAnUnreadableListInTheLog) {
+    const auto bad = dir.write("Resources/plugins/Commands.txt", "sim/\xFF\n");
+    const auto scans = twk::scan_xplane(dir.path());
+    EXPECT_THAT(scans, IsEmpty());
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:ERROR - Failed to scan " + bad.string() + ": "));
+}
+
+TEST_F(ScanSources, AircraftScansListsPluginsAndFixedFoldersInOrder) {
+    const fs::path acf = dir.write("Cessna/c172.acf", binary_with("sim/acf/own/name"));
+    dir.write("Cessna/dataref.txt", "sim/custom/one\n");
+    dir.mkdir("Cessna/cdataref.txt"); // a folder: skipped without a message
+    dir.write("Cessna/objects/panel.obj", binary_with("sim/obj/panel/lower"));
+    dir.write("Cessna/objects/PANEL2.OBJ", binary_with("sim/obj/panel/upper"));
+    dir.write("Cessna/objects/cockpit/deep.obj", binary_with("sim/obj/too/deep"));
+    dir.write("Cessna/objects/readme.txt", binary_with("sim/not/scanned"));
+    dir.write("Cessna/objects/nothing.obj", "no names here");
+    dir.write("Cessna/fmod/bank.xpl", binary_with("sim/fmod/bank/name"));
+    dir.write("Cessna/Custom Avionics/gps.xpl", binary_with("sim/avionics/gps/page"));
+    dir.write("Cessna/plugins/myplugin/64/mac.xpl", binary_with("sim/plugin/deep/name"));
+    dir.write("Cessna/plugins/xlua/scripts/a.xpl", binary_with("sim/xlua/scripts/x"));
+    dir.write("Cessna/plugins/xlua/scripts/a.lua", binary_with("sim/xlua/lua/not"));
+
+    std::vector<twk::FileScan> scans;
+    const std::string out =
+        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
+    EXPECT_EQ(out, "");
+    const fs::path a = dir.path() / "Cessna";
+    const auto paths = paths_of(scans);
+    ASSERT_EQ(paths.size(), 9u);
+    EXPECT_EQ(paths[0], a / "dataref.txt");
+    // The plug-in folder's walk: both .xpl files below it.
+    EXPECT_THAT(std::vector<fs::path>(paths.begin() + 1, paths.begin() + 3),
+                UnorderedElementsAre(a / "plugins/myplugin/64/mac.xpl",
+                                     a / "plugins/xlua/scripts/a.xpl"));
+    // Then the fixed folders, the xlua scripts first and the aircraft folder last.
+    EXPECT_EQ(paths[3], a / "plugins/xlua/scripts/a.xpl");
+    EXPECT_EQ(paths[4], a / "fmod/bank.xpl");
+    EXPECT_THAT(std::vector<fs::path>(paths.begin() + 5, paths.begin() + 7),
+                UnorderedElementsAre(a / "objects/panel.obj", a / "objects/PANEL2.OBJ"));
+    EXPECT_EQ(paths[7], a / "Custom Avionics/gps.xpl");
+    EXPECT_EQ(paths[8], acf);
+    EXPECT_EQ(scans[0].names, std::vector<std::string>{"sim/custom/one"});
+}
+
+TEST_F(ScanSources, AircraftReportsBrokenFilesOnStandardOutputAndGoesOn) {
+    const fs::path acf = dir.write("Plane/plane.acf", binary_with("sim/acf/own/name"));
+    const fs::path list = dir.write("Plane/dataref.txt", "sim/\xFE\n");
+    fs::create_symlink(dir.path() / "nowhere", dir.path() / "Plane/objects");
+    std::vector<twk::FileScan> scans;
+    const std::string out = twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
+    EXPECT_THAT(out, testing::StartsWith("Error scanning file " + list.string() + ": "));
+    EXPECT_THAT(paths_of(scans), ElementsAre(acf));
+}
+
+TEST_F(ScanSources, AircraftWithoutParentFolderGivesNothing) {
+    EXPECT_THAT(twk::scan_aircraft("plane.acf"), IsEmpty());
+}
+
+TEST_F(ScanSources, PluginFolderWalkEndsOnALinkCycle) {
+    dir.write("plugins/a/lin.xpl", binary_with("sim/plugin/a/name"));
+    dir.write("plugins/a/b/win.XPL", binary_with("sim/plugin/b/name"));
+    dir.write("plugins/a/b/notes.txt", binary_with("sim/plugin/not/read"));
+    fs::create_directory_symlink(dir.path() / "plugins", dir.path() / "plugins/a/b/loop");
+    const auto scans = twk::scan_plugin_folder(dir.path() / "plugins");
+    EXPECT_THAT(paths_of(scans), UnorderedElementsAre(dir.path() / "plugins/a/lin.xpl",
+                                                      dir.path() / "plugins/a/b/win.XPL"));
+}
+
+TEST_F(ScanSources, PluginFolderThatCannotBeListedIsReported) {
+    const fs::path file = dir.write("not_a_folder", "x");
+    const std::string out =
+        twk_test::captured_stdout([&] { EXPECT_THAT(twk::scan_plugin_folder(file), IsEmpty()); });
+    EXPECT_THAT(out, testing::StartsWith("Failed to scan path" + file.string() + ": "));
+}
+
+TEST_F(ScanSources, PluginGivesOnePairEvenWithoutNamesAndReportsFailures) {
+    const fs::path plain = dir.write("plain.xpl", "nothing name-shaped");
+    EXPECT_THAT(paths_of(twk::scan_plugin(plain)), ElementsAre(plain));
+    const fs::path empty = dir.write("empty.xpl", "");
+    EXPECT_THAT(paths_of(twk::scan_plugin(empty)), ElementsAre(empty));
+    const fs::path missing = dir.path() / "missing.xpl";
+    std::vector<twk::FileScan> scans;
+    const std::string out = twk_test::captured_stdout([&] { scans = twk::scan_plugin(missing); });
+    EXPECT_THAT(scans, IsEmpty());
+    EXPECT_EQ(out, "Error scanning plugin file " + missing.string() + ": " +
+                       std::error_code(ENOENT, std::system_category()).message() + "\n");
+}
+
+TEST_F(ScanSources, LuaFolderScansEveryDepthWithExactExtension) {
+    const fs::path scripts = dir.mkdir("Scripts");
+    dir.write("Scripts/a.lua", binary_with("sim/lua/a/name"));
+    dir.write("Scripts/init.LUA", binary_with("sim/lua/upper/not"));
+    dir.write("Scripts/sub/deeper/b.lua", binary_with("sim/lua/b/name"));
+    dir.write("Scripts/empty.lua", "");
+    dir.write("elsewhere/c.lua", binary_with("sim/lua/linked/not"));
+    fs::create_directory_symlink(dir.path() / "elsewhere", scripts / "linked");
+    const auto scans = twk::scan_lua_folder(scripts);
+    ASSERT_TRUE(scans.ok()) << scans.error_text();
+    EXPECT_THAT(paths_of(scans.value()),
+                UnorderedElementsAre(scripts / "a.lua", scripts / "sub/deeper/b.lua",
+                                     scripts / "empty.lua"));
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:TRACE - Scanning Lua file \"" +
+                                       (scripts / "a.lua").string() + "\""));
+}
+
+TEST_F(ScanSources, LuaFolderMissingIsEmptyAndOneBrokenScriptFailsAll) {
+    const auto missing = twk::scan_lua_folder(dir.path() / "none");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_THAT(missing.value(), IsEmpty());
+
+    dir.write("Scripts/good.lua", binary_with("sim/lua/good/name"));
+    fs::create_symlink(dir.path() / "gone.lua", dir.path() / "Scripts/broken.lua");
+    const auto failed = twk::scan_lua_folder(dir.path() / "Scripts");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error_text(), std::error_code(ENOENT, std::system_category()).message());
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// The reference collection: adding names, the spread update schedule, result-set feeding,
+// deprecated names and the last-run files.
+#include "twkcommon/src/search/allrefs.h"
+
+#include "tests/search/host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using twk::RefSource;
+using twk::SearchParams;
+using twk::SearchResults;
+using Names = std::vector<std::string>;
+
+class RefRecordsTest : public twk_test::HostFixture {
+protected:
+    twk::RefRecords refs;
+    // Reads of each counted dataref, by index.
+    std::vector<int> reads;
+
+    // Publishes count float datarefs "n/<i>" that count their reads.
+    Names publish_counted(int count) {
+        reads.assign(static_cast<std::size_t>(count), 0);
+        Names names;
+        for (int i = 0; i < count; ++i) {
+            xphost::Accessors a;
+            a.read_float = [this, i] {
+                ++reads[static_cast<std::size_t>(i)];
+                return 0.0f;
+            };
+            names.push_back("n/" + std::to_string(i));
+            datarefs().define_accessor(names.back(), xplmType_Float, true, a);
+        }
+        return names;
+    }
+
+    int total_reads() const {
+        int total = 0;
+        for (int r : reads)
+            total += r;
+        return total;
+    }
+};
+
+TEST_F(RefRecordsTest, FirstSourceOfANameStays) {
+    define_float("a/x");
+    EXPECT_EQ(refs.add(Names{"a/x"}, RefSource::Plugin).size(), 1u);
+    EXPECT_TRUE(refs.add(Names{"a/x"}, RefSource::Aircraft).empty());
+    EXPECT_TRUE(refs.add(Names{" a/x "}, RefSource::Aircraft).empty());
+    ASSERT_EQ(refs.get_refs().size(), 1u);
+    EXPECT_EQ(refs.get_refs()[0]->get_source(), RefSource::Plugin);
+}
+
+TEST_F(RefRecordsTest, UnresolvedNamesAreTriedAgain) {
+    EXPECT_TRUE(refs.add(Names{"a/later"}, RefSource::Plugin).empty());
+    EXPECT_TRUE(refs.get_refs().empty());
+    define_float("a/later");
+    const auto created = refs.add(Names{"a/later"}, RefSource::Aircraft);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->get_source(), RefSource::Aircraft);
+}
+
+TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
+    define_float("a/x");
+    const auto created =
+        refs.add(Names{" \ta/x\xC2\xA0", "A/X", "a/x", "", "\xE2\x80\x83"}, RefSource::ListFile);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->get_name(), "a/x");
+}
+
+TEST_F(RefRecordsTest, NameThatIsBothGetsTwoRecords) {
+    define_float("both");
+    define_command("both");
+    const auto created = refs.add(Names{"both", "both"}, RefSource::Xplane);
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0]->get_value().kind(), twk::RefValue::Kind::Dataref);
+    EXPECT_EQ(created[1]->get_value().kind(), twk::RefValue::Kind::Command);
+    EXPECT_EQ(refs.get_sorted_refs(), created);
+}
+
+TEST_F(RefRecordsTest, SortedViewFollowsEveryBatch) {
+    std::mt19937 rng(7);
+    for (int batch = 0; batch < 5; ++batch) {
+        Names names;
+        for (int i = 0; i < (batch == 2 ? 3 : 40); ++i) {
+            names.push_back("s/" + std::to_string(rng() % 100000) + (i % 2 ? "A" : "a"));
+            define_float(names.back());
+        }
+        refs.add(names, RefSource::Xplane);
+    }
+    const auto& sorted = refs.get_sorted_refs();
+    ASSERT_EQ(sorted.size(), refs.get_refs().size());
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), twk::RefOrder{}));
+}
+
+TEST_F(RefRecordsTest, RateZeroReadsEveryRecordEveryFrame) {
+    const Names names = publish_counted(20);
+    refs.add(Names(names.begin(), names.begin() + 15), RefSource::Xplane);
+    refs.add(Names(names.begin() + 15, names.end()), RefSource::IgnoreFile);
+    EXPECT_EQ(total_reads(), 15);
+    const auto now = twk::Clock::now();
+    for (int frame = 1; frame <= 3; ++frame)
+        refs.update(now, static_cast<float>(frame) / 60.0f);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(reads[i], i < 15 ? 4 : 0) << i;
+}
+
+TEST_F(RefRecordsTest, RateSpreadsReadsOverTheCycle) {
+    const Names names = publish_counted(600);
+    refs.add(names, RefSource::Xplane);
+    std::fill(reads.begin(), reads.end(), 0);
+    refs.set_update_rate(10.0f);
+    const auto now = twk::Clock::now();
+    for (int frame = 1; frame <= 60; ++frame) {
+        const int before = total_reads();
+        refs.update(now, static_cast<float>(frame) / 60.0f);
+        const int this_frame = total_reads() - before;
+        // About a sixth of the records per frame.
+        EXPECT_GT(this_frame, 50) << frame;
+        EXPECT_LT(this_frame, 150) << frame;
+    }
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(reads[i], 10) << names[i];
+}
+
+TEST_F(RefRecordsTest, NoTimePassedReadsEverything) {
+    const Names names = publish_counted(50);
+    refs.add(names, RefSource::Xplane);
+    refs.set_update_rate(2.0f);
+    const auto now = twk::Clock::now();
+    refs.update(now, 0.3f);
+    const int before = total_reads();
+    refs.update(now, 0.3f);
+    EXPECT_EQ(total_reads() - before, 50);
+}
+
+TEST_F(RefRecordsTest, UpdateUsesTheSimulatorsElapsedTime) {
+    const Names names = publish_counted(50);
+    refs.add(names, RefSource::Xplane);
+    refs.set_update_rate(1.0f);
+    host.run_frame();
+    refs.update();
+    const int before = total_reads();
+    refs.update();
+    EXPECT_EQ(total_reads() - before, 50);
+    host.run_frame();
+    const int second = total_reads();
+    refs.update();
+    EXPECT_LT(total_reads() - second, 50);
+}
+
+TEST_F(RefRecordsTest, IgnoredRecordsAreNeverRead) {
+    const Names names = publish_counted(10);
+    refs.add(names, RefSource::IgnoreFile);
+    for (float rate : {0.0f, 5.0f}) {
+        refs.set_update_rate(rate);
+        for (int frame = 1; frame <= 30; ++frame)
+            refs.update(twk::Clock::now(), static_cast<float>(frame) / 60.0f);
+    }
+    EXPECT_EQ(total_reads(), 0);
+}
+
+TEST_F(RefRecordsTest, ResultSetsHearOfNewAndChangedRecords) {
+    const XPLMDataRef moving = define_float("f/moving", 1.0f);
+    define_float("f/still", 1.0f);
+    refs.add(Names{"f/moving", "f/still"}, RefSource::Xplane);
+    refs.update();
+
+    const auto everything = SearchResults::create(SearchParams{}, {});
+    SearchParams p;
+    p.set_search_terms("f/");
+    auto matching = SearchResults::create(p, {});
+    refs.add_search_results(everything);
+    refs.add_search_results(matching);
+
+    datarefs().put_float(moving, 2.0f);
+    define_float("f/new");
+    define_float("other/new");
+    refs.add(Names{"f/new", "other/new"}, RefSource::Xplane);
+    refs.update();
+    ASSERT_EQ(everything->len(), 3u);
+    EXPECT_EQ(everything->get_refs()[0]->get_name(), "f/moving");
+    EXPECT_EQ(everything->get_refs()[1]->get_name(), "f/new");
+    EXPECT_EQ(matching->len(), 2u);
+
+    // A released set is forgotten; the others go on.
+    const std::weak_ptr<SearchResults> gone = matching;
+    matching.reset();
+    EXPECT_TRUE(gone.expired());
+    define_float("f/later");
+    refs.add(Names{"f/later"}, RefSource::Xplane);
+    refs.update();
+    EXPECT_EQ(everything->len(), 4u);
+}
+
+TEST_F(RefRecordsTest, DeprecatedNamesResolvedAgain) {
+    define_float("d/known_now", 3.0f);
+    define_command("d/cmd");
+    define_float("d/regular");
+    refs.add(Names{"d/known_now", "d/gone", "d/cmd"}, RefSource::DeprecatedFile);
+    refs.add(Names{"d/regular"}, RefSource::Xplane);
+    // The deprecated name "d/cmd" resolved as a command too.
+    ASSERT_EQ(refs.get_refs().size(), 5u);
+    const auto results = SearchResults::create(SearchParams{}, refs.get_sorted_refs());
+    refs.add_search_results(results);
+    refs.update();
+    const auto before = results->get_last_updated();
+
+    refs.load_deprecated_datarefs();
+    Names sources;
+    for (const auto& record : refs.get_refs())
+        sources.push_back(record->get_name() + " " + twk::ref_source_name(record->get_source()) +
+                          " " + std::to_string(static_cast<int>(record->get_value().kind())));
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (Names{"d/cmd DeprecatedOverride 2", "d/known_now DeprecatedOverride 0",
+                              "d/regular Xplane 0"}));
+    // The deprecated entries left the set; the new records join it at the next update.
+    EXPECT_EQ(results->len(), 1u);
+    EXPECT_NE(results->get_last_updated(), before);
+    refs.update();
+    EXPECT_EQ(results->len(), 3u);
+    EXPECT_EQ(refs.get_sorted_refs().size(), 3u);
+
+    // A name that did not resolve may come back in a later batch.
+    define_float("d/gone");
+    EXPECT_EQ(refs.add(Names{"d/gone"}, RefSource::Plugin).size(), 1u);
+
+    const auto count = refs.get_refs().size();
+    refs.load_deprecated_datarefs();
+    EXPECT_EQ(refs.get_refs().size(), count);
+}
+
+class LastRunFilesTest : public RefRecordsTest {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("twk_last_run_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void write(const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::ptrdiff_t files_in_dir() const {
+        return std::distance(std::filesystem::directory_iterator(dir),
+                             std::filesystem::directory_iterator());
+    }
+};
+
+TEST_F(LastRunFilesTest, FormatAndOrder) {
+    for (const char* name : {"b/x", "a/y", "B/upper", "both", "c/ign"})
+        define_float(name);
+    define_command("z/cmd");
+    define_command("both");
+    define_command("a/cmd");
+    refs.add(Names{"c/ign"}, RefSource::IgnoreFile);
+    refs.add(Names{"d/dep"}, RefSource::DeprecatedFile);
+    refs.add(Names{"b/x", "z/cmd", "a/y", "both", "B/upper", "a/cmd"}, RefSource::Xplane);
+    const auto datarefs_file = dir / "twk_last_run_datarefs.txt";
+    const auto commands_file = dir / "twk_last_run_commandrefs.txt";
+    const auto result = refs.save_to_file(datarefs_file, commands_file);
+    ASSERT_TRUE(result.ok()) << result.error_text();
+    EXPECT_EQ(read(datarefs_file), "B/upper\na/y\nb/x\nboth\nc/ign\nd/dep\n");
+    EXPECT_EQ(read(commands_file), "a/cmd\nboth\nz/cmd\n");
+    EXPECT_EQ(files_in_dir(), 2);
+}
+
+TEST_F(LastRunFilesTest, NoCommandsGiveAnEmptyFile) {
+    define_float("a/x");
+    refs.add(Names{"a/x"}, RefSource::Xplane);
+    write(dir / "commands.txt", "old/command\n");
+    ASSERT_TRUE(refs.save_to_file(dir / "datarefs.txt", dir / "commands.txt").ok());
+    EXPECT_EQ(read(dir / "datarefs.txt"), "a/x\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "commands.txt"));
+    EXPECT_EQ(read(dir / "commands.txt"), "");
+}
+
+TEST_F(LastRunFilesTest, FailedSaveKeepsTheOldFiles) {
+    define_float("a/x");
+    define_command("a/c");
+    refs.add(Names{"a/x", "a/c"}, RefSource::Xplane);
+    write(dir / "datarefs.txt", "old/dataref\n");
+    write(dir / "commands.txt", "old/command\n");
+    const auto result = refs.save_to_file(dir / "datarefs.txt", dir / "missing" / "commands.txt");
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error_text().find("commands.txt"), std::string::npos);
+    EXPECT_EQ(read(dir / "datarefs.txt"), "old/dataref\n");
+    EXPECT_EQ(read(dir / "commands.txt"), "old/command\n");
+    EXPECT_EQ(files_in_dir(), 2);
+
+    // A folder where the file should be cannot be replaced; no temporary file stays behind.
+    std::filesystem::create_directories(dir / "blocked");
+    EXPECT_FALSE(refs.save_to_file(dir / "datarefs.txt", dir / "blocked").ok());
+    EXPECT_FALSE(std::filesystem::exists(dir / "blocked.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "datarefs.txt.tmp"));
+}
+
+} // namespace

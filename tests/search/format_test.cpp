@@ -1,0 +1,129 @@
+// Value texts: compact numbers, array texts within a width, printable bytes.
+#include "twkcommon/src/search/format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using twk::compact_fp_string;
+
+// Every character is 6 pixels wide.
+class SixPixelFont : public kolv::TextMeasure {
+public:
+    float measure_string(std::string_view text) const override {
+        ++calls;
+        return 6.0f * static_cast<float>(text.size());
+    }
+    mutable int calls = 0;
+};
+
+std::string float_array(const std::vector<float>& values, std::optional<float> width,
+                        const kolv::TextMeasure* font) {
+    return twk::make_array_string<float>([](float v) { return compact_fp_string(v); }, values,
+                                         width, font);
+}
+
+TEST(CompactFpString, FloatsUseTheirOwnPrecision) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {100.0f, "100"},
+        {0.5f, "0.5"},
+        {0.1f, "0.1"},
+        {1.0e-7f, "0.0000001"},
+        {16777217.0f, "16777216"},
+        {-0.0f, "-0"},
+        {1.0e20f, "100000000000000000000"},
+        {-2.5f, "-2.5"},
+        {123456.789f, "123456.79"},
+        {std::numeric_limits<float>::denorm_min(),
+         "0.000000000000000000000000000000000000000000001"},
+        {std::numeric_limits<float>::max(), "340282350000000000000000000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compact_fp_string(c.value), c.text) << c.text;
+}
+
+TEST(CompactFpString, DoublesAndIntegers) {
+    EXPECT_EQ(compact_fp_string(0.30000000000000004), "0.30000000000000004");
+    EXPECT_EQ(compact_fp_string(0.1), "0.1");
+    EXPECT_EQ(compact_fp_string(static_cast<double>(0.1f)), "0.10000000149011612");
+    EXPECT_EQ(compact_fp_string(1e300).size(), 301u);
+    EXPECT_EQ(compact_fp_string(std::int32_t{-250}), "-250");
+    EXPECT_EQ(compact_fp_string(std::int32_t{0}), "0");
+}
+
+TEST(CompactFpString, SpecialValues) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(compact_fp_string(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(compact_fp_string(-std::numeric_limits<double>::quiet_NaN()), "NaN");
+    EXPECT_EQ(compact_fp_string(inf), "inf");
+    EXPECT_EQ(compact_fp_string(-inf), "-inf");
+    EXPECT_EQ(compact_fp_string(-std::numeric_limits<double>::infinity()), "-inf");
+}
+
+TEST(I32ToString, PlainDecimal) {
+    EXPECT_EQ(twk::i32_to_string(0), "0");
+    EXPECT_EQ(twk::i32_to_string(-250), "-250");
+    EXPECT_EQ(twk::i32_to_string(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+    EXPECT_EQ(twk::i32_to_string(std::numeric_limits<std::int32_t>::max()), "2147483647");
+}
+
+TEST(MakeArrayString, WidthTable) {
+    struct Case {
+        std::optional<float> width;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, "[1.5,2,3.25]"}, {100.0f, "[1.5,2,3.25]"}, {90.0f, "[1.5,2..]"},
+        {90.01f, "[1.5,2,3.25]"},       {85.0f, "[1.5,2..]"},     {40.0f, "[1.5..]"},
+        {30.0f, "[..]"},
+    };
+    const SixPixelFont font;
+    for (const Case& c : cases)
+        EXPECT_EQ(float_array({1.5f, 2.0f, 3.25f}, c.width, &font), c.text)
+            << (c.width ? *c.width : -1.0f);
+}
+
+TEST(MakeArrayString, EmptyArrays) {
+    const SixPixelFont font;
+    EXPECT_EQ(float_array({}, std::nullopt, &font), "[]");
+    EXPECT_EQ(float_array({}, 5.0f, &font), "[]");
+    EXPECT_EQ(float_array({}, 100.0f, &font), "[]");
+}
+
+TEST(MakeArrayString, WithoutFontNoLimit) {
+    EXPECT_EQ(float_array({1.5f, 2.0f}, 1.0f, nullptr), "[1.5,2]");
+}
+
+TEST(MakeArrayString, IntegersAndStopsAtFirstMiss) {
+    const SixPixelFont font;
+    std::vector<std::int32_t> many(10000, -7);
+    const std::string text =
+        twk::make_array_string<std::int32_t>(twk::i32_to_string, many, 60.0f, &font);
+    EXPECT_EQ(text, "[-7,-7..]");
+    // The three fixed widths plus one per element looked at.
+    EXPECT_EQ(font.calls, 3 + 3);
+}
+
+TEST(PrintableFromByteArray, Examples) {
+    const auto text = [](std::vector<std::uint8_t> bytes) {
+        return twk::printable_from_byte_array(bytes);
+    };
+    EXPECT_EQ(text({0x48, 0x69}), "Hi");
+    EXPECT_EQ(text({0x48, 0xFF, 0x69}), "H\xEF\xBF\xBDi");
+    EXPECT_EQ(text({0x41, 0x00, 0x42}), std::string("A\0B", 3));
+    EXPECT_EQ(text({}), "");
+    // A truncated sequence is one maximal subpart: one replacement, the next byte kept.
+    EXPECT_EQ(text({0xE2, 0x82, 0x41}), "\xEF\xBF\xBD"
+                                        "A");
+}
+
+} // namespace

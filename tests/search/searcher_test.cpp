@@ -1,0 +1,303 @@
+// Search terms, the filter and live result sets.
+#include "twkcommon/src/search/searcher.h"
+
+#include "tests/search/host_fixture.h"
+#include "tests/search/real_names.h"
+#include "twkcommon/src/search/allrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+using twk::ChangeFilterType;
+using twk::CommandDatarefFilterType;
+using twk::RefSource;
+using twk::SearchParams;
+using twk::SearchResults;
+
+using Names = std::vector<std::string>;
+
+class SearchTest : public twk_test::HostFixture {
+protected:
+    twk::RefRecords refs;
+
+    void publish(const Names& dataref_names, const Names& command_names = {}) {
+        for (const auto& name : dataref_names)
+            define_float(name);
+        for (const auto& name : command_names)
+            define_command(name);
+        Names all = dataref_names;
+        all.insert(all.end(), command_names.begin(), command_names.end());
+        refs.add(all, RefSource::Xplane);
+    }
+
+    static SearchParams params(const std::string& text, bool regex = false,
+                               bool case_sensitive = false) {
+        SearchParams p;
+        p.regex = regex;
+        p.case_sensitive = case_sensitive;
+        p.set_search_terms(text);
+        return p;
+    }
+
+    static Names names(const SearchResults& results) {
+        Names out;
+        for (const auto& record : results.get_refs())
+            out.push_back(record->get_name());
+        return out;
+    }
+
+    Names search(const SearchParams& p) {
+        return names(*SearchResults::create(p, refs.get_sorted_refs()));
+    }
+    Names search(const std::string& text, bool regex = false, bool case_sensitive = false) {
+        return search(params(text, regex, case_sensitive));
+    }
+};
+
+TEST_F(SearchTest, IncludeAndExcludeTerms) {
+    publish({"sim/cockpit/a", "sim/flightmodel/b", "SIM/other", "laminar/sim_x", "other/thing",
+             "sim/COCKPIT2/c"});
+    EXPECT_EQ(search("sim -cockpit"), (Names{"laminar/sim_x", "sim/flightmodel/b", "SIM/other"}));
+    EXPECT_EQ(search("sim -cockpit", false, true), (Names{"laminar/sim_x", "sim/flightmodel/b"}));
+    EXPECT_EQ(search("sim -COCKPIT", false, true),
+              (Names{"laminar/sim_x", "sim/cockpit/a", "sim/flightmodel/b"}));
+    // Any Unicode white space separates terms.
+    EXPECT_EQ(search("  sim\xE3\x80\x80model  "), (Names{"sim/flightmodel/b"}));
+    EXPECT_EQ(search("nothing_matches"), Names{});
+}
+
+TEST_F(SearchTest, LiteralTextVersusPatterns) {
+    publish({"x/a.b", "x/axb", "x/a+b", "x/aab", "x/-x", "x/y"});
+    EXPECT_EQ(search("a.b"), (Names{"x/a.b"}));
+    EXPECT_EQ(search("a.b", true), (Names{"x/a.b", "x/axb"}));
+    EXPECT_EQ(search("a+b"), (Names{"x/a+b"}));
+    EXPECT_EQ(search("a+b", true), (Names{"x/aab"}));
+    EXPECT_EQ(search("^x/a.b$", true), (Names{"x/a+b", "x/a.b", "x/aab", "x/axb"}));
+    // A lone "-" is no term; "--x" excludes names containing "-x".
+    EXPECT_EQ(search("- y"), (Names{"x/y"}));
+    EXPECT_EQ(search("--x x/").size(), 5u);
+}
+
+TEST_F(SearchTest, InvalidPatterns) {
+    publish({"a/foo", "a/bar"});
+    auto p = params("foo (", true);
+    EXPECT_TRUE(p.invalid_regex);
+    EXPECT_TRUE(p.include_terms.empty());
+    EXPECT_EQ(search(p), (Names{"a/bar", "a/foo"}));
+
+    p = params("( foo", true);
+    EXPECT_TRUE(p.invalid_regex);
+    EXPECT_EQ(p.include_terms.size(), 1u);
+    EXPECT_EQ(search(p), (Names{"a/foo"}));
+
+    p = params("( -foo", true);
+    EXPECT_EQ(p.exclude_terms.size(), 1u);
+    EXPECT_EQ(search(p), (Names{"a/bar"}));
+
+    p.set_search_terms("foo");
+    EXPECT_FALSE(p.invalid_regex);
+    // As literal text the same characters are no error.
+    EXPECT_FALSE(params("(").invalid_regex);
+    EXPECT_EQ(search("("), Names{});
+}
+
+TEST_F(SearchTest, SwitchesApplyOnlyWhenTermsAreRebuilt) {
+    publish({"x/a.b", "x/axb"});
+    auto p = params("a.b");
+    p.regex = true;
+    EXPECT_EQ(search(p), (Names{"x/a.b"}));
+    p.set_search_terms(p.search_term);
+    EXPECT_EQ(search(p), (Names{"x/a.b", "x/axb"}));
+    EXPECT_EQ(p.search_term, "a.b");
+}
+
+TEST_F(SearchTest, CaselessMatchingFollowsUnicode) {
+    // Kelvin sign, long s, dotted capital I, a with diaeresis, final sigma.
+    publish({"u/\xE2\x84\xAA", "u/\xC5\xBF", "u/\xC4\xB0", "u/\xC3\xA4pfel", "u/\xCF\x82", "u/k",
+             "u/i"});
+    EXPECT_EQ(search("k"), (Names{"u/k", "u/\xE2\x84\xAA"}));
+    EXPECT_EQ(search("S"), (Names{"u/\xC5\xBF"}));
+    // Full lower-casing would turn the dotted capital I into "i" and a dot; matching does not.
+    EXPECT_EQ(search("i"), (Names{"u/i"}));
+    EXPECT_EQ(search("\xC3\x84PFEL"), (Names{"u/\xC3\xA4pfel"}));
+    EXPECT_EQ(search("\xCE\xA3"), (Names{"u/\xCF\x82"}));
+    EXPECT_EQ(search("k", false, true), (Names{"u/k"}));
+    EXPECT_EQ(search("\\w/\\x{212A}", true, true), (Names{"u/\xE2\x84\xAA"}));
+}
+
+TEST_F(SearchTest, ChangeFilter) {
+    publish({"a/float"}, {"a/command"});
+    const auto dataref = refs.get_refs()[0];
+    const auto command = refs.get_refs()[1];
+    const auto changed = *dataref->get_last_updated();
+    SearchParams p;
+    p.change_filter = ChangeFilterType::AllChanges;
+    EXPECT_TRUE(p.filter(*dataref, changed + 9900ms));
+    EXPECT_TRUE(p.filter(*dataref, changed + 9999ms + 999us));
+    EXPECT_FALSE(p.filter(*dataref, changed + 10000ms));
+    EXPECT_FALSE(p.filter(*command, changed));
+    p.change_filter = ChangeFilterType::BigChanges;
+    EXPECT_TRUE(p.filter(*dataref, changed + 1s));
+    EXPECT_FALSE(p.filter(*command, changed));
+
+    command->get_value().get_command_once_action()();
+    p.change_filter = ChangeFilterType::AllChanges;
+    EXPECT_TRUE(p.filter(*command, *command->get_last_updated() + 1s));
+}
+
+TEST_F(SearchTest, KindFilter) {
+    define_float("k/ignored");
+    define_float("k/deprecated");
+    refs.add(Names{"k/ignored"}, RefSource::IgnoreFile);
+    refs.add(Names{"k/deprecated"}, RefSource::DeprecatedFile);
+    publish({"k/float"}, {"k/command"});
+    SearchParams p;
+    p.datarefs_commands = CommandDatarefFilterType::Dataref;
+    EXPECT_EQ(search(p), (Names{"k/float", "k/ignored"}));
+    p.datarefs_commands = CommandDatarefFilterType::Command;
+    EXPECT_EQ(search(p), (Names{"k/command"}));
+    p.datarefs_commands = CommandDatarefFilterType::All;
+    EXPECT_EQ(search(p).size(), 4u);
+}
+
+TEST_F(SearchTest, NameThatIsBothIsListedOnceAsTheLastInserted) {
+    define_float("both/name");
+    define_command("both/name");
+    define_float("both/Name");
+    refs.add(Names{"both/name", "both/Name"}, RefSource::Xplane);
+    ASSERT_EQ(refs.get_refs().size(), 3u);
+    const auto results = SearchResults::create(SearchParams{}, refs.get_sorted_refs());
+    ASSERT_EQ(results->len(), 2u);
+    EXPECT_EQ(results->get_refs()[0]->get_name(), "both/Name");
+    EXPECT_EQ(results->get_refs()[1]->get_value().kind(), twk::RefValue::Kind::Command);
+    // Input in any order gives the same names; the last equal record wins.
+    auto reversed = refs.get_refs();
+    std::reverse(reversed.begin(), reversed.end());
+    const auto from_reversed = SearchResults::create(SearchParams{}, reversed);
+    EXPECT_EQ(names(*from_reversed), names(*results));
+    EXPECT_EQ(from_reversed->get_refs()[1]->get_value().kind(), twk::RefValue::Kind::Dataref);
+    // Updating with the dataref replaces the command in place.
+    results->update(std::vector{refs.get_refs()[0]});
+    EXPECT_EQ(results->get_refs()[1]->get_value().kind(), twk::RefValue::Kind::Dataref);
+}
+
+TEST_F(SearchTest, UpdatesGrowTheSetInOrder) {
+    publish({"m/b", "m/d"});
+    const auto p = params("m/");
+    const auto results = SearchResults::create(p, refs.get_sorted_refs());
+    const auto first = results->get_last_updated();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(names(*results), (Names{"m/b", "m/d"}));
+
+    // Feeding known records again changes nothing, not even the time.
+    results->update(refs.get_refs());
+    EXPECT_EQ(results->get_last_updated(), first);
+
+    publish({"m/a", "m/c", "x/other"});
+    results->update(refs.get_refs());
+    EXPECT_EQ(names(*results), (Names{"m/a", "m/b", "m/c", "m/d"}));
+    EXPECT_NE(results->get_last_updated(), first);
+
+    // Many at once are merged; the outcome is that of inserting one by one.
+    Names many;
+    for (int i = 0; i < 50; ++i)
+        many.push_back("m/n" + std::to_string(i));
+    const auto before = static_cast<std::ptrdiff_t>(refs.get_refs().size());
+    publish(many);
+    std::vector fresh(refs.get_refs().begin() + before, refs.get_refs().end());
+    std::reverse(fresh.begin(), fresh.end());
+    fresh.push_back(fresh.front());
+    results->update(fresh);
+    EXPECT_EQ(names(*results), search(p));
+    EXPECT_EQ(results->len(), 54u);
+}
+
+TEST_F(SearchTest, EmptySetHasNoTimeUntilItGrows) {
+    publish({"a/b"});
+    const auto results = SearchResults::create(params("zzz"), refs.get_sorted_refs());
+    EXPECT_FALSE(results->get_last_updated());
+    results->update(refs.get_refs());
+    EXPECT_FALSE(results->get_last_updated());
+    publish({"a/zzz"});
+    results->update(std::vector{refs.get_refs().back()});
+    EXPECT_TRUE(results->get_last_updated());
+}
+
+TEST_F(SearchTest, ChangedRecordsStayAfterTheirChangeIsOld) {
+    publish({"c/a", "c/b"});
+    SearchParams p;
+    p.change_filter = ChangeFilterType::AllChanges;
+    const auto results = SearchResults::create(p, refs.get_sorted_refs());
+    EXPECT_EQ(results->len(), 2u);
+    EXPECT_FALSE(p.filter(*refs.get_refs()[0], twk::Clock::now() + 11s));
+    results->update(refs.get_refs());
+    EXPECT_EQ(results->len(), 2u);
+}
+
+TEST_F(SearchTest, RemoveDropsRecords) {
+    publish({"r/a", "r/b", "r/c"});
+    const auto results = SearchResults::create(SearchParams{}, refs.get_sorted_refs());
+    const auto first = results->get_last_updated();
+    results->remove(std::vector{refs.get_refs()[1]});
+    EXPECT_EQ(names(*results), (Names{"r/a", "r/c"}));
+    EXPECT_NE(results->get_last_updated(), first);
+}
+
+TEST_F(SearchTest, ExplodingPatternsDoNotMatch) {
+    Names many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back("p/" + std::string(40, 'a') + std::to_string(i));
+    publish(many);
+    EXPECT_EQ(search("(a*)*b", true), Names{});
+    EXPECT_EQ(search("(.*.*)*=", true), Names{});
+    EXPECT_EQ(search("p/a", true).size(), 100u);
+}
+
+TEST_F(SearchTest, LiteralTermsMatchLikeEscapedPatterns) {
+    if (!twk_test::have_real_lists())
+        GTEST_SKIP() << "needs the simulator lists in " << twk_test::real_lists_dir();
+    Names names = twk_test::real_dataref_names();
+    // Non-ASCII names take the engine's path for caseless literals.
+    names.insert(names.end(), {"sim/\xC3\x84nderung", "sim/\xE2\x84\xAA"
+                                                      "elvin",
+                               "sim/Stra\xC3\x9F"
+                               "e"});
+    publish(names);
+    const auto escape = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80 && !std::isalnum(b))
+                out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    for (const std::string text : {"sim/cockpit", "ENGN", "[0]", "a.b", "kelvin", "\xC3\xA4nder",
+                                   "STRASSE", "e/n", "_", "Z", "straSSe", "x-sim", "(", "\\",
+                                   "x$"}) {
+        for (bool case_sensitive : {false, true}) {
+            EXPECT_EQ(search(text, false, case_sensitive),
+                      search(escape(text), true, case_sensitive))
+                << text << " case sensitive " << case_sensitive;
+        }
+    }
+}
+
+TEST(SearchFilterNames, RoundTrip) {
+    for (auto v :
+         {ChangeFilterType::All, ChangeFilterType::AllChanges, ChangeFilterType::BigChanges})
+        EXPECT_EQ(twk::change_filter_from_name(twk::change_filter_name(v)), v);
+    for (auto v : {CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
+                   CommandDatarefFilterType::Command})
+        EXPECT_EQ(twk::command_dataref_filter_from_name(twk::command_dataref_filter_name(v)), v);
+    EXPECT_STREQ(twk::change_filter_name(ChangeFilterType::BigChanges), "big_changes");
+    EXPECT_FALSE(twk::change_filter_from_name("All"));
+    EXPECT_FALSE(twk::command_dataref_filter_from_name("commands"));
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// Our own OpenGL entry points and host graphics calls, recording each call. Test executables
+// export them, so the plug-in's loader finds them by name as it would find the real ones.
+#include "tests/support_gl/recording_gl.h"
+
+#include "xplm/xplm.h"
+
+#include <initializer_list>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+std::mutex LOCK;
+std::vector<twk_test::GlCall> CALLS;
+int XPLANE_VERSION = 12004;
+int XPLM_VERSION = 410;
+int HOST_ID = 1;
+int NEXT_TEXTURE = 1;
+
+void record(const char* function, std::initializer_list<double> args,
+            std::vector<unsigned char> pixels = {}) {
+    std::lock_guard guard(LOCK);
+    CALLS.push_back(twk_test::GlCall{function, args, std::move(pixels)});
+}
+
+} // namespace
+
+#define TWK_GL_EXPORT extern "C" __attribute__((visibility("default")))
+
+TWK_GL_EXPORT void glBegin(unsigned mode) { record("glBegin", {double(mode)}); }
+TWK_GL_EXPORT void glEnd() { record("glEnd", {}); }
+TWK_GL_EXPORT void glVertex3f(float x, float y, float z) { record("glVertex3f", {x, y, z}); }
+TWK_GL_EXPORT void glColor3f(float r, float g, float b) { record("glColor3f", {r, g, b}); }
+TWK_GL_EXPORT void glColor4f(float r, float g, float b, float a) {
+    record("glColor4f", {r, g, b, a});
+}
+TWK_GL_EXPORT void glTexCoord2f(float s, float t) { record("glTexCoord2f", {s, t}); }
+TWK_GL_EXPORT void glTranslatef(float x, float y, float z) { record("glTranslatef", {x, y, z}); }
+TWK_GL_EXPORT void glLineWidth(float width) { record("glLineWidth", {width}); }
+TWK_GL_EXPORT void glEnable(unsigned cap) { record("glEnable", {double(cap)}); }
+TWK_GL_EXPORT void glDisable(unsigned cap) { record("glDisable", {double(cap)}); }
+TWK_GL_EXPORT void glScissor(int x, int y, int width, int height) {
+    record("glScissor", {double(x), double(y), double(width), double(height)});
+}
+TWK_GL_EXPORT void glTexImage2D(unsigned target, int level, int internal_format, int width,
+                                int height, int border, unsigned format, unsigned type,
+                                const void* pixels) {
+    std::vector<unsigned char> bytes;
+    if (pixels != nullptr && width > 0 && height > 0) {
+        const auto* p = static_cast<const unsigned char*>(pixels);
+        bytes.assign(p, p + std::size_t(width) * std::size_t(height) * 4);
+    }
+    record("glTexImage2D",
+           {double(target), double(level), double(internal_format), double(width), double(height),
+            double(border), double(format), double(type)},
+           std::move(bytes));
+}
+TWK_GL_EXPORT void glTexParameteri(unsigned target, unsigned name, int value) {
+    record("glTexParameteri", {double(target), double(name), double(value)});
+}
+TWK_GL_EXPORT void glGenerateMipmap(unsigned target) {
+    record("glGenerateMipmap", {double(target)});
+}
+
+XPLM_API void XPLMSetGraphicsState(int fog, int textures, int lighting, int alpha_testing,
+                                   int alpha_blending, int depth_testing, int depth_writing) {
+    record("XPLMSetGraphicsState",
+           {double(fog), double(textures), double(lighting), double(alpha_testing),
+            double(alpha_blending), double(depth_testing), double(depth_writing)});
+}
+XPLM_API void XPLMBindTexture2d(int texture, int unit) {
+    record("XPLMBindTexture2d", {double(texture), double(unit)});
+}
+XPLM_API void XPLMGenerateTextureNumbers(int* textures, int count) {
+    {
+        std::lock_guard guard(LOCK);
+        for (int i = 0; textures != nullptr && i < count; ++i)
+            textures[i] = NEXT_TEXTURE++;
+    }
+    record("XPLMGenerateTextureNumbers", {double(count)});
+}
+XPLM_API void XPLMGetVersions(int* xplane, int* xplm, XPLMHostApplicationID* host) {
+    std::lock_guard guard(LOCK);
+    if (xplane != nullptr)
+        *xplane = XPLANE_VERSION;
+    if (xplm != nullptr)
+        *xplm = XPLM_VERSION;
+    if (host != nullptr)
+        *host = HOST_ID;
+}
+
+namespace twk_test {
+
+std::string GlCall::text() const {
+    std::ostringstream os;
+    os << function << '(';
+    for (std::size_t i = 0; i < args.size(); ++i)
+        os << (i > 0 ? ", " : "") << args[i];
+    os << ')';
+    return os.str();
+}
+
+std::vector<GlCall> recorded_gl_calls() {
+    std::lock_guard guard(LOCK);
+    return CALLS;
+}
+
+std::vector<std::string> recorded_gl_texts() {
+    std::vector<std::string> texts;
+    for (const GlCall& call : recorded_gl_calls())
+        texts.push_back(call.text());
+    return texts;
+}
+
+void clear_recorded_gl_calls() {
+    std::lock_guard guard(LOCK);
+    CALLS.clear();
+}
+
+void set_host_versions(int xplane, int xplm, int host_id) {
+    std::lock_guard guard(LOCK);
+    XPLANE_VERSION = xplane;
+    XPLM_VERSION = xplm;
+    HOST_ID = host_id;
+}
+
+} // namespace twk_test

@@ -1,0 +1,42 @@
+// A small stand-in for the host's window and dataref calls, so Window is tested by the exact
+// calls it makes and by driving its callbacks directly.
+#pragma once
+
+#include "kolv/src/xplane_ui/geometry.h"
+#include "xplm/xplm.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake_host {
+
+struct FakeWindow {
+    XPLMCreateWindow_t params{};
+    kolv::Rect geometry;
+    std::string title;
+    int visible = 1;
+    bool destroyed = false;
+};
+
+// Forgets every window and call; the screen becomes (0, 1080, 1920, 0), VR off.
+void reset();
+void set_screen_bounds(kolv::Rect bounds);
+// Absent: sim/graphics/VR/enabled does not exist; otherwise its type bits and value.
+void set_vr_dataref(std::optional<int> types, int value = 0);
+
+FakeWindow& window(XPLMWindowID id);
+XPLMWindowID focused_window();
+
+// The window calls made since the last reset or clear, e.g. "XPLMSetWindowGeometry(0, 300, 500, 0)".
+std::vector<std::string> calls();
+void clear_calls();
+
+// Drive a window's callbacks as the host would.
+int click(XPLMWindowID id, int x, int y, XPLMMouseStatus status);
+void key(XPLMWindowID id, int key, int flags, int virtual_key, bool losing_focus = false);
+XPLMCursorStatus cursor(XPLMWindowID id, int x, int y);
+int wheel(XPLMWindowID id, int x, int y, int clicks);
+void draw(XPLMWindowID id);
+
+} // namespace fake_host

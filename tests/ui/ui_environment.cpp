@@ -1,0 +1,20 @@
+// Every toolkit test runs with the log sink installed and the recording GL resolved.
+#include "kolv/src/gl.h"
+#include "kolv/src/xplog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        kolv::init_xplog("Tarnwick");
+        kolv::gl::load_gl_functions();
+    }
+};
+
+[[maybe_unused]] const auto* const ENVIRONMENT =
+    ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+} // namespace

@@ -1,0 +1,157 @@
+// Drawing: windows land at their desktop place, the title bar is the host's, the view datarefs
+// let a plug-in clip in pixels, and screenshots are the desktop the right way up.
+#include "tests/xphost_ui/ui_fixture.h"
+
+#include "xphost/src/render.h"
+
+#include <GL/gl.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <array>
+#include <filesystem>
+
+namespace xphost_ui_test {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+constexpr Pixel RED{255, 0, 0, 255};
+constexpr Pixel GREEN{0, 255, 0, 255};
+
+void fill_window(XPLMWindowID id, float r, float g, float b) {
+    int left, top, right, bottom;
+    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
+    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(right, top);
+    glVertex2i(right, bottom);
+    glVertex2i(left, bottom);
+    glEnd();
+}
+
+// A boxel point to window pixels through the view datarefs, as a plug-in clipping its drawing
+// does.
+std::pair<int, int> to_pixels(float x, float y) {
+    float mv[16], pr[16];
+    int vp[4];
+    XPLMGetDatavf(XPLMFindDataRef("sim/graphics/view/modelview_matrix"), mv, 0, 16);
+    XPLMGetDatavf(XPLMFindDataRef("sim/graphics/view/projection_matrix"), pr, 0, 16);
+    XPLMGetDatavi(XPLMFindDataRef("sim/graphics/view/viewport"), vp, 0, 4);
+    float in[4] = {x, y, 0, 1}, eye[4], clip[4];
+    for (int row = 0; row < 4; ++row) {
+        eye[row] = 0;
+        for (int col = 0; col < 4; ++col)
+            eye[row] += mv[col * 4 + row] * in[col];
+    }
+    for (int row = 0; row < 4; ++row) {
+        clip[row] = 0;
+        for (int col = 0; col < 4; ++col)
+            clip[row] += pr[col * 4 + row] * eye[col];
+    }
+    return {static_cast<int>((clip[0] / clip[3] * 0.5f + 0.5f) * vp[2] + vp[0]),
+            static_cast<int>((clip[1] / clip[3] * 0.5f + 0.5f) * vp[3] + vp[1])};
+}
+
+class RenderTest : public UiTest {
+protected:
+    void SetUp() override {
+        if (!xphost::Render::instance())
+            GTEST_SKIP() << "OSMesa cannot make a context here";
+    }
+    Pixel at(int x, int y) {
+        xphost::Render::instance()->finish();
+        return xphost::Render::instance()->pixel(x, y);
+    }
+};
+
+TEST_F(RenderTest, AWindowDrawsAtItsPlaceUnderTheHostsTitleBar) {
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
+    XPLMWindowID id = make_window(r, {200, 700, 600, 400});
+    XPLMSetWindowTitle(id, "WWWWWWWW");
+    host.run_frame();
+    EXPECT_EQ(r.caller, plugin);
+    EXPECT_EQ(at(200, 400), RED);
+    EXPECT_EQ(at(599, 699), RED);
+    EXPECT_NE(at(600, 550), RED);
+    EXPECT_NE(at(400, 700), RED);
+
+    // The title bar: one colour where there is no text, unlike the desktop beside it, and the
+    // title's text in it.
+    Pixel bar = at(560, 702);
+    EXPECT_NE(bar, at(100, 702));
+    EXPECT_EQ(at(500, 721), bar);
+    int text_pixels = 0;
+    for (int x = 200; x < 400; ++x)
+        for (int y = 700; y < 724; ++y)
+            text_pixels += at(x, y) != bar;
+    EXPECT_GT(text_pixels, 50);
+
+    // Hidden windows are not drawn at all.
+    XPLMSetWindowIsVisible(id, 0);
+    host.run_frame();
+    EXPECT_EQ(at(400, 550), at(100, 550));
+    EXPECT_EQ(at(560, 702), at(100, 702));
+}
+
+TEST_F(RenderTest, TheViewDatarefsLetAPluginClipInPixels) {
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder&) {
+        int left, top, right, bottom;
+        XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
+        auto [x1, y1] = to_pixels(static_cast<float>(left), static_cast<float>(bottom));
+        auto [x2, y2] =
+            to_pixels(static_cast<float>((left + right) / 2), static_cast<float>(top));
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glEnable(GL_SCISSOR_TEST);
+        fill_window(id, 0, 1, 0);
+        // Left on: the host must not let it leak into the next window.
+    };
+    Recorder next;
+    next.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
+    make_window(r, {100, 300, 300, 100});
+    make_window(next, {1000, 300, 1200, 100});
+    host.run_frame();
+    // Float rounding and the truncation to pixels may lose the last column or row.
+    EXPECT_EQ(at(100, 100), GREEN);
+    EXPECT_EQ(at(198, 298), GREEN);
+    EXPECT_NE(at(201, 200), GREEN);
+    EXPECT_NE(at(299, 200), GREEN);
+    EXPECT_EQ(at(1100, 200), RED);
+}
+
+TEST_F(RenderTest, AScreenshotIsTheDesktopTopRowFirst) {
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
+    make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
+    auto dir = std::filesystem::path(::testing::TempDir()) / "xphost_ui_screenshot";
+    std::filesystem::remove_all(dir);
+    std::string out;
+    ASSERT_TRUE(run("frames 1\nscreenshot xphost_ui_screenshot/shot.png\n", &out)) << out;
+    int w = 0, h = 0, n = 0;
+    auto file = (dir / "shot.png").string();
+    unsigned char* png = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr) << file;
+    ASSERT_EQ(std::pair(w, h), std::pair(1920, 1080));
+    auto pixel = [&](int x, int y_from_top) {
+        const unsigned char* p = png + (static_cast<std::size_t>(y_from_top) * w + x) * 4;
+        return Pixel{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(10, 1079), RED);
+    EXPECT_NE(pixel(10, 0), RED);
+    EXPECT_EQ(pixel(1900, 10)[3], 255);
+    stbi_image_free(png);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace xphost_ui_test

@@ -1,0 +1,210 @@
+// Turning name batches into records, the spread update schedule and the last-run files.
+#include "twkcommon/src/search/allrefs.h"
+
+#include "kolv/src/util/unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+
+namespace twk {
+
+namespace {
+
+// Up to this many new records are put into the sorted view one by one; more are merged.
+constexpr std::size_t INSERT_ONE_BY_ONE = 8;
+
+float frac(float x) {
+    return x - std::trunc(x);
+}
+
+// Records whose value is never read: ignored names, deprecated names and commands.
+bool never_read(const RefRecord& record) {
+    const auto* dataref = record.get_value().as_dataref();
+    return record.is_ignored() || dataref == nullptr ||
+           dataref->value.kind() == DatarefValue::Kind::Ignored;
+}
+
+std::filesystem::path temporary_beside(const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    return tmp;
+}
+
+kolv::Error file_error(const char* what, const std::filesystem::path& path, int err) {
+    return kolv::make_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+}
+
+kolv::Result<void> write_names(const std::filesystem::path& path,
+                               const std::vector<std::string_view>& names) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return file_error("Could not create", path, errno);
+    for (std::string_view name : names) {
+        if (std::fwrite(name.data(), 1, name.size(), file) != name.size() ||
+            std::fputc('\n', file) == EOF) {
+            const int err = errno;
+            std::fclose(file);
+            return file_error("Could not write", path, err);
+        }
+    }
+    if (std::fclose(file) != 0)
+        return file_error("Could not write", path, errno);
+    return {};
+}
+
+kolv::Result<void> replace_file(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec)
+        return kolv::make_error("Could not replace " + to.string() + ": " + ec.message());
+    return {};
+}
+
+} // namespace
+
+void RefRecords::add_search_results(std::weak_ptr<SearchResults> results) {
+    search_results_.push_back(std::move(results));
+}
+
+void RefRecords::append(std::shared_ptr<RefRecord> record,
+                        std::vector<std::shared_ptr<RefRecord>>& created) {
+    slots_.push_back({record.get(), record->get_update_fraction(), never_read(*record)});
+    refs_.push_back(record);
+    new_refs_this_frame_.push_back(record);
+    created.push_back(std::move(record));
+}
+
+void RefRecords::insert_sorted(std::vector<std::shared_ptr<RefRecord>> created) {
+    if (created.size() <= INSERT_ONE_BY_ONE) {
+        for (auto& record : created)
+            sorted_refs_.insert(
+                std::upper_bound(sorted_refs_.begin(), sorted_refs_.end(), record, RefOrder{}),
+                std::move(record));
+        return;
+    }
+    // Stable, so that a dataref stays before the command of the same name created after it.
+    std::stable_sort(created.begin(), created.end(), RefOrder{});
+    std::vector<std::shared_ptr<RefRecord>> merged;
+    merged.reserve(sorted_refs_.size() + created.size());
+    std::merge(std::make_move_iterator(sorted_refs_.begin()),
+               std::make_move_iterator(sorted_refs_.end()),
+               std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()),
+               std::back_inserter(merged), RefOrder{});
+    sorted_refs_ = std::move(merged);
+}
+
+std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::string> names,
+                                                        RefSource source) {
+    std::vector<std::shared_ptr<RefRecord>> created;
+    for (const std::string& raw : names) {
+        const std::string_view trimmed = kolv::trim_white_space(raw);
+        if (ref_names_loaded_.find(trimmed) != ref_names_loaded_.end())
+            continue;
+        const std::string name(trimmed);
+        if (auto record = RefRecord::make_dataref(name, source)) {
+            ref_names_loaded_.insert(name);
+            append(std::move(record), created);
+        }
+        if (auto record = RefRecord::make_command(name, source)) {
+            ref_names_loaded_.insert(name);
+            append(std::move(record), created);
+        }
+    }
+    if (!created.empty())
+        insert_sorted(created);
+    return created;
+}
+
+void RefRecords::update() {
+    update(Clock::now(), XPLMGetElapsedTime());
+}
+
+void RefRecords::update(TimePoint now, float elapsed_time) {
+    std::erase_if(search_results_, [](const auto& results) { return results.expired(); });
+    const bool feed = !search_results_.empty();
+    const float r = update_rate_;
+    const float last = frac(last_update_time_ * r);
+    const float current = frac(r * elapsed_time);
+    if (feed)
+        frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& slot = slots_[i];
+        if (slot.skip)
+            continue;
+        const float f = slot.update_fraction;
+        // Between the phases of the previous and this update, or around the wrap of the cycle.
+        const bool due = r == 0.0f || (current > last ? (last <= f && f <= current)
+                                                      : (f >= last || f <= current));
+        if (due && slot.record->update_value(now, update_buffers_) && feed)
+            frame_records_.push_back(refs_[i]);
+    }
+    last_update_time_ = elapsed_time;
+    for (const auto& weak : search_results_)
+        if (const auto results = weak.lock())
+            results->update(frame_records_);
+    new_refs_this_frame_.clear();
+    frame_records_.clear();
+}
+
+void RefRecords::load_deprecated_datarefs() {
+    std::vector<std::shared_ptr<RefRecord>> removed;
+    for (const auto& record : refs_)
+        if (record->get_source() == RefSource::DeprecatedFile)
+            removed.push_back(record);
+    if (removed.empty())
+        return;
+    std::vector<std::string> names;
+    for (const auto& record : removed) {
+        if (ref_names_loaded_.erase(record->get_name()) != 0)
+            names.push_back(record->get_name());
+    }
+    const auto deprecated = [](const auto& record) {
+        return record->get_source() == RefSource::DeprecatedFile;
+    };
+    std::erase_if(slots_, [](const Slot& slot) {
+        return slot.record->get_source() == RefSource::DeprecatedFile;
+    });
+    std::erase_if(refs_, deprecated);
+    std::erase_if(sorted_refs_, deprecated);
+    std::erase_if(new_refs_this_frame_, deprecated);
+    for (const auto& weak : search_results_)
+        if (const auto results = weak.lock())
+            results->remove(removed);
+    add(names, RefSource::DeprecatedOverride);
+}
+
+kolv::Result<void> RefRecords::save_to_file(const std::filesystem::path& dataref_path,
+                                            const std::filesystem::path& command_path) const {
+    std::vector<std::string_view> datarefs;
+    std::vector<std::string_view> commands;
+    for (const auto& record : refs_)
+        (record->get_value().kind() == RefValue::Kind::Command ? commands : datarefs)
+            .push_back(record->get_name());
+    std::sort(datarefs.begin(), datarefs.end());
+    std::sort(commands.begin(), commands.end());
+
+    // Both files are written in full beside their places before either replaces the old one.
+    const auto dataref_tmp = temporary_beside(dataref_path);
+    const auto command_tmp = temporary_beside(command_path);
+    auto result = write_names(dataref_tmp, datarefs);
+    if (result.ok())
+        result = write_names(command_tmp, commands);
+    if (result.ok())
+        result = replace_file(dataref_tmp, dataref_path);
+    if (result.ok())
+        result = replace_file(command_tmp, command_path);
+    if (!result.ok()) {
+        std::error_code ignored;
+        std::filesystem::remove(dataref_tmp, ignored);
+        std::filesystem::remove(command_tmp, ignored);
+    }
+    return result;
+}
+
+} // namespace twk

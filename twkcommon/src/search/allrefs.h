@@ -1,0 +1,82 @@
+// The collection of every record: batches of names in, rate-spread value reads, last-run files.
+#pragma once
+
+#include "kolv/src/util/result.h"
+#include "twkcommon/src/search/ref.h"
+#include "twkcommon/src/search/searcher.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace twk {
+
+class RefRecords {
+public:
+    // Reads per second of each record's value; 0 reads every record in every frame.
+    void set_update_rate(float rate) { update_rate_ = rate; }
+    float get_update_rate() const { return update_rate_; }
+
+    // Every record, in the order created.
+    const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
+    // Every record in result order; SearchResults::create is quickest from this.
+    const std::vector<std::shared_ptr<RefRecord>>& get_sorted_refs() const { return sorted_refs_; }
+
+    // The set hears of new and changed records from the next update on, while it exists.
+    void add_search_results(std::weak_ptr<SearchResults> results);
+
+    // Resolves each name not yet known as a dataref and as a command; the first source of a
+    // name stays. Returns the records created.
+    std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
+                                                RefSource source);
+
+    // Reads the values due in this frame and passes new and changed records to the result sets.
+    void update();
+    // The same at a given clock reading and simulator elapsed time (seconds).
+    void update(TimePoint now, float elapsed_time);
+
+    // Resolves every deprecated name again through the simulator.
+    void load_deprecated_datarefs();
+
+    // Writes the last-run files: every dataref name to one, every command name to the other,
+    // sorted byte-wise, one per line. A failed save leaves the previous files as they were.
+    kolv::Result<void> save_to_file(const std::filesystem::path& dataref_path,
+                                    const std::filesystem::path& command_path) const;
+
+private:
+    // What the per-frame schedule needs of a record, kept beside refs_ so that the due test
+    // does not touch the record.
+    struct Slot {
+        RefRecord* record;
+        float update_fraction;
+        bool skip;
+    };
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+
+    void append(std::shared_ptr<RefRecord> record,
+                std::vector<std::shared_ptr<RefRecord>>& created);
+    void insert_sorted(std::vector<std::shared_ptr<RefRecord>> created);
+
+    std::vector<std::shared_ptr<RefRecord>> refs_;
+    std::vector<Slot> slots_;
+    std::vector<std::shared_ptr<RefRecord>> sorted_refs_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> ref_names_loaded_;
+    std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
+    std::vector<std::weak_ptr<SearchResults>> search_results_;
+    UpdateStructures update_buffers_;
+    std::vector<std::shared_ptr<RefRecord>> frame_records_;
+    float last_update_time_ = 0.0f;
+    float update_rate_ = 0.0f;
+};
+
+} // namespace twk

@@ -1,0 +1,629 @@
+// Resolving names through the SDK, reading and writing values, and the value texts of records.
+#include "twkcommon/src/search/ref.h"
+
+#include "kolv/src/util/unicode.h"
+#include "kolv/src/util/utf8.h"
+#include "twkcommon/src/search/format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <system_error>
+#include <type_traits>
+
+namespace twk {
+
+namespace {
+
+// A count beyond this from an array accessor is taken as this many: no buffer of ours grows
+// past it, whatever another plug-in reports.
+constexpr int MAX_ARRAY_ELEMENTS = 1 << 24;
+
+constexpr std::uint32_t KNOWN_TYPE_BITS = 0x3F;
+
+float random_update_fraction() {
+    static std::mt19937 generator(static_cast<std::mt19937::result_type>(
+        Clock::now().time_since_epoch().count() ^
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    return static_cast<float>(generator() >> 8) * (1.0f / 16777216.0f);
+}
+
+// Reads a whole array: the length first, then at most that many elements. The buffer ends up
+// holding what the accessor says it copied, never more than was asked for.
+template <class T, class Get> void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf) {
+    const int reported = get(handle, nullptr, 0, 0);
+    const int wanted = std::clamp(reported, 0, MAX_ARRAY_ELEMENTS);
+    buf.resize(static_cast<std::size_t>(wanted));
+    if (wanted == 0)
+        return;
+    const int copied = get(handle, buf.data(), 0, wanted);
+    buf.resize(static_cast<std::size_t>(std::clamp(copied, 0, wanted)));
+}
+
+int get_floats(XPLMDataRef h, float* out, int offset, int max) {
+    return XPLMGetDatavf(h, out, offset, max);
+}
+int get_ints(XPLMDataRef h, std::int32_t* out, int offset, int max) {
+    return XPLMGetDatavi(h, out, offset, max);
+}
+int get_bytes(XPLMDataRef h, std::uint8_t* out, int offset, int max) {
+    return XPLMGetDatab(h, out, offset, max);
+}
+
+std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFlags types) {
+    if (types.has(DatarefTypeFlags::DOUBLE))
+        return DatarefValue{XPLMGetDatad(handle)};
+    if (types.has(DatarefTypeFlags::FLOAT))
+        return DatarefValue{XPLMGetDataf(handle)};
+    if (types.has(DatarefTypeFlags::INT))
+        return DatarefValue{static_cast<std::int32_t>(XPLMGetDatai(handle))};
+    if (types.has(DatarefTypeFlags::FLOAT_ARRAY)) {
+        std::vector<float> values;
+        read_array(handle, get_floats, values);
+        return DatarefValue{std::move(values)};
+    }
+    if (types.has(DatarefTypeFlags::INT_ARRAY)) {
+        std::vector<std::int32_t> values;
+        read_array(handle, get_ints, values);
+        return DatarefValue{std::move(values)};
+    }
+    if (types.has(DatarefTypeFlags::DATA)) {
+        std::vector<std::uint8_t> values;
+        read_array(handle, get_bytes, values);
+        return DatarefValue{std::move(values)};
+    }
+    return std::nullopt;
+}
+
+bool usable_name(std::string_view name) {
+    return name.find('\0') == std::string_view::npos && !kolv::utf8_error(name);
+}
+
+bool big_float_change(float now, float old) {
+    return std::fabs(now - old) / std::fabs(old) > 0.01f;
+}
+bool big_double_change(double now, double old) {
+    return std::fabs(now - old) / std::fabs(old) > 0.01;
+}
+bool big_int_change(std::int32_t now, std::int32_t old) {
+    const auto diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
+                                                static_cast<std::uint32_t>(old));
+    return std::fabs(static_cast<float>(diff)) / std::fabs(static_cast<float>(old)) > 0.01f;
+}
+
+// ---- number texts ---------------------------------------------------------------------------
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == y;
+           });
+}
+
+// A decimal number as accepted for floats: sign, digits, fraction, exponent.
+struct DecimalText {
+    bool negative = false;
+    std::string_view integer_digits;
+    std::string_view fraction_digits;
+    long long exponent = 0;
+};
+
+std::optional<DecimalText> split_decimal(std::string_view text) {
+    DecimalText d;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        d.negative = text[i++] == '-';
+    const std::size_t int_start = i;
+    while (i < text.size() && is_digit(text[i]))
+        ++i;
+    d.integer_digits = text.substr(int_start, i - int_start);
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t frac_start = ++i;
+        while (i < text.size() && is_digit(text[i]))
+            ++i;
+        d.fraction_digits = text.substr(frac_start, i - frac_start);
+    }
+    if (d.integer_digits.empty() && d.fraction_digits.empty())
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            exp_negative = text[i++] == '-';
+        const std::size_t exp_start = i;
+        while (i < text.size() && is_digit(text[i])) {
+            d.exponent = std::min(d.exponent * 10 + (text[i] - '0'), 1LL << 40);
+            ++i;
+        }
+        if (i == exp_start)
+            return std::nullopt;
+        if (exp_negative)
+            d.exponent = -d.exponent;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    return d;
+}
+
+// Whether a decimal too far from 1 for the type lies above it (overflow) rather than below.
+bool overflows(const DecimalText& d) {
+    long long order = 0;
+    const std::size_t lead = d.integer_digits.find_first_not_of('0');
+    if (lead != std::string_view::npos) {
+        order = static_cast<long long>(d.integer_digits.size() - lead) - 1;
+    } else {
+        const std::size_t frac_lead = d.fraction_digits.find_first_not_of('0');
+        order = -static_cast<long long>(frac_lead) - 1;
+    }
+    return order + d.exponent >= 0;
+}
+
+template <class F> std::optional<F> parse_float(std::string_view text) {
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    const F sign = negative ? F(-1) : F(1);
+    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
+        return sign * std::numeric_limits<F>::infinity();
+    if (equals_ignoring_case(body, "nan"))
+        return std::copysign(std::numeric_limits<F>::quiet_NaN(), sign);
+    const auto decimal = split_decimal(text);
+    if (!decimal)
+        return std::nullopt;
+    F value{};
+    const auto res = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (res.ec == std::errc::result_out_of_range)
+        return sign * (overflows(*decimal) ? std::numeric_limits<F>::infinity() : F(0));
+    if (res.ec != std::errc() || res.ptr != body.data() + body.size())
+        return std::nullopt;
+    return sign * value;
+}
+
+std::optional<std::int32_t> parse_i32(std::string_view text) {
+    const std::size_t first_digit = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (first_digit >= text.size() || !is_digit(text[first_digit]))
+        return std::nullopt;
+    // from_chars takes a minus sign but no plus sign.
+    const std::string_view body = text[0] == '+' ? text.substr(1) : text;
+    std::int32_t value = 0;
+    const auto res = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (res.ec != std::errc() || res.ptr != body.data() + body.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> sdk_index(std::optional<std::size_t> index) {
+    const std::size_t i = index.value_or(0);
+    if (i > static_cast<std::size_t>(INT_MAX))
+        return std::nullopt;
+    return static_cast<int>(i);
+}
+
+template <class T> std::string element_text(const std::vector<T>& values, std::size_t index) {
+    if (index >= values.size())
+        return {};
+    if constexpr (std::is_same_v<T, float>)
+        return compact_fp_string(values[index]);
+    else
+        return i32_to_string(values[index]);
+}
+
+} // namespace
+
+// ---- names and flags -------------------------------------------------------------------------
+
+const char* ref_source_name(RefSource source) {
+    switch (source) {
+    case RefSource::Aircraft:
+        return "Aircraft";
+    case RefSource::TWKInternalList:
+        return "TWKInternalList";
+    case RefSource::FlyWithLua:
+        return "FlyWithLua";
+    case RefSource::IgnoreFile:
+        return "IgnoreFile";
+    case RefSource::DeprecatedFile:
+        return "DeprecatedFile";
+    case RefSource::ListFile:
+        return "ListFile";
+    case RefSource::Plugin:
+        return "Plugin";
+    case RefSource::UserMessage:
+        return "UserMessage";
+    case RefSource::Xplane:
+        return "Xplane";
+    case RefSource::DeprecatedOverride:
+        return "DeprecatedOverride";
+    }
+    return "";
+}
+
+std::string DatarefTypeFlags::to_string() const {
+    static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
+        {INT, "INT"},
+        {FLOAT, "FLOAT"},
+        {DOUBLE, "DOUBLE"},
+        {FLOAT_ARRAY, "FLOAT_ARRAY"},
+        {INT_ARRAY, "INT_ARRAY"},
+        {DATA, "DATA"},
+    };
+    if (bits == UNKNOWN)
+        return "UNKNOWN";
+    std::string out;
+    const auto join = [&](const std::string& part) { out += (out.empty() ? "" : " | ") + part; };
+    for (const auto& [bit, name] : NAMES)
+        if (has(bit))
+            join(name);
+    if (const std::uint32_t rest = bits & ~KNOWN_TYPE_BITS) {
+        char hex[16];
+        const auto res = std::to_chars(hex, hex + sizeof hex, rest, 16);
+        join("0x" + std::string(hex, res.ptr));
+    }
+    return out;
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexcept {
+    auto* data = static_cast<CommandWatchData*>(refcon);
+    if (data == nullptr || data->rr == nullptr)
+        return 1;
+    RefRecord& rr = *data->rr;
+    auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
+    if (command == nullptr)
+        return 1;
+    if (phase == xplm_CommandBegin || phase == xplm_CommandContinue || phase == xplm_CommandEnd) {
+        const TimePoint now = Clock::now();
+        rr.last_updated_ = now;
+        rr.last_updated_big_ = now;
+        command->active = phase != xplm_CommandEnd;
+    }
+    return 1;
+}
+
+CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command)
+    : command_(command), data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr})) {
+    XPLMRegisterCommandHandler(command_, command_handler, 1, data_.get());
+}
+
+CommandWatch::~CommandWatch() {
+    XPLMUnregisterCommandHandler(command_, command_handler, 1, data_.get());
+}
+
+namespace {
+std::function<void()> command_action(const RefValue& value, void (*call)(XPLMCommandRef)) {
+    const auto* command = value.as_command();
+    if (command == nullptr)
+        return [] {};
+    return [handle = command->command, call] { call(handle); };
+}
+} // namespace
+
+std::function<void()> RefValue::get_command_begin_action() const {
+    return command_action(*this, XPLMCommandBegin);
+}
+std::function<void()> RefValue::get_command_end_action() const {
+    return command_action(*this, XPLMCommandEnd);
+}
+std::function<void()> RefValue::get_command_once_action() const {
+    return command_action(*this, XPLMCommandOnce);
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+RefRecord::RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
+                     float update_fraction, RefSource source)
+    : name_(std::move(name)), name_lowercase_(kolv::to_lower(name_)), last_updated_(changed),
+      last_updated_big_(changed), value_(std::move(value)), update_fraction_(update_fraction),
+      source_(source), name_is_ascii_(kolv::is_ascii(name_)) {}
+
+std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource source) {
+    if (source == RefSource::DeprecatedFile) {
+        if (kolv::utf8_error(name))
+            return nullptr;
+        return std::make_shared<RefRecord>(Key{}, std::move(name),
+                                           RefValue{RefValue::DatarefDeprecated{}}, Clock::now(),
+                                           random_update_fraction(), source);
+    }
+    if (!usable_name(name))
+        return nullptr;
+    XPLMDataRef handle = XPLMFindDataRef(name.c_str());
+    if (handle == nullptr)
+        return nullptr;
+    const DatarefTypeFlags types{static_cast<std::uint32_t>(XPLMGetDataRefTypes(handle)) &
+                                 KNOWN_TYPE_BITS};
+    std::optional<DatarefValue> value;
+    if (source == RefSource::IgnoreFile)
+        value = DatarefValue{DatarefValue::Ignored{}};
+    else
+        value = read_initial_value(handle, types);
+    if (!value)
+        return nullptr;
+    return std::make_shared<RefRecord>(
+        Key{}, std::move(name), RefValue{RefValue::Dataref{handle, types, std::move(*value)}},
+        Clock::now(), random_update_fraction(), source);
+}
+
+std::shared_ptr<RefRecord> RefRecord::make_command(std::string name, RefSource source) {
+    if (!usable_name(name))
+        return nullptr;
+    XPLMCommandRef handle = XPLMFindCommand(name.c_str());
+    if (handle == nullptr)
+        return nullptr;
+    auto record = std::make_shared<RefRecord>(Key{}, std::move(name),
+                                              RefValue{RefValue::Command{handle, false, nullptr}},
+                                              std::nullopt, 0.0f, source);
+    std::get<RefValue::Command>(record->value_.v).watch =
+        std::make_unique<CommandWatch>(*record, handle);
+    return record;
+}
+
+bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
+    auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
+    if (dataref == nullptr)
+        return false;
+    const XPLMDataRef handle = dataref->dataref;
+    const auto scalar = [&](auto& stored, auto fresh, auto big) {
+        if (fresh == stored)
+            return false;
+        last_updated_ = now;
+        if (big(fresh, stored))
+            last_updated_big_ = now;
+        stored = fresh;
+        return true;
+    };
+    const auto array = [&](auto& stored, const auto& fresh, auto big) {
+        if (stored.size() == fresh.size() &&
+            std::equal(stored.begin(), stored.end(), fresh.begin()))
+            return false;
+        last_updated_ = now;
+        const std::size_t common = std::min(stored.size(), fresh.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            if (big(fresh[i], stored[i])) {
+                last_updated_big_ = now;
+                break;
+            }
+        }
+        stored.assign(fresh.begin(), fresh.end());
+        return true;
+    };
+    auto& v = dataref->value.v;
+    switch (dataref->value.kind()) {
+    case DatarefValue::Kind::Float:
+        return scalar(std::get<float>(v), XPLMGetDataf(handle), big_float_change);
+    case DatarefValue::Kind::Double:
+        return scalar(std::get<double>(v), XPLMGetDatad(handle), big_double_change);
+    case DatarefValue::Kind::Int:
+        return scalar(std::get<std::int32_t>(v), static_cast<std::int32_t>(XPLMGetDatai(handle)),
+                      big_int_change);
+    case DatarefValue::Kind::FloatArray:
+        read_array(handle, get_floats, buffers.float_buf);
+        return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);
+    case DatarefValue::Kind::IntArray:
+        read_array(handle, get_ints, buffers.int_buf);
+        return array(std::get<std::vector<std::int32_t>>(v), buffers.int_buf, big_int_change);
+    case DatarefValue::Kind::Data: {
+        // Every change of byte data counts as big.
+        read_array(handle, get_bytes, buffers.byte_buf);
+        const bool changed = array(std::get<std::vector<std::uint8_t>>(v), buffers.byte_buf,
+                                   [](std::uint8_t, std::uint8_t) { return false; });
+        if (changed)
+            last_updated_big_ = now;
+        return changed;
+    }
+    case DatarefValue::Kind::Ignored:
+        return false;
+    }
+    return false;
+}
+
+bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> index) {
+    auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
+    if (dataref == nullptr)
+        return false;
+    const XPLMDataRef handle = dataref->dataref;
+    const std::optional<int> offset = sdk_index(index);
+    switch (dataref->value.kind()) {
+    case DatarefValue::Kind::Float:
+        if (index)
+            return false;
+        if (const auto v = parse_float<float>(text)) {
+            XPLMSetDataf(handle, *v);
+            return true;
+        }
+        return false;
+    case DatarefValue::Kind::Double:
+        if (index)
+            return false;
+        if (const auto v = parse_float<double>(text)) {
+            XPLMSetDatad(handle, *v);
+            return true;
+        }
+        return false;
+    case DatarefValue::Kind::Int:
+        if (index)
+            return false;
+        if (const auto v = parse_i32(text)) {
+            XPLMSetDatai(handle, *v);
+            return true;
+        }
+        return false;
+    case DatarefValue::Kind::FloatArray:
+        if (!index || !offset)
+            return false;
+        if (auto v = parse_float<float>(text)) {
+            XPLMSetDatavf(handle, &*v, *offset, 1);
+            return true;
+        }
+        return false;
+    case DatarefValue::Kind::IntArray: {
+        if (!index || !offset)
+            return false;
+        auto v = parse_i32(text);
+        if (!v) {
+            std::printf("Setting int array (fail / err).\n");
+            return false;
+        }
+        std::printf("Setting int array. Value: %d to index %d\n", static_cast<int>(*v), *offset);
+        int value = *v;
+        XPLMSetDatavi(handle, &value, *offset, 1);
+        return true;
+    }
+    case DatarefValue::Kind::Data: {
+        if (!offset || text.size() > static_cast<std::size_t>(INT_MAX))
+            return false;
+        std::string bytes(text);
+        XPLMSetDatab(handle, bytes.data(), *offset, static_cast<int>(bytes.size()));
+        return true;
+    }
+    case DatarefValue::Kind::Ignored:
+        return false;
+    }
+    return false;
+}
+
+bool RefRecord::check_parseable_element(std::string_view text) const {
+    switch (value_.kind()) {
+    case RefValue::Kind::DatarefDeprecated:
+        return true;
+    case RefValue::Kind::Command:
+        return false;
+    case RefValue::Kind::Dataref:
+        break;
+    }
+    switch (value_.as_dataref()->value.kind()) {
+    case DatarefValue::Kind::Float:
+    case DatarefValue::Kind::FloatArray:
+        return parse_float<float>(text).has_value();
+    case DatarefValue::Kind::Double:
+        return parse_float<double>(text).has_value();
+    case DatarefValue::Kind::Int:
+    case DatarefValue::Kind::IntArray:
+        return parse_i32(text).has_value();
+    case DatarefValue::Kind::Data:
+    case DatarefValue::Kind::Ignored:
+        return true;
+    }
+    return false;
+}
+
+std::string RefRecord::get_display_string(std::optional<float> max_width,
+                                          const kolv::TextMeasure* font) const {
+    if (value_.kind() == RefValue::Kind::DatarefDeprecated)
+        return "deprecated";
+    if (const auto* command = value_.as_command())
+        return command->active ? "active" : "inactive";
+    const auto& v = value_.as_dataref()->value.v;
+    switch (value_.as_dataref()->value.kind()) {
+    case DatarefValue::Kind::Float:
+        return compact_fp_string(std::get<float>(v));
+    case DatarefValue::Kind::Double:
+        return compact_fp_string(std::get<double>(v));
+    case DatarefValue::Kind::Int:
+        return i32_to_string(std::get<std::int32_t>(v));
+    case DatarefValue::Kind::FloatArray:
+        return make_array_string<float>([](float x) { return compact_fp_string(x); },
+                                        std::get<std::vector<float>>(v), max_width, font);
+    case DatarefValue::Kind::IntArray:
+        return make_array_string<std::int32_t>(
+            i32_to_string, std::get<std::vector<std::int32_t>>(v), max_width, font);
+    case DatarefValue::Kind::Data:
+        return printable_from_byte_array(std::get<std::vector<std::uint8_t>>(v));
+    case DatarefValue::Kind::Ignored:
+        return "ignored";
+    }
+    return {};
+}
+
+std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr)
+        return get_display_string();
+    const std::size_t i = index.value_or(0);
+    const auto& v = dataref->value.v;
+    switch (dataref->value.kind()) {
+    case DatarefValue::Kind::FloatArray:
+        return element_text(std::get<std::vector<float>>(v), i);
+    case DatarefValue::Kind::IntArray:
+        return element_text(std::get<std::vector<std::int32_t>>(v), i);
+    default:
+        return get_display_string();
+    }
+}
+
+std::size_t RefRecord::get_array_length() const {
+    switch (value_.kind()) {
+    case RefValue::Kind::DatarefDeprecated:
+        return 0;
+    case RefValue::Kind::Command:
+        return 1;
+    case RefValue::Kind::Dataref:
+        break;
+    }
+    const auto& v = value_.as_dataref()->value.v;
+    switch (value_.as_dataref()->value.kind()) {
+    case DatarefValue::Kind::FloatArray:
+        return std::get<std::vector<float>>(v).size();
+    case DatarefValue::Kind::IntArray:
+        return std::get<std::vector<std::int32_t>>(v).size();
+    case DatarefValue::Kind::Data:
+        return std::get<std::vector<std::uint8_t>>(v).size();
+    case DatarefValue::Kind::Ignored:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+bool RefRecord::writable() const {
+    const auto* dataref = value_.as_dataref();
+    return dataref != nullptr && XPLMCanWriteDataRef(dataref->dataref) != 0;
+}
+
+bool RefRecord::is_array() const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr)
+        return false;
+    const auto kind = dataref->value.kind();
+    return kind == DatarefValue::Kind::FloatArray || kind == DatarefValue::Kind::IntArray ||
+           kind == DatarefValue::Kind::Data;
+}
+
+bool RefRecord::is_data() const {
+    const auto* dataref = value_.as_dataref();
+    return dataref != nullptr && dataref->value.kind() == DatarefValue::Kind::Data;
+}
+
+namespace {
+std::optional<Clock::duration> since(const std::optional<TimePoint>& when, TimePoint now) {
+    if (!when)
+        return std::nullopt;
+    return now - *when;
+}
+} // namespace
+
+std::optional<Clock::duration> RefRecord::time_since_update(TimePoint now) const {
+    return since(last_updated_, now);
+}
+
+std::optional<Clock::duration> RefRecord::time_since_big_update(TimePoint now) const {
+    return since(last_updated_big_, now);
+}
+
+std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
+    if (const auto c = a.name_lowercase_ <=> b.name_lowercase_; c != 0)
+        return c;
+    return a.name_ <=> b.name_;
+}
+
+} // namespace twk

@@ -1,0 +1,197 @@
+// One dataref or command record: resolution, live value, change times and value texts.
+#pragma once
+
+#include "kolv/src/text_measure.h"
+#include "xplm/xplm.h"
+
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace twk {
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+// Where a name was found; the order is fixed and the display text is the enumerator's name.
+enum class RefSource {
+    Aircraft,
+    TWKInternalList,
+    FlyWithLua,
+    IgnoreFile,
+    DeprecatedFile,
+    ListFile,
+    Plugin,
+    UserMessage,
+    Xplane,
+    DeprecatedOverride,
+};
+
+const char* ref_source_name(RefSource source);
+
+// The type bits the simulator reports for a dataref.
+struct DatarefTypeFlags {
+    static constexpr std::uint32_t UNKNOWN = 0;
+    static constexpr std::uint32_t INT = 1;
+    static constexpr std::uint32_t FLOAT = 2;
+    static constexpr std::uint32_t DOUBLE = 4;
+    static constexpr std::uint32_t FLOAT_ARRAY = 8;
+    static constexpr std::uint32_t INT_ARRAY = 16;
+    static constexpr std::uint32_t DATA = 32;
+
+    std::uint32_t bits = UNKNOWN;
+
+    bool has(std::uint32_t flag) const { return (bits & flag) != 0; }
+    // For debug output: "INT | FLOAT", "UNKNOWN", unknown high bits as hexadecimal.
+    std::string to_string() const;
+};
+
+struct DatarefValue {
+    struct Ignored {};
+    // In the order of the alternatives of v.
+    enum class Kind { Float, Double, Int, FloatArray, IntArray, Data, Ignored };
+
+    std::variant<float, double, std::int32_t, std::vector<float>, std::vector<std::int32_t>,
+                 std::vector<std::uint8_t>, Ignored>
+        v;
+
+    Kind kind() const { return static_cast<Kind>(v.index()); }
+};
+
+class RefRecord;
+
+// The handler of every watched command: notes begin, continue and end on the record and lets
+// the command go on to the simulator.
+int command_handler(XPLMCommandRef command, XPLMCommandPhase phase, void* refcon) noexcept;
+
+// The block whose address is the command handler's reference; it never moves while registered.
+struct CommandWatchData {
+    RefRecord* rr;
+};
+
+// Keeps a command handler registered (before the simulator's own handling) for as long as it
+// lives; its record owns it, so the handler never sees a record that is gone.
+class CommandWatch {
+public:
+    CommandWatch(RefRecord& rr, XPLMCommandRef command);
+    ~CommandWatch();
+    CommandWatch(const CommandWatch&) = delete;
+    CommandWatch& operator=(const CommandWatch&) = delete;
+
+private:
+    XPLMCommandRef command_;
+    std::unique_ptr<CommandWatchData> data_;
+};
+
+struct RefValue {
+    struct Dataref {
+        XPLMDataRef dataref = nullptr;
+        DatarefTypeFlags dr_type;
+        DatarefValue value;
+    };
+    struct DatarefDeprecated {};
+    struct Command {
+        XPLMCommandRef command = nullptr;
+        bool active = false;
+        std::unique_ptr<CommandWatch> watch;
+    };
+    // In the order of the alternatives of v.
+    enum class Kind { Dataref, DatarefDeprecated, Command };
+
+    std::variant<Dataref, DatarefDeprecated, Command> v;
+
+    Kind kind() const { return static_cast<Kind>(v.index()); }
+    const Dataref* as_dataref() const { return std::get_if<Dataref>(&v); }
+    const Command* as_command() const { return std::get_if<Command>(&v); }
+
+    // Begin, end or trigger the command; for any other value the action does nothing.
+    std::function<void()> get_command_begin_action() const;
+    std::function<void()> get_command_end_action() const;
+    std::function<void()> get_command_once_action() const;
+};
+
+// Scratch buffers reused by every value read.
+struct UpdateStructures {
+    std::vector<float> float_buf;
+    std::vector<std::int32_t> int_buf;
+    std::vector<std::uint8_t> byte_buf;
+};
+
+class RefRecord {
+    struct Key {};
+
+public:
+    // No record (null) for a name with a NUL byte or invalid UTF-8, one the simulator does
+    // not know, or a dataref without a readable type. Deprecated names need no lookup.
+    static std::shared_ptr<RefRecord> make_dataref(std::string name, RefSource source);
+    // The record comes with its command handler registered.
+    static std::shared_ptr<RefRecord> make_command(std::string name, RefSource source);
+
+    RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
+              float update_fraction, RefSource source);
+    RefRecord(const RefRecord&) = delete;
+    RefRecord& operator=(const RefRecord&) = delete;
+
+    // Reads the value again; true when it changed.
+    bool update_value(TimePoint now, UpdateStructures& buffers);
+    // Writes the text, parsed for the value's type, to the simulator; true when sent.
+    bool set_value(std::string_view text, std::optional<std::size_t> index);
+    bool check_parseable_element(std::string_view text) const;
+
+    // The value text; a maximum width limits array texts, measured with font.
+    std::string get_display_string(std::optional<float> max_width = std::nullopt,
+                                   const kolv::TextMeasure* font = nullptr) const;
+    std::string get_array_element_edit_string(std::optional<std::size_t> index) const;
+    std::size_t get_array_length() const;
+
+    bool writable() const;
+    bool is_array() const;
+    bool is_data() const;
+    bool is_ignored() const { return source_ == RefSource::IgnoreFile; }
+
+    std::optional<Clock::duration> time_since_update(TimePoint now) const;
+    std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
+    std::optional<TimePoint> get_last_updated() const { return last_updated_; }
+    std::optional<TimePoint> get_last_updated_big() const { return last_updated_big_; }
+
+    const std::string& get_name() const { return name_; }
+    const std::string& get_name_lowercase() const { return name_lowercase_; }
+    bool name_is_ascii() const { return name_is_ascii_; }
+    const RefValue& get_value() const { return value_; }
+    RefSource get_source() const { return source_; }
+    float get_update_fraction() const { return update_fraction_; }
+
+    // Result order: the lower-case name, then the exact name, both byte-wise. Records are equal
+    // only when their exact names are.
+    friend bool operator==(const RefRecord& a, const RefRecord& b) { return a.name_ == b.name_; }
+    friend std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b);
+
+private:
+    friend int command_handler(XPLMCommandRef, XPLMCommandPhase, void*) noexcept;
+
+    std::string name_;
+    std::string name_lowercase_;
+    std::optional<TimePoint> last_updated_;
+    std::optional<TimePoint> last_updated_big_;
+    RefValue value_;
+    float update_fraction_;
+    RefSource source_;
+    bool name_is_ascii_;
+};
+
+// Result order of shared records, for sorted containers.
+struct RefOrder {
+    bool operator()(const std::shared_ptr<RefRecord>& a,
+                    const std::shared_ptr<RefRecord>& b) const {
+        return *a < *b;
+    }
+};
+
+} // namespace twk

@@ -1,0 +1,86 @@
+// Search terms, the record filter and live result sets kept in result order.
+#pragma once
+
+#include "kolv/src/util/result.h"
+#include "twkcommon/src/search/ref.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twk {
+
+enum class ChangeFilterType { All, AllChanges, BigChanges };
+enum class CommandDatarefFilterType { All, Dataref, Command };
+
+// The names the preferences file uses: "all", "all_changes", "big_changes".
+const char* change_filter_name(ChangeFilterType value);
+std::optional<ChangeFilterType> change_filter_from_name(std::string_view name);
+// "all", "dataref", "command".
+const char* command_dataref_filter_name(CommandDatarefFilterType value);
+std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::string_view name);
+
+// One compiled term. Plain text is matched without the regular-expression engine wherever
+// that gives the engine's answer; a match that runs into the engine's limits is no match.
+class SearchTerm {
+public:
+    static kolv::Result<SearchTerm> compile(std::string_view piece, bool regex,
+                                            bool case_sensitive);
+    // Whether the term matches somewhere in the record's name.
+    bool matches(const RefRecord& record) const;
+
+private:
+    struct Pattern;
+    enum class Shortcut { None, Exact, AsciiCaseless };
+
+    std::shared_ptr<Pattern> pattern_;
+    Shortcut shortcut_ = Shortcut::None;
+    std::string needle_;
+};
+
+struct SearchParams {
+    std::vector<SearchTerm> include_terms;
+    std::vector<SearchTerm> exclude_terms;
+    std::string search_term;
+    bool regex = false;
+    bool case_sensitive = false;
+    ChangeFilterType change_filter = ChangeFilterType::All;
+    CommandDatarefFilterType datarefs_commands = CommandDatarefFilterType::All;
+    bool invalid_regex = false;
+
+    // Rebuilds both term lists from the text with the current regex and case switches.
+    void set_search_terms(std::string_view text);
+    bool filter(const RefRecord& record, TimePoint now) const;
+};
+
+// The matching records, sorted in result order and unique by exact name.
+class SearchResults {
+public:
+    // The set of the matching ones among records; fastest when records come in result order.
+    static std::shared_ptr<SearchResults>
+    create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records);
+
+    // Takes in the matching ones; a record equal to one in the set replaces it.
+    void update(std::span<const std::shared_ptr<RefRecord>> records);
+    // Drops these records (compared by identity).
+    void remove(std::span<const std::shared_ptr<RefRecord>> records);
+
+    std::size_t len() const { return refs_.size(); }
+    const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
+    std::optional<TimePoint> get_last_updated() const { return last_updated_; }
+    const SearchParams& get_params() const { return params_; }
+
+private:
+    explicit SearchResults(SearchParams params) : params_(std::move(params)) {}
+    void insert(const std::shared_ptr<RefRecord>& record);
+    void merge(std::vector<std::shared_ptr<RefRecord>>& batch);
+
+    SearchParams params_;
+    std::vector<std::shared_ptr<RefRecord>> refs_;
+    std::optional<TimePoint> last_updated_;
+};
+
+} // namespace twk

@@ -1,0 +1,127 @@
+// The plug-in menu's items and what each one does; every action reaches the plug-in only
+// through a weak reference and does nothing once it is gone.
+#include "twkplugin/src/menu/plugin_menu.h"
+
+#include "kolv/src/xplog.h"
+#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/ui/about_window.h"
+
+#include <array>
+
+namespace twk {
+
+namespace {
+
+// Holds the weak reference every action needs and runs the effect only while the plug-in lives.
+class PluginAction : public MenuAction {
+public:
+    explicit PluginAction(std::weak_ptr<TWKPlugin> plugin) : plugin_(std::move(plugin)) {}
+    void click() override {
+        if (auto plugin = plugin_.lock())
+            act(*plugin);
+    }
+
+protected:
+    virtual void act(TWKPlugin& plugin) = 0;
+
+private:
+    std::weak_ptr<TWKPlugin> plugin_;
+};
+
+class PluginCheckAction : public CheckAction {
+public:
+    explicit PluginCheckAction(std::weak_ptr<TWKPlugin> plugin) : plugin_(std::move(plugin)) {}
+    void check(bool checked) override {
+        if (auto plugin = plugin_.lock())
+            act(*plugin, checked);
+    }
+
+protected:
+    virtual void act(TWKPlugin& plugin, bool checked) = 0;
+
+private:
+    std::weak_ptr<TWKPlugin> plugin_;
+};
+
+class RescanAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.rescan_requested = true; }
+};
+
+class ReloadAircraftAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin&) override {
+        std::array<char, 1024> file{};
+        std::array<char, 2048> path{};
+        XPLMGetNthAircraftModel(0, file.data(), path.data());
+        path.back() = '\0';
+        XPLMSetUsersAircraft(path.data());
+    }
+};
+
+class ReloadPluginsAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin&) override { XPLMReloadPlugins(); }
+};
+
+class ReloadSceneryAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin&) override { XPLMReloadScenery(); }
+};
+
+class ReloadOnModificationAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override {
+        plugin.prefs->auto_reload_plugins = checked;
+    }
+};
+
+class DebugModeAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override { plugin.set_debug_mode(checked); }
+};
+
+class AboutWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.windows.push_back(AboutWindow::create()); }
+};
+
+} // namespace
+
+PluginMenu::PluginMenu() : menu_("Tarnwick", nullptr) {}
+
+PluginMenu::~PluginMenu() {
+    // The sub-menu goes first; its item in our menu is removed with our own items.
+    update_rate_menu_.reset();
+}
+
+kolv::Result<std::shared_ptr<PluginMenu>>
+PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
+    TWK_TRACE("Building menus");
+    std::shared_ptr<PluginMenu> built(new PluginMenu());
+    HostMenu& menu = built->menu_;
+    const std::weak_ptr<TWKPlugin> weak = plugin;
+    const TWKPrefs& prefs = *plugin->prefs;
+
+    // Shown but disabled until the plug-in has a search window to open.
+    menu.add_action("Search...", nullptr);
+    menu.set_enabled(0, false);
+    menu.add_separator();
+    menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
+    menu.add_separator();
+    menu.add_action("Reload aircraft", std::make_unique<ReloadAircraftAction>(weak));
+    menu.add_action("Reload plugins", std::make_unique<ReloadPluginsAction>(weak));
+    menu.add_action("Reload scenery", std::make_unique<ReloadSceneryAction>(weak));
+    menu.add_separator();
+    menu.add_check("Reload plugins on modification", prefs.auto_reload_plugins,
+                   std::make_unique<ReloadOnModificationAction>(weak));
+    built->update_rate_menu_ = UpdateRateMenu::create(weak, menu);
+    menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
+    menu.add_separator();
+    menu.add_action("About TWK", std::make_unique<AboutWindowAction>(weak));
+    TWK_TRACE("Building menus done");
+    return built;
+}
+
+} // namespace twk

@@ -1,0 +1,52 @@
+// The preferences record and the JSON file it is kept in between runs.
+#pragma once
+
+#include "kolv/src/util/result.h"
+#include "twkcommon/src/search/searcher.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+// The saved layout of one search window.
+struct TWKWindowPref {
+    std::string search_term;
+    std::int32_t pos_left = 0;
+    std::int32_t pos_top = 0;
+    std::int32_t pos_right = 0;
+    std::int32_t pos_bottom = 0;
+    bool regex = false;
+    bool case_sensitive = false;
+    CommandDatarefFilterType datarefs_commands = CommandDatarefFilterType::All;
+    ChangeFilterType change_filter = ChangeFilterType::All;
+
+    bool operator==(const TWKWindowPref&) const = default;
+};
+
+// A default-constructed record holds the built-in defaults used when no file can be read.
+struct TWKPrefs {
+    std::vector<TWKWindowPref> windows;
+    // Reads per second; 0 means every frame.
+    float update_rate = 0.0f;
+    bool auto_reload_plugins = false;
+    bool impersonate_dre = false;
+    bool debug_mode = false;
+
+    bool operator==(const TWKPrefs&) const = default;
+
+    // The file's exact text: two-space indentation, keys in a fixed order, no final newline.
+    std::string to_json() const;
+
+    // Replaces the file whole or not at all: the text goes to a temporary file beside it first.
+    kolv::Result<void> save(const std::filesystem::path& path) const;
+};
+
+// Keys missing from the file take their own defaults (which differ from the built-in ones);
+// any error fails the whole load.
+kolv::Result<std::shared_ptr<TWKPrefs>> load_prefs(const std::filesystem::path& path);
+
+} // namespace twk

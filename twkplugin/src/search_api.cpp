@@ -1,0 +1,111 @@
+// Messages from other plug-ins: registering names, answering searches, logging the rest.
+#include "twkplugin/src/search_api.h"
+
+#include "kolv/src/util/utf8.h"
+#include "kolv/src/xplog.h"
+#include "twkcommon/src/search/searcher.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace twk {
+
+namespace {
+
+void register_dataref(const void* param, RefRecords& refs) {
+    if (param == nullptr) {
+        TWK_DEBUG("Error interpreting dataref from message: null name pointer");
+        return;
+    }
+    std::string name(static_cast<const char*>(param));
+    if (const auto error = kolv::utf8_error(name)) {
+        TWK_DEBUG("Error interpreting dataref from message: ", *error);
+        return;
+    }
+    TWK_DEBUG("Got message about DR: ", name);
+    refs.add(std::span<const std::string>(&name, 1), RefSource::UserMessage);
+}
+
+std::string pointer_text(const void* p) {
+    char text[2 + 2 * sizeof(void*) + 1];
+    std::snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(p));
+    return text;
+}
+
+// The block may be smaller than a SearchRequest, so it is only written where its size says
+// it reaches.
+void write_result_count(void* request, std::int32_t size, std::int32_t count) {
+    constexpr std::size_t end = offsetof(SearchRequest, result_count) + sizeof(std::int32_t);
+    if (size >= static_cast<std::int32_t>(end))
+        std::memcpy(static_cast<char*>(request) + offsetof(SearchRequest, result_count), &count,
+                    sizeof count);
+}
+
+SearchParams params_from_request(std::uint32_t flags, const char* terms) {
+    SearchParams params;
+    params.regex = (flags & SEARCH_REGEX) != 0;
+    params.case_sensitive = (flags & SEARCH_CASE_SENSITIVE) != 0;
+    params.change_filter = (flags & SEARCH_CHANGED)       ? ChangeFilterType::AllChanges
+                           : (flags & SEARCH_BIG_CHANGES) ? ChangeFilterType::BigChanges
+                                                          : ChangeFilterType::All;
+    const bool datarefs = (flags & SEARCH_DATAREFS) != 0;
+    const bool commands = (flags & SEARCH_COMMANDS) != 0;
+    params.datarefs_commands = datarefs && commands ? CommandDatarefFilterType::All
+                               : datarefs           ? CommandDatarefFilterType::Dataref
+                                                    : CommandDatarefFilterType::Command;
+    params.set_search_terms(kolv::utf8_lossy(terms));
+    return params;
+}
+
+} // namespace
+
+void perform_search_from_message(void* request, const RefRecords& refs) {
+    if (request == nullptr)
+        return;
+    std::int32_t size = 0;
+    std::memcpy(&size, request, sizeof size);
+    if (size != static_cast<std::int32_t>(sizeof(SearchRequest))) {
+        write_result_count(request, size, SEARCH_REJECTED);
+        return;
+    }
+    SearchRequest req;
+    std::memcpy(&req, request, sizeof req);
+    const bool no_kind = (req.flags & (SEARCH_DATAREFS | SEARCH_COMMANDS)) == 0;
+    const bool both_changes =
+        (req.flags & (SEARCH_CHANGED | SEARCH_BIG_CHANGES)) == (SEARCH_CHANGED | SEARCH_BIG_CHANGES);
+    // Without a text to search for, the request is as malformed as one without a kind.
+    if (no_kind || both_changes || req.search_terms == nullptr) {
+        write_result_count(request, size, SEARCH_REJECTED);
+        return;
+    }
+    const auto results = SearchResults::create(params_from_request(req.flags, req.search_terms),
+                                               refs.get_sorted_refs());
+    const auto count = std::min<std::size_t>(results->len(), std::numeric_limits<std::int32_t>::max());
+    write_result_count(request, size, static_cast<std::int32_t>(count));
+    if (req.callback == nullptr)
+        return;
+    for (const auto& record : results->get_refs())
+        if (!record->is_ignored())
+            req.callback(req.refcon, record->get_name().c_str());
+}
+
+void custom_message(XPLMPluginID sender, int message, void* param, RefRecords& refs) {
+    switch (message) {
+    case MSG_ADD_DATAREF:
+    case MSG_ADD_DATAREF_DRE:
+        register_dataref(param, refs);
+        return;
+    case MSG_SEARCH:
+        perform_search_from_message(param, refs);
+        return;
+    default:
+        TWK_DEBUG("Received unexpected message. From: ", sender, " message ", message, " param ",
+                  pointer_text(param));
+    }
+}
+
+} // namespace twk

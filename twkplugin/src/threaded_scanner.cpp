@@ -1,0 +1,221 @@
+// The scanner's worker: requests in arrival order, one batch of names per file or list sent back.
+#include "twkplugin/src/threaded_scanner.h"
+
+#include "kolv/src/paths.h"
+#include "kolv/src/xplog.h"
+#include "twkscan/src/aircraft.h"
+#include "twkscan/src/file_scan.h"
+#include "twkscan/src/fly_with_lua.h"
+#include "twkscan/src/ignore_list.h"
+#include "twkscan/src/internal_list.h"
+#include "twkscan/src/list.h"
+#include "twkscan/src/plugin.h"
+#include "twkscan/src/xplane.h"
+#include "xplm/xplm.h"
+
+#include <exception>
+#include <sstream>
+
+namespace twk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string describe_paths(const std::vector<fs::path>& paths) {
+    std::ostringstream text;
+    text << '[';
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        text << (i == 0 ? "" : ", ") << paths[i].string();
+    text << ']';
+    return text.str();
+}
+
+class Worker {
+public:
+    explicit Worker(kolv::Sender<ResultsMessageType> results) : results_(std::move(results)) {}
+
+    void handle(const ScanMessageType::Aircraft& aircraft) {
+        for (FileScan& scan : scan_aircraft(aircraft.acf_path))
+            send_file(std::move(scan), RefSource::Aircraft);
+    }
+
+    // Later steps can only add names the earlier ones did not, and the first source recorded
+    // for a name is kept, so this order decides every name's source.
+    void handle(const ScanMessageType::Initial& initial) {
+        TWK_TRACE("TWK: Scan initial");
+        TWK_TRACE("Scanning ignore list");
+        const fs::path& system = initial.xplane_system_path;
+        send({ScanResultSource::Internal{}}, {"iphone/flightmodel/ground_status"},
+             RefSource::IgnoreFile);
+        for (FileScan& scan : scan_ignore_list(system))
+            send({ScanResultSource::IgnoreList{scan.path}}, std::move(scan.names),
+                 RefSource::IgnoreFile);
+
+        const fs::path deprecated = system / "Resources/plugins/DataRefs.txt";
+        if (metadata_readable(deprecated)) {
+            auto names = load_deprecated_datarefs_txt(deprecated);
+            if (names)
+                send_file({deprecated, std::move(names).value()}, RefSource::DeprecatedFile);
+            else
+                TWK_ERROR("Failed to scan deprecated list ", deprecated, ": ", names.error_text());
+        }
+
+        for (const fs::path& path : initial.additional_paths) {
+            auto names = load_list_file(path);
+            if (names)
+                send_file({path, std::move(names).value()}, RefSource::ListFile);
+            else
+                TWK_ERROR("Failed to list ", path, ": ", names.error_text());
+        }
+
+        send({ScanResultSource::Internal{}}, scan_internal_list(), RefSource::TWKInternalList);
+
+        for (FileScan& scan : scan_xplane(system))
+            send_file(std::move(scan), RefSource::Xplane);
+
+        for (const fs::path& plugin : initial.plugin_paths)
+            for (FileScan& scan : scan_plugin(plugin))
+                send_file(std::move(scan), RefSource::Plugin);
+
+        const fs::path scripts = system / "Resources/plugins/FlyWithLua/Scripts";
+        auto lua = scan_lua_folder(scripts);
+        if (!lua) {
+            TWK_ERROR("Failed to scan FWL directory: ", scripts, ": ", lua.error_text());
+            return;
+        }
+        for (FileScan& scan : lua.value())
+            send_file(std::move(scan), RefSource::FlyWithLua);
+    }
+
+private:
+    void send(ScanResultSource source, std::vector<std::string> names, RefSource ref_source) {
+        auto sent = results_.send({std::move(source), std::move(names), ref_source});
+        if (!sent)
+            TWK_ERROR("Error sending scan results: ", sent.error_text());
+    }
+
+    void send_file(FileScan scan, RefSource ref_source) {
+        send({ScanResultSource::File{std::move(scan.path)}}, std::move(scan.names), ref_source);
+    }
+
+    kolv::Sender<ResultsMessageType> results_;
+};
+
+void run_worker(kolv::Receiver<ScanMessageType> requests,
+                kolv::Sender<ResultsMessageType> results) {
+    Worker worker(std::move(results));
+    TWK_TRACE("Worker running");
+    while (std::optional<ScanMessageType> message = requests.recv()) {
+        TWK_TRACE("Worker message received ", describe(*message));
+        if (std::holds_alternative<ScanMessageType::Quit>(message->request)) {
+            TWK_TRACE("Worker stopping");
+            return;
+        }
+        // An escaping exception would end the host process; one failed scan must not.
+        try {
+            if (const auto* initial = std::get_if<ScanMessageType::Initial>(&message->request))
+                worker.handle(*initial);
+            else if (const auto* aircraft = std::get_if<ScanMessageType::Aircraft>(&message->request))
+                worker.handle(*aircraft);
+        } catch (const std::exception& error) {
+            TWK_ERROR("Scan failed: ", error.what());
+        } catch (...) {
+            TWK_ERROR("Scan failed");
+        }
+    }
+}
+
+} // namespace
+
+std::string describe(const ScanMessageType& message) {
+    struct Describe {
+        std::string operator()(const ScanMessageType::Initial& initial) const {
+            return kolv::concat("Initial { xplane_system_path: ", initial.xplane_system_path,
+                                ", plugin_paths: ", describe_paths(initial.plugin_paths),
+                                ", additional_paths: ", describe_paths(initial.additional_paths),
+                                " }");
+        }
+        std::string operator()(const ScanMessageType::Aircraft& aircraft) const {
+            return kolv::concat("Aircraft { acf_path: ", aircraft.acf_path, " }");
+        }
+        std::string operator()(const ScanMessageType::Quit&) const { return "Quit"; }
+    };
+    return std::visit(Describe{}, message.request);
+}
+
+std::string describe(const ScanResultSource& source) {
+    struct Describe {
+        std::string operator()(const ScanResultSource::File& file) const {
+            return kolv::concat("File(", file.path, ")");
+        }
+        std::string operator()(const ScanResultSource::IgnoreList& list) const {
+            return kolv::concat("IgnoreList(", list.path, ")");
+        }
+        std::string operator()(const ScanResultSource::Internal&) const { return "Internal"; }
+    };
+    return std::visit(Describe{}, source.origin);
+}
+
+ThreadedScanner::ThreadedScanner() {
+    auto [request_sender, request_receiver] = kolv::make_channel<ScanMessageType>();
+    auto [result_sender, result_receiver] = kolv::make_channel<ResultsMessageType>();
+    requests = std::move(request_sender);
+    results = std::move(result_receiver);
+    worker = std::thread(run_worker, std::move(request_receiver), std::move(result_sender));
+}
+
+ThreadedScanner::~ThreadedScanner() {
+    if (!requests.send({ScanMessageType::Quit{}}))
+        TWK_ERROR("Failed to join worker thread.");
+    if (worker.joinable())
+        worker.join();
+}
+
+void ThreadedScanner::scan_initial() {
+    ScanMessageType::Initial initial;
+    const int count = XPLMCountPlugins();
+    for (int i = 0; i < count; ++i) {
+        const XPLMPluginID id = XPLMGetNthPlugin(i);
+        if (id == 0)
+            continue;
+        // The path lookup has logged its failure once already.
+        auto path = kolv::get_plugin_path(id);
+        if (!path) {
+            TWK_ERROR(path.error_text());
+            continue;
+        }
+        initial.plugin_paths.push_back(std::move(path).value());
+    }
+    auto system = kolv::get_xplane_system_path();
+    if (!system) {
+        TWK_ERROR("No initial scan without the simulator's folder: ", system.error_text());
+        return;
+    }
+    initial.xplane_system_path = std::move(system).value();
+    initial.additional_paths = {
+        initial.xplane_system_path / "Output/preferences/twk_last_run_datarefs.txt",
+        initial.xplane_system_path / "Output/preferences/twk_last_run_commandrefs.txt"};
+    auto sent = send_request({std::move(initial)});
+    if (!sent)
+        TWK_ERROR("Error sending initial scan ", sent.error_text());
+}
+
+kolv::Result<void> ThreadedScanner::scan_aircraft(std::filesystem::path acf_path) {
+    return send_request({ScanMessageType::Aircraft{std::move(acf_path)}});
+}
+
+kolv::Result<void> ThreadedScanner::send_request(ScanMessageType message) {
+    return requests.send(std::move(message));
+}
+
+std::optional<ResultsMessageType> ThreadedScanner::get_results() {
+    kolv::TryRecv<ResultsMessageType> got = results.try_recv();
+    if (!got)
+        return std::nullopt;
+    ResultsMessageType batch = std::move(got).value();
+    TWK_DEBUG("Scanner returned ", batch.names.size(), " results from ", describe(batch.source));
+    return batch;
+}
+
+} // namespace twk

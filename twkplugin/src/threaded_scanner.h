@@ -1,0 +1,85 @@
+// The background scanner: one worker thread that reads files for names, fed and drained by queues.
+#pragma once
+
+#include "kolv/src/util/channel.h"
+#include "kolv/src/util/result.h"
+#include "twkcommon/src/search/ref.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace twk {
+
+// A request to the worker.
+struct ScanMessageType {
+    // A full scan.
+    struct Initial {
+        std::filesystem::path xplane_system_path;
+        std::vector<std::filesystem::path> plugin_paths;
+        std::vector<std::filesystem::path> additional_paths;
+    };
+    // A scan of the user's aircraft, given by its .acf file.
+    struct Aircraft {
+        std::filesystem::path acf_path;
+    };
+    struct Quit {};
+
+    std::variant<Initial, Aircraft, Quit> request;
+};
+
+// Where a batch of names came from.
+struct ScanResultSource {
+    struct File {
+        std::filesystem::path path;
+    };
+    struct IgnoreList {
+        std::filesystem::path path;
+    };
+    // Names built into the plug-in.
+    struct Internal {};
+
+    std::variant<File, IgnoreList, Internal> origin;
+};
+
+// One batch of names sent back to the main thread.
+struct ResultsMessageType {
+    ScanResultSource source;
+    std::vector<std::string> names;
+    RefSource ref_source;
+};
+
+// For the log: the variant's name and its fields.
+std::string describe(const ScanMessageType& message);
+std::string describe(const ScanResultSource& source);
+
+class ThreadedScanner {
+public:
+    // Starts the worker thread.
+    ThreadedScanner();
+    // Sends Quit and waits for the worker, and so for any scan it is running, to end.
+    ~ThreadedScanner();
+    ThreadedScanner(const ThreadedScanner&) = delete;
+    ThreadedScanner& operator=(const ThreadedScanner&) = delete;
+
+    // Asks the host for the loaded plug-ins and its folder and sends an Initial request.
+    // Main thread only (host calls).
+    void scan_initial();
+    // Sends an Aircraft request for the user aircraft's .acf file.
+    kolv::Result<void> scan_aircraft(std::filesystem::path acf_path);
+    // Queues any request; fails only when the worker is gone.
+    kolv::Result<void> send_request(ScanMessageType message);
+
+    // The next finished batch, without waiting; nothing when there is none.
+    std::optional<ResultsMessageType> get_results();
+
+private:
+    kolv::Sender<ScanMessageType> requests;
+    kolv::Receiver<ResultsMessageType> results;
+    std::thread worker;
+};
+
+} // namespace twk

@@ -1,0 +1,30 @@
+// AboutWindow: building its text and window.
+#include "twkplugin/src/ui/about_window.h"
+
+#include "kolv/src/xplane_ui/widgets/text.h"
+#include "twkplugin/src/plugin.h"
+
+#include <string>
+
+namespace twk {
+
+std::string AboutWindow::about_text() {
+    return std::string("Tarnwick\n\nVersion ") + TWK_VERSION +
+           "\nBy Hollin\nhttps://hollin.dev/tarnwick";
+}
+
+std::shared_ptr<AboutWindow> AboutWindow::create() {
+    auto window = std::make_shared<kolv::Window>();
+    auto text = std::make_shared<kolv::TextWidget>();
+    text->set_text(about_text());
+    auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    root->add(text, false, false);
+    window->set_title("About Tarnwick");
+    window->set_top_level_widget(root);
+    // Small to start with; the first layout pass grows it to fit the text.
+    window->set_window_size(200, 100);
+    window->set_window_centered();
+    return std::shared_ptr<AboutWindow>(new AboutWindow(std::move(window)));
+}
+
+} // namespace twk

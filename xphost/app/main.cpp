@@ -1,0 +1,149 @@
+// The xphost executable: makes demo worlds, or runs plug-ins in a world from a script or for N
+// frames.
+#include "xphost/demo/make_world.h"
+#include "xphost/src/host.h"
+#include "xphost/src/plugins.h"
+#include "xphost/src/script.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: xphost --make-world DIR [--lists DIR]\n"
+    "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE] [--frames N] [--out DIR]\n"
+    "              [--xp-version N]\n";
+
+struct Options {
+    fs::path make_world;
+    fs::path lists;
+    fs::path world;
+    std::vector<fs::path> plugins;
+    fs::path script;
+    std::optional<int> frames;
+    fs::path out = ".";
+    int xp_version = 12100;
+};
+
+std::optional<int> parse_int(std::string_view text) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+// False (after printing why) for arguments that cannot be used.
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) {
+            std::cerr << "xphost: " << arg << " needs a value\n";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (arg == "--make-world") {
+            o.make_world = value;
+        } else if (arg == "--lists") {
+            o.lists = value;
+        } else if (arg == "--world") {
+            o.world = value;
+        } else if (arg == "--plugin") {
+            o.plugins.emplace_back(value);
+        } else if (arg == "--script") {
+            o.script = value;
+        } else if (arg == "--out") {
+            o.out = value;
+        } else if (arg == "--frames" || arg == "--xp-version") {
+            const std::optional<int> n = parse_int(value);
+            const bool version_ok = n && *n >= 11000 && *n < 13000;
+            if (!n || *n < 0 || (arg == "--xp-version" && !version_ok)) {
+                std::cerr << "xphost: bad value for " << arg << ": " << value << '\n';
+                return false;
+            }
+            (arg == "--frames" ? o.frames : o.xp_version) = *n;
+        } else {
+            std::cerr << "xphost: unknown option " << arg << '\n';
+            return false;
+        }
+    }
+    if (o.make_world.empty() == o.world.empty()) {
+        std::cerr << USAGE;
+        return false;
+    }
+    return true;
+}
+
+// The demo plug-in built beside this executable (<build>/bin/xphost and
+// <build>/xphost_plugins/DemoAircraft/lin_x64/DemoAircraft.xpl), if it is there.
+fs::path demo_plugin_beside_executable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    const fs::path xpl = exe.parent_path().parent_path() / "xphost_plugins" / "DemoAircraft" /
+                         "lin_x64" / "DemoAircraft.xpl";
+    return fs::is_regular_file(xpl, ec) ? xpl : fs::path();
+}
+
+int run(const Options& o) {
+    std::error_code ec;
+    if (!fs::is_directory(o.world, ec)) {
+        std::cerr << "xphost: no world folder " << o.world << '\n';
+        return 2;
+    }
+    std::ifstream script;
+    if (!o.script.empty()) {
+        script.open(o.script);
+        if (!script) {
+            std::cerr << "xphost: cannot read script " << o.script << '\n';
+            return 2;
+        }
+    }
+    fs::create_directories(o.out, ec);
+    xphost::register_ui_script_commands();
+    xphost::Host host({.world_dir = o.world, .xp_version = o.xp_version});
+    bool ok = true;
+    for (const fs::path& xpl : o.plugins)
+        if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {
+            std::cerr << "xphost: cannot load plug-in " << xpl << '\n';
+            ok = false;
+        }
+    host.start();
+    xphost::ScriptContext ctx(std::cout, o.out);
+    if (script.is_open())
+        ok = xphost::run_script(host, script, ctx) && ok;
+    // Without a script, one simulated second.
+    host.run_frames(o.frames.value_or(script.is_open() ? 0 : 60));
+    host.stop();
+    std::cout.flush();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o))
+        return 2;
+    if (!o.make_world.empty()) {
+        const std::string error =
+            xphost::make_world({o.make_world, o.lists, demo_plugin_beside_executable()});
+        if (!error.empty()) {
+            std::cerr << "xphost: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    return run(o);
+}

@@ -1,0 +1,163 @@
+// The stand-in simulator: one Host object owning every SDK area, driven by tests and the
+// executable.
+#include "xphost/src/host.h"
+
+#include "xphost/src/commands.h"
+#include "xphost/src/datarefs.h"
+#include "xphost/src/flight_loops.h"
+#include "xphost/src/log.h"
+#include "xphost/src/menus.h"
+#include "xphost/src/plugins.h"
+#include "xphost/src/windows.h"
+#include "xphost/src/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace xphost {
+
+namespace {
+Host* CURRENT_HOST = nullptr;
+}
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+    if (CURRENT_HOST) {
+        std::fputs("xphost: a second Host was created while one exists\n", stderr);
+        std::abort();
+    }
+    CURRENT_HOST = this;
+    std::filesystem::path log_file;
+    if (!options_.world_dir.empty())
+        log_file = options_.world_dir / "Log.txt";
+    log_ = std::make_unique<HostLog>(log_file);
+    datarefs_ = std::make_unique<Datarefs>(*this);
+    commands_ = std::make_unique<Commands>(*this);
+    flight_loops_ = std::make_unique<FlightLoops>(*this);
+    world_ = std::make_unique<World>(*this, options_.world_dir);
+    // Before the windows, which publish their view datarefs over any listed ones.
+    if (options_.load_world_lists)
+        world_->load_lists();
+    menus_ = std::make_unique<Menus>(*this);
+    windows_ = std::make_unique<Windows>(*this);
+    plugins_ = std::make_unique<Plugins>(*this);
+}
+
+Host::~Host() {
+    stop();
+    // Plug-in libraries go first so that nothing of theirs outlives the areas they used.
+    plugins_.reset();
+    windows_.reset();
+    menus_.reset();
+    world_.reset();
+    flight_loops_.reset();
+    commands_.reset();
+    datarefs_.reset();
+    log_.reset();
+    CURRENT_HOST = nullptr;
+}
+
+Host* Host::current() {
+    return CURRENT_HOST;
+}
+
+Host& host() {
+    if (!CURRENT_HOST) {
+        std::fputs("xphost: no Host exists\n", stderr);
+        std::abort();
+    }
+    return *CURRENT_HOST;
+}
+
+void copy_to_buffer(char* out, std::string_view text, size_t size) {
+    if (!out || size == 0)
+        return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+void Host::get_versions(int* xplane, int* xplm, XPLMHostApplicationID* host_id) const {
+    if (xplane)
+        *xplane = options_.xp_version;
+    if (xplm)
+        *xplm = kXPLM_Version;
+    if (host_id)
+        *host_id = xplm_Host_XPlane;
+}
+
+void Host::start() {
+    if (started_)
+        return;
+    started_ = true;
+    if (options_.load_world_plugins)
+        plugins_->load_world_plugins();
+    plugins_->start_all();
+}
+
+void Host::stop() {
+    if (!started_)
+        return;
+    plugins_->stop_all();
+    started_ = false;
+}
+
+void Host::run_frame() {
+    ++cycle_number_;
+    elapsed_time_ = static_cast<float>(cycle_number_ * static_cast<double>(options_.frame_step));
+    world_->animate();
+    flight_loops_->run_due();
+    commands_->run_continue_phases();
+    windows_->draw_frame();
+    plugins_->run_pending_reload();
+}
+
+void Host::run_frames(int count) {
+    for (int i = 0; i < count; ++i)
+        run_frame();
+}
+
+void Host::log(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') {
+        log_->write(line);
+        return;
+    }
+    std::string text(line);
+    text += '\n';
+    log_->write(text);
+}
+
+void Host::debug_string(std::string_view text) {
+    log_->write(text);
+}
+
+std::vector<std::string> Host::log_lines() const {
+    return log_->lines();
+}
+
+bool Host::log_contains(std::string_view text) const {
+    return log_->contains(text);
+}
+
+void Host::drop_plugin(XPLMPluginID id) {
+    menus_->drop_plugin(id);
+    windows_->drop_plugin(id);
+    flight_loops_->drop_plugin(id);
+    commands_->drop_plugin(id);
+    datarefs_->drop_plugin(id);
+}
+
+Host::CallScope::CallScope(Host& host, XPLMPluginID id)
+    : host_(host), saved_(host.current_plugin_) {
+    host_.current_plugin_ = id;
+    ++host_.callback_depth_;
+}
+
+Host::CallScope::~CallScope() {
+    host_.current_plugin_ = saved_;
+    if (--host_.callback_depth_ == 0 && host_.plugins_)
+        host_.plugins_->run_pending_reload();
+}
+
+} // namespace xphost

@@ -1,0 +1,114 @@
+// The host's drawing: an OSMesa context rendering the desktop into an RGBA buffer, and its look.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xphost {
+
+class Host;
+class Windows;
+struct Rect;
+
+struct Color {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 1.0f;
+};
+
+// The projection the host draws windows with: one pixel per boxel over the desktop (glOrtho,
+// column by column as GL stores it, near -1, far 1).
+std::array<float, 16> boxel_projection(const Rect& desktop);
+
+// The one GL context of the process, made on first use and kept current on the main thread
+// (the plug-in finds its GL functions in the same library, OSMesa, so they draw here too).
+// Pixels are one per boxel, row 0 at the bottom of the desktop.
+class Render {
+public:
+    // Null when OSMesa cannot make a context (the host then runs without drawing).
+    static Render* instance();
+
+    ~Render();
+    Render(const Render&) = delete;
+    Render& operator=(const Render&) = delete;
+
+    // Sizes the buffer to the desktop, sets the viewport and the boxel projection and draws
+    // the desktop background.
+    // False when the buffer cannot be sized (nothing is drawn then).
+    bool begin_frame(const Rect& desktop);
+    void end_frame();
+
+    // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at
+    // twice its size; y is the bottom of the text.
+    static constexpr int TEXT_SCALE = 2;
+    static constexpr int TEXT_HEIGHT = 7 * TEXT_SCALE;
+    static int text_width(std::string_view text);
+    void fill_rect(const Rect& rect, Color color);
+    void draw_text(int x, int y, std::string_view text, Color color);
+    void draw_cross(const Rect& rect, Color color);
+
+    // Around a plug-in's draw callback: what it changes in the GL state does not leak into the
+    // next window, and it starts from the default graphics state.
+    void begin_plugin_draw();
+    void end_plugin_draw();
+
+    // XPLMSetGraphicsState, XPLMBindTexture2d, XPLMGenerateTextureNumbers.
+    void set_graphics_state(int fog, int texture_units, int lighting, int alpha_testing,
+                            int alpha_blending, int depth_testing, int depth_writing);
+    void bind_texture_2d(int texture, int unit);
+    void generate_texture_numbers(int* out_ids, int count);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Waits for drawing to finish; then the buffer holds the last frame.
+    void finish();
+    // RGBA at pixel (x, y) from the bottom left, after finish(); zeros outside the buffer.
+    std::array<std::uint8_t, 4> pixel(int x, int y) const;
+    const std::vector<std::uint8_t>& rgba() const { return buffer_; }
+    // The whole buffer as a PNG (top row first). Returns an empty string or why it failed.
+    std::string write_png(const std::filesystem::path& file);
+
+private:
+    Render() = default;
+    bool make_current(int width, int height);
+
+    void* context_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Shows the host's frames in a desktop window (GLFW, with no GL context of its own: the frame
+// is copied to the window through X11) and routes the real mouse and keyboard like scripted
+// input. Needs a display; headless runs never open one.
+class WindowedDisplay {
+public:
+    // Null with `error` set when there is no display to open a window on.
+    static std::unique_ptr<WindowedDisplay> open(const Rect& desktop, std::string& error);
+    ~WindowedDisplay();
+    WindowedDisplay(const WindowedDisplay&) = delete;
+    WindowedDisplay& operator=(const WindowedDisplay&) = delete;
+
+    // Routes pending input events to `windows`; false once the user has closed the window.
+    bool poll(Windows& windows);
+    // Copies the last frame into the window.
+    void present(Render& render);
+
+    struct State;
+
+private:
+    explicit WindowedDisplay(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// What `xphost --window` does once the plug-ins are started: runs frames at about 60 per second
+// until the user closes the window. Returns an empty string or why no window could be opened.
+std::string run_windowed(Host& host);
+
+} // namespace xphost
