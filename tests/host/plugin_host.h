@@ -46,11 +46,8 @@ public:
         host_->start();
         return id_;
     }
-    // Stops the host and every plug-in; the next start needs make_host again.
-    void stop() {
-        host_->stop();
-        host_.reset();
-    }
+    // Stops every plug-in; the host and its log stay for inspection until make_host.
+    void stop() { host_->stop(); }
 
     xphost::Host& host() { return *host_; }
     XPLMPluginID id() const { return id_; }
