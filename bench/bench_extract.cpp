@@ -22,31 +22,38 @@ constexpr std::size_t FILE_SIZE = std::size_t{256} << 20;
 // Left out of the noise, so that one memchr call has to read every byte.
 constexpr unsigned char ABSENT_BYTE = 0xFE;
 
-// Binary noise with a dataref name embedded every few kilobytes, as in a plug-in binary.
+// Binary noise with a dataref name embedded every few kilobytes, as in a large executable: some
+// tens of thousands of names, most of them distinct.
 void write_noise_file(const fs::path& path) {
-    static const char* const NAMES[] = {"sim/flightmodel/position/elevation",
-                                        "sim/cockpit2/gauges/indicators/airspeed_kts_pilot",
-                                        "sim/private/controls/reno/draw_objs_06",
-                                        "laminar/B738/autopilot/mcp_alt_dial",
-                                        "sim/operation/override/override_joystick"};
+    static const char* const PARTS[] = {"sim/",         "flightmodel/", "cockpit2/",  "gauges/",
+                                        "engine/",      "position/",    "private/",   "controls/",
+                                        "indicators/",  "weather/",     "operation/", "graphics/",
+                                        "laminar/B738/"};
     std::vector<unsigned char> bytes(FILE_SIZE);
     std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+    const auto next = [&] {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        std::memcpy(&bytes[i], &state, 8);
+        return state;
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        const std::uint64_t word = next();
+        std::memcpy(&bytes[i], &word, 8);
     }
     for (unsigned char& b : bytes)
         b = b == ABSENT_BYTE ? 0 : b;
-    std::size_t n = 0;
-    for (std::size_t at = 1000; at + 100 < bytes.size(); at += 3000 + (at % 1777)) {
-        const char* name = NAMES[n++ % 5];
+    for (std::size_t at = 1000; at + 200 < bytes.size(); at += 2000 + next() % 4000) {
+        std::string name = "sim/";
+        for (int part = 0; part < 3; ++part)
+            name += PARTS[next() % 13];
+        name += "value_" + std::to_string(next() % 40000);
         bytes[at - 1] = 0;
-        std::memcpy(&bytes[at], name, std::strlen(name) + 1);
+        std::memcpy(&bytes[at], name.c_str(), name.size() + 1);
     }
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void scan_file(benchmark::State& state, const fs::path& path) {
@@ -101,7 +108,7 @@ public:
         for (const Run& run : runs) {
             const auto found = run.counters.find("bytes_per_second");
             if (found != run.counters.end())
-                throughput[run.benchmark_name()] = found->second.value;
+                throughput[run.run_name.function_name] = found->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -111,19 +118,24 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder = fs::temp_directory_path() / ("twk_bench_extract_" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("twk_bench_extract_" + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path path = folder / "noise.bin";
     write_noise_file(path);
 
     benchmark::RegisterBenchmark("scan_file_for_dataref_strings", scan_file, path)
-        ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark("memchr_mapped_file", memchr_file, path)
-        ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark("kernel_vector", kernel, path, twk::vector_name_span_finder())
-        ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::RegisterBenchmark("kernel_scalar", kernel, path, &twk::find_name_spans_scalar)
-        ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
 
     benchmark::Initialize(&argc, argv);
     ThroughputReporter reporter;

@@ -199,7 +199,8 @@ struct KOLVFont::Impl {
             }
             const GlyphMetrics m = metrics(c);
             if (previous >= 0)
-                pen += scale * static_cast<float>(stbtt_GetGlyphKernAdvance(&face, previous, m.glyph));
+                pen +=
+                    scale * static_cast<float>(stbtt_GetGlyphKernAdvance(&face, previous, m.glyph));
             boxes.push_back({c, std::round(pen) + static_cast<float>(m.x0),
                              baseline - static_cast<float>(m.y1), static_cast<float>(m.x1 - m.x0),
                              static_cast<float>(m.y1 - m.y0)});
@@ -214,6 +215,9 @@ struct KOLVFont::Impl {
         for (char32_t c : characters) {
             const GlyphMetrics m = metrics(c);
             Bitmap bitmap{c, m.x1 - m.x0, m.y1 - m.y0, {}};
+            // A line feed only breaks the line; the font's missing-glyph box is not its shape.
+            if (c == U'\n')
+                bitmap.width = bitmap.height = 0;
             if (bitmap.width > 0 && bitmap.height > 0) {
                 bitmap.coverage.resize(static_cast<std::size_t>(bitmap.width) *
                                        static_cast<std::size_t>(bitmap.height));
@@ -308,9 +312,8 @@ Result<void> KOLVFont::build() {
         const int columns = std::min(p.right - p.left, bitmap.width);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                const std::size_t at =
-                    4 * (static_cast<std::size_t>(p.left + c) +
-                         static_cast<std::size_t>(p.bottom + r) * atlas_width);
+                const std::size_t at = 4 * (static_cast<std::size_t>(p.left + c) +
+                                            static_cast<std::size_t>(p.bottom + r) * atlas_width);
                 f.atlas_pixels[at] = 255;
                 f.atlas_pixels[at + 1] = 255;
                 f.atlas_pixels[at + 2] = 255;
@@ -335,8 +338,10 @@ Result<void> KOLVFont::build() {
     gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_MIN_FILTER,
                        static_cast<gl::GLint>(gl::LINEAR_MIPMAP_LINEAR));
     gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_MAG_FILTER, static_cast<gl::GLint>(gl::NEAREST));
-    gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_WRAP_S, static_cast<gl::GLint>(gl::CLAMP_TO_EDGE));
-    gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_WRAP_T, static_cast<gl::GLint>(gl::CLAMP_TO_EDGE));
+    gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_WRAP_S,
+                       static_cast<gl::GLint>(gl::CLAMP_TO_EDGE));
+    gl::tex_parameteri(gl::TEXTURE_2D, gl::TEXTURE_WRAP_T,
+                       static_cast<gl::GLint>(gl::CLAMP_TO_EDGE));
     f.texture_id = static_cast<std::uint32_t>(texture);
     return {};
 }
@@ -377,12 +382,12 @@ KOLVFontString KOLVFont::render_string(std::string_view text) const {
     out.measurements_.push_back(previous_right);
 
     if (!out.vertices_.empty()) {
-        auto [min_x, max_x] = std::minmax_element(
-            out.vertices_.begin(), out.vertices_.end(),
-            [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
-        auto [min_y, max_y] = std::minmax_element(
-            out.vertices_.begin(), out.vertices_.end(),
-            [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
+        auto [min_x, max_x] =
+            std::minmax_element(out.vertices_.begin(), out.vertices_.end(),
+                                [](const Vertex& a, const Vertex& b) { return a.x < b.x; });
+        auto [min_y, max_y] =
+            std::minmax_element(out.vertices_.begin(), out.vertices_.end(),
+                                [](const Vertex& a, const Vertex& b) { return a.y < b.y; });
         out.width_ = max_x->x - min_x->x;
         out.height_ = max_y->y - min_y->y;
     }
@@ -402,10 +407,18 @@ float KOLVFont::measure_string(std::string_view text) const {
     return (right - left) * BOXELS_PER_PIXEL;
 }
 
-std::uint32_t KOLVFont::texture_id() const { return impl_->texture_id; }
-Size KOLVFont::atlas_size() const { return impl_->atlas.size(); }
-const std::vector<std::uint8_t>& KOLVFont::atlas_pixels() const { return impl_->atlas_pixels; }
-const std::vector<char32_t>& KOLVFont::characters() const { return impl_->characters; }
+std::uint32_t KOLVFont::texture_id() const {
+    return impl_->texture_id;
+}
+Size KOLVFont::atlas_size() const {
+    return impl_->atlas.size();
+}
+const std::vector<std::uint8_t>& KOLVFont::atlas_pixels() const {
+    return impl_->atlas_pixels;
+}
+const std::vector<char32_t>& KOLVFont::characters() const {
+    return impl_->characters;
+}
 
 std::optional<RectF> KOLVFont::glyph_uv(char32_t character) const {
     const auto found = impl_->glyph_uvs.find(character);

@@ -67,7 +67,9 @@ void resolve(F& slot, const SymbolLookup& lookup, std::initializer_list<const ch
 
 } // namespace
 
-void load_gl_functions() { load_gl_functions(dynamic_lookup); }
+void load_gl_functions() {
+    load_gl_functions(dynamic_lookup);
+}
 
 void load_gl_functions(const SymbolLookup& lookup) {
     Functions& f = GL_FUNCTIONS;
@@ -94,29 +96,49 @@ template <class F, class... A> void call(F function, A... args) {
 }
 } // namespace
 
-void begin(GLenum mode) { call(GL_FUNCTIONS.begin, mode); }
-void end() { call(GL_FUNCTIONS.end); }
-void vertex3f(GLfloat x, GLfloat y, GLfloat z) { call(GL_FUNCTIONS.vertex3f, x, y, z); }
-void color3f(GLfloat r, GLfloat g, GLfloat b) { call(GL_FUNCTIONS.color3f, r, g, b); }
+void begin(GLenum mode) {
+    call(GL_FUNCTIONS.begin, mode);
+}
+void end() {
+    call(GL_FUNCTIONS.end);
+}
+void vertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    call(GL_FUNCTIONS.vertex3f, x, y, z);
+}
+void color3f(GLfloat r, GLfloat g, GLfloat b) {
+    call(GL_FUNCTIONS.color3f, r, g, b);
+}
 void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     call(GL_FUNCTIONS.color4f, r, g, b, a);
 }
-void tex_coord2f(GLfloat s, GLfloat t) { call(GL_FUNCTIONS.tex_coord2f, s, t); }
-void translatef(GLfloat x, GLfloat y, GLfloat z) { call(GL_FUNCTIONS.translatef, x, y, z); }
-void line_width(GLfloat width) { call(GL_FUNCTIONS.line_width, width); }
-void enable(GLenum capability) { call(GL_FUNCTIONS.enable, capability); }
-void disable(GLenum capability) { call(GL_FUNCTIONS.disable, capability); }
+void tex_coord2f(GLfloat s, GLfloat t) {
+    call(GL_FUNCTIONS.tex_coord2f, s, t);
+}
+void translatef(GLfloat x, GLfloat y, GLfloat z) {
+    call(GL_FUNCTIONS.translatef, x, y, z);
+}
+void line_width(GLfloat width) {
+    call(GL_FUNCTIONS.line_width, width);
+}
+void enable(GLenum capability) {
+    call(GL_FUNCTIONS.enable, capability);
+}
+void disable(GLenum capability) {
+    call(GL_FUNCTIONS.disable, capability);
+}
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     call(GL_FUNCTIONS.scissor, x, y, width, height);
 }
-void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width,
-                 GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels) {
+void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+                 GLint border, GLenum format, GLenum type, const void* pixels) {
     call(GL_FUNCTIONS.tex_image2d, target, level, internal_format, width, height, border, format,
          type, pixels);
 }
 void tex_parameteri(GLenum target, GLenum name, GLint value) {
     call(GL_FUNCTIONS.tex_parameteri, target, name, value);
 }
-void generate_mipmap(GLenum target) { call(GL_FUNCTIONS.generate_mipmap, target); }
+void generate_mipmap(GLenum target) {
+    call(GL_FUNCTIONS.generate_mipmap, target);
+}
 
 } // namespace kolv::gl

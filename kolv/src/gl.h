@@ -46,8 +46,8 @@ void line_width(GLfloat width);
 void enable(GLenum capability);
 void disable(GLenum capability);
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
-void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width,
-                 GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
+void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+                 GLint border, GLenum format, GLenum type, const void* pixels);
 void tex_parameteri(GLenum target, GLenum name, GLint value);
 void generate_mipmap(GLenum target);
 

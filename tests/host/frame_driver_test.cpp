@@ -55,8 +55,6 @@ TEST(FrameDriver, FirstFrameQueuesOneInitialScanAndRescanTwiceQueuesOne) {
 
 TEST(FrameDriver, ScanBatchesReachTheCollection) {
     PluginHost world(R"({"debug_mode": true})");
-    world.make_host();
-    std::filesystem::create_directories(world.world() / "Resources" / "plugins");
     twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt",
                          "sim/test/command_one\tA command\n");
     world.start();
@@ -101,16 +99,13 @@ TEST(FrameDriver, WithoutAWatcherEventIntakeEndsAtOnce) {
 
 TEST(FrameDriver, SecondRunReadsTheNamesAndSettingsOfTheFirst) {
     PluginHost world(R"({"debug_mode": true})");
-    world.make_host();
     twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt",
                          "sim/test/command_one\tA command\n");
     world.start();
-    ASSERT_TRUE(run_until_logged(world.host(), "refs in source FlyWithLua") ||
-                world.host().log_contains("refs in source Plugin"));
+    ASSERT_TRUE(run_until_logged(world.host(), "Found 1 refs in source Xplane"));
     world.host().menus().click("Tarnwick/Update rate/5 Hz");
     world.stop();
-    const auto commands =
-        twk_test::read_file(world.prefs_dir() / "twk_last_run_commandrefs.txt");
+    const auto commands = twk_test::read_file(world.prefs_dir() / "twk_last_run_commandrefs.txt");
     EXPECT_NE(commands.find("sim/test/command_one\n"), std::string::npos);
 
     world.make_host();

@@ -30,9 +30,9 @@ TEST(Lifecycle, FirstRunLogsBannerUsesDefaultsAndWritesPrefsAtStop) {
     world.start();
     auto& host = world.host();
     EXPECT_GE(line_index(host, "Tarnwick:INFO - Tarnwick by "), 0);
-    EXPECT_GE(line_index(host, "Tarnwick:INFO - Version 2.0.1\n"), 0);
+    EXPECT_GE(line_index(host, "Tarnwick:INFO - Version 2.0.1"), 0);
     // The filter is still at trace while the preferences are read, then info.
-    EXPECT_GE(line_index(host, "Tarnwick:TRACE - Plugin init: load prefs\n"), 0);
+    EXPECT_GE(line_index(host, "Tarnwick:TRACE - Plugin init: load prefs"), 0);
     EXPECT_GE(line_index(host, "Tarnwick:ERROR - Error loading prefs from " +
                                    (world.prefs_dir() / "tarnwick.json").string() + ": "),
               0);
@@ -51,12 +51,11 @@ TEST(Lifecycle, DebugModeLogsEveryStartAndStopStepInOrder) {
     PluginHost world(R"({"debug_mode": true})");
     world.start();
     int previous = -1;
-    for (const char* step :
-         {"Plugin init: load prefs", "Plugin init: default font",
-          "Plugin init: provided datarefs init", "Plugin init: scanner init",
-          "Plugin init: file watcher init", "Plugin init: plugin object",
-          "Plugin init: flight loop callback", "Plugin init: menu", "Plugin init: windows",
-          "Plugin init: done"}) {
+    for (const char* step : {"Plugin init: load prefs", "Plugin init: default font",
+                             "Plugin init: provided datarefs init", "Plugin init: scanner init",
+                             "Plugin init: file watcher init", "Plugin init: plugin object",
+                             "Plugin init: flight loop callback", "Plugin init: menu",
+                             "Plugin init: windows", "Plugin init: done"}) {
         const int at = line_index(world.host(), std::string("Tarnwick:TRACE - ") + step);
         EXPECT_GT(at, previous) << step;
         previous = at;
@@ -132,10 +131,11 @@ TEST(Lifecycle, SecondStartInTheProcessKeepsTheFirstSink) {
         PluginHost world;
         world.start();
         // Every start after the first one in this process meets the sink already installed.
-        if (run == 1)
+        if (run == 1) {
             EXPECT_GE(line_index(world.host(), "Tarnwick:TRACE - Failed to set logger; perhaps we "
                                                "already have one? Reason: "),
                       0);
+        }
         EXPECT_GE(line_index(world.host(), "Tarnwick:INFO - Version 2.0.1"), 0);
     }
 }

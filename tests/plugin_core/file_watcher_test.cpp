@@ -1,7 +1,7 @@
 // The file watcher: burst coalescing on a fake clock, the real watcher on temporary files, and the
 // in-memory watcher.
 #include "kolv/src/os/file_watcher.h"
-#include "tests/plugin_core/temp_dir.h"
+#include "tests/scan/scan_test_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = FileEventDebouncer::Clock;
 using twk_test::TempDir;
-using twk_test::write_file;
 
 FileEvent event(FileEventKind kind, std::vector<std::filesystem::path> paths) {
     return FileEvent{kind, std::move(paths)};
@@ -76,8 +75,8 @@ protected:
     static constexpr auto DEBOUNCE = 300ms;
 
     void SetUp() override {
-        write_file(file_, "v1");
-        write_file(dir_ / "other.xpl", "v1");
+        dir_.write("plugin.xpl", "v1");
+        dir_.write("other.xpl", "v1");
         auto made = make_file_watcher(std::move(channel_.first), DEBOUNCE);
         ASSERT_TRUE(made) << made.error_text();
         watcher_ = std::move(made.value());
@@ -94,15 +93,15 @@ protected:
     Receiver<FileEvent>& events() { return channel_.second; }
 
     TempDir dir_;
-    std::filesystem::path file_ = dir_ / "plugin.xpl";
+    std::filesystem::path file_ = dir_.path() / "plugin.xpl";
     std::pair<Sender<FileEvent>, Receiver<FileEvent>> channel_ = make_channel<FileEvent>();
     std::unique_ptr<FileWatcher> watcher_;
 };
 
 TEST_F(RealWatcher, ABurstOfWritesIsOneEventAndOtherFilesAreIgnored) {
-    write_file(dir_ / "other.xpl", "v2");
+    dir_.write("other.xpl", "v2");
     for (int i = 0; i < 50; ++i)
-        write_file(file_, "v" + std::to_string(i));
+        dir_.write("plugin.xpl", "v" + std::to_string(i));
     auto got = next_event(events());
     ASSERT_TRUE(got);
     EXPECT_EQ(got->kind, FileEventKind::Modify);
@@ -111,16 +110,16 @@ TEST_F(RealWatcher, ABurstOfWritesIsOneEventAndOtherFilesAreIgnored) {
 }
 
 TEST_F(RealWatcher, SeesAFileReplacedByRenameAndRecreated) {
-    write_file(dir_ / "plugin.xpl.part", "new");
-    std::filesystem::rename(dir_ / "plugin.xpl.part", file_);
+    dir_.write("plugin.xpl.part", "new");
+    std::filesystem::rename(dir_.path() / "plugin.xpl.part", file_);
     auto got = next_event(events());
     ASSERT_TRUE(got);
     EXPECT_EQ(got->description(),
-              "rename " + (dir_ / "plugin.xpl.part").string() + " -> " + file_.string());
+              "rename " + (dir_.path() / "plugin.xpl.part").string() + " -> " + file_.string());
 
     // The replaced file is still watched, also through removal and a new file of the name.
     std::filesystem::remove(file_);
-    write_file(file_, "again");
+    dir_.write("plugin.xpl", "again");
     got = next_event(events());
     ASSERT_TRUE(got);
     EXPECT_THAT(got->paths, ::testing::ElementsAre(file_));
@@ -128,19 +127,18 @@ TEST_F(RealWatcher, SeesAFileReplacedByRenameAndRecreated) {
 }
 
 TEST_F(RealWatcher, ReportsALinkWhenItsTargetChanges) {
-    std::filesystem::create_directory(dir_ / "build");
-    write_file(dir_ / "build" / "out.xpl", "v1");
-    const auto link = dir_ / "linked.xpl";
-    std::filesystem::create_symlink(dir_ / "build" / "out.xpl", link);
+    dir_.write("build/out.xpl", "v1");
+    const auto link = dir_.path() / "linked.xpl";
+    std::filesystem::create_symlink(dir_.path() / "build" / "out.xpl", link);
     ASSERT_TRUE(watcher_->watch(link));
-    write_file(dir_ / "build" / "out.xpl", "v2");
+    dir_.write("build/out.xpl", "v2");
     auto got = next_event(events());
     ASSERT_TRUE(got);
     EXPECT_THAT(got->paths, ::testing::ElementsAre(link));
 }
 
 TEST_F(RealWatcher, RefusesWhatIsNotAnExistingFile) {
-    auto missing = watcher_->watch(dir_ / "absent.xpl");
+    auto missing = watcher_->watch(dir_.path() / "absent.xpl");
     ASSERT_FALSE(missing);
     EXPECT_THAT(missing.error_text(), ::testing::HasSubstr("No such file"));
     EXPECT_FALSE(watcher_->watch(dir_.path()));

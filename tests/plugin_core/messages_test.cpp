@@ -62,9 +62,11 @@ protected:
         return {request.result_count, collected.names};
     }
 
-    xphost::Host host_{xphost::HostOptions{
-        .world_dir = {}, .xp_version = 12100, .load_world_plugins = false,
-        .load_world_lists = false, .frame_step = 1.0f / 60.0f}};
+    xphost::Host host_{xphost::HostOptions{.world_dir = {},
+                                           .xp_version = 12100,
+                                           .load_world_plugins = false,
+                                           .load_world_lists = false,
+                                           .frame_step = 1.0f / 60.0f}};
     RefRecords refs_;
 };
 
@@ -89,12 +91,18 @@ TEST_P(SearchMessage, AnswersThroughTheCallback) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchMessage,
     ::testing::Values(
-        SearchCase{"Everything", 0x3, "", 6,
+        SearchCase{"Everything",
+                   0x3,
+                   "",
+                   6,
                    {"sim/cockpit/push", "sim/cockpit/radio/com1", "sim/flightmodel/a.b",
                     "sim/flightmodel/axb", "sim/SHOUT"}},
-        SearchCase{"DatarefsOnly", 0x1, "", 5,
-                   {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb",
-                    "sim/SHOUT"}},
+        SearchCase{
+            "DatarefsOnly",
+            0x1,
+            "",
+            5,
+            {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb", "sim/SHOUT"}},
         SearchCase{"CommandsOnly", 0x2, "sim", 1, {"sim/cockpit/push"}},
         SearchCase{"LiteralDot", 0x1, "a.b", 1, {"sim/flightmodel/a.b"}},
         SearchCase{"Regex", 0x801, "a.b", 2, {"sim/flightmodel/a.b", "sim/flightmodel/axb"}},
@@ -102,9 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Caseless", 0x1, "shout", 1, {"sim/SHOUT"}},
         SearchCase{"CaseSensitive", 0x101, "shout", 0, {}},
         // A dataref is new, so changed, when first read; a command never pressed is not.
-        SearchCase{"OnlyChanged", 0x203, "", 5,
-                   {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb",
-                    "sim/SHOUT"}},
+        SearchCase{
+            "OnlyChanged",
+            0x203,
+            "",
+            5,
+            {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb", "sim/SHOUT"}},
         SearchCase{"InvalidUtf8Terms", 0x3, "sim\xff", 0, {}},
         SearchCase{"NoKind", 0x0, "", SEARCH_REJECTED, {}},
         SearchCase{"NoKindButOthers", 0xF00, "", SEARCH_REJECTED, {}},
@@ -119,8 +130,8 @@ TEST_F(Messages, SearchWithoutCallbackOnlyCounts) {
 }
 
 TEST_F(Messages, WrongSizeIsRejectedWithoutWritingPastTheBlock) {
-    const std::pair<std::int32_t, bool> cases[] = {
-        {41, true}, {39, true}, {36, true}, {35, false}, {8, false}, {0, false}, {-40, false}};
+    const std::pair<std::int32_t, bool> cases[] = {{41, true}, {39, true}, {36, true},  {35, false},
+                                                   {8, false}, {0, false}, {-40, false}};
     for (const auto& [size, written] : cases) {
         Collected collected;
         SearchRequest request{size, 0x3, &collected, collect, "", 77};

@@ -1,20 +1,24 @@
 // The preferences file: the exact text written, what loads, and every way a load fails.
-#include "tests/plugin_core/temp_dir.h"
+#include "tests/scan/scan_test_util.h"
 #include "twkplugin/src/prefs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 
 namespace twk {
 namespace {
 
-using twk_test::read_file;
 using twk_test::TempDir;
-using twk_test::write_file;
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TWKWindowPref window(std::string term, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom) {
@@ -30,9 +34,14 @@ TWKWindowPref window(std::string term, std::int32_t left, std::int32_t top, std:
 // A complete window object with one member replaced (or removed, when the value is empty).
 std::string window_json(std::string_view key = "", std::string_view value = "") {
     const std::pair<std::string_view, std::string_view> members[] = {
-        {"search_term", "\"sim/\""}, {"regex", "true"},      {"case_sensitive", "false"},
-        {"datarefs_commands", "\"command\""}, {"change_filter", "\"big_changes\""},
-        {"pos_left", "10"},          {"pos_top", "300"},     {"pos_right", "410"},
+        {"search_term", "\"sim/\""},
+        {"regex", "true"},
+        {"case_sensitive", "false"},
+        {"datarefs_commands", "\"command\""},
+        {"change_filter", "\"big_changes\""},
+        {"pos_left", "10"},
+        {"pos_top", "300"},
+        {"pos_right", "410"},
         {"pos_bottom", "0"},
     };
     std::string out = "{";
@@ -48,12 +57,12 @@ std::string window_json(std::string_view key = "", std::string_view value = "") 
 class PrefsFile : public ::testing::Test {
 protected:
     kolv::Result<std::shared_ptr<TWKPrefs>> load_text(std::string_view text) {
-        write_file(file_, text);
+        dir_.write("tarnwick.json", text);
         return load_prefs(file_);
     }
 
     TempDir dir_;
-    std::filesystem::path file_ = dir_ / "tarnwick.json";
+    std::filesystem::path file_ = dir_.path() / "tarnwick.json";
 };
 
 TEST_F(PrefsFile, SavesTheExactLayoutWithNoWindows) {
@@ -116,14 +125,14 @@ TEST_F(PrefsFile, SavesWindowsInOrderWithEscapedTerms) {
 
 TEST_F(PrefsFile, WritesTheShortestFloatThatReadsBack) {
     const std::pair<float, std::string_view> cases[] = {
-        {0.0f, "0.0"},       {10.0f, "10.0"},  {7.5f, "7.5"},         {0.1f, "0.1"},
-        {-2.0f, "-2.0"},     {100000.0f, "100000.0"}, {1e20f, "1e+20"}, {3.3333333f, "3.3333333"},
+        {0.0f, "0.0"},   {10.0f, "10.0"},         {7.5f, "7.5"},    {0.1f, "0.1"},
+        {-2.0f, "-2.0"}, {100000.0f, "100000.0"}, {1e20f, "1e+20"}, {3.3333333f, "3.3333333"},
     };
     for (const auto& [rate, text] : cases) {
         TWKPrefs prefs;
         prefs.update_rate = rate;
-        EXPECT_THAT(prefs.to_json(), ::testing::HasSubstr("\"update_rate\": " + std::string(text) +
-                                                          "\n}"));
+        EXPECT_THAT(prefs.to_json(),
+                    ::testing::HasSubstr("\"update_rate\": " + std::string(text) + "\n}"));
     }
     // Any float, tiny, huge or in between, comes back bit for bit.
     std::mt19937 random(7);
@@ -203,7 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"OnlyWhitespace", " \n\t", "unexpected end of input"},
         BadFile{"Truncated", R"({"debug_mode": tr)", "parse error"},
         BadFile{"TruncatedWindows", with_window(window_json()).substr(0, 60), "parse error"},
-        BadFile{"Binary", std::string("\x7f" "ELF\0\0\x01\xff", 8), "parse error"},
+        BadFile{"Binary",
+                std::string("\x7f"
+                            "ELF\0\0\x01\xff",
+                            8),
+                "parse error"},
         BadFile{"TrailingText", "{} {}", "parse error"},
         BadFile{"NotAnObject", "[]", "expected an object, found an array"},
         BadFile{"DuplicateTopKey", R"({"debug_mode": true, "debug_mode": false})",
@@ -241,23 +254,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsFile, MissingFileIsAnError) {
-    auto loaded = load_prefs(dir_ / "absent.json");
+    auto loaded = load_prefs(dir_.path() / "absent.json");
     ASSERT_FALSE(loaded);
     EXPECT_THAT(loaded.error_text(), ::testing::HasSubstr("No such file"));
 }
 
 TEST_F(PrefsFile, FolderOrLoopInsteadOfAFileIsAnError) {
     EXPECT_FALSE(load_prefs(dir_.path()));
-    std::filesystem::create_symlink(dir_ / "loop", dir_ / "loop");
-    EXPECT_FALSE(load_prefs(dir_ / "loop"));
-    EXPECT_FALSE(TWKPrefs{}.save(dir_ / "loop"));
+    std::filesystem::create_symlink(dir_.path() / "loop", dir_.path() / "loop");
+    EXPECT_FALSE(load_prefs(dir_.path() / "loop"));
+    EXPECT_FALSE(TWKPrefs{}.save(dir_.path() / "loop"));
 }
 
 TEST_F(PrefsFile, DeepNestingAndHugeValuesAreSkippedNotFatal) {
     // A million levels of nesting and 100 MB of text in keys nobody reads.
     std::string text = "{\"deep\": " + std::string(1'000'000, '[') + std::string(1'000'000, ']') +
-                       ", \"big\": \"" + std::string(100u << 20, 'x') +
-                       "\", \"debug_mode\": true}";
+                       ", \"big\": \"" + std::string(100u << 20, 'x') + "\", \"debug_mode\": true}";
     auto loaded = load_text(text);
     ASSERT_TRUE(loaded) << loaded.error_text();
     EXPECT_TRUE(loaded.value()->debug_mode);
@@ -270,24 +282,24 @@ TEST_F(PrefsFile, FailedSaveLeavesTheOldFileWhole) {
     const std::string before = read_file(file_);
 
     // The temporary file cannot be created: a folder stands in its way.
-    std::filesystem::create_directory(dir_ / "tarnwick.json.tmp");
+    std::filesystem::create_directory(dir_.path() / "tarnwick.json.tmp");
     TWKPrefs changed;
     changed.update_rate = 5.0f;
     EXPECT_FALSE(changed.save(file_));
     EXPECT_EQ(read_file(file_), before);
 
-    EXPECT_FALSE(changed.save(dir_ / "no-such-folder" / "tarnwick.json"));
+    EXPECT_FALSE(changed.save(dir_.path() / "no-such-folder" / "tarnwick.json"));
 }
 
 TEST_F(PrefsFile, SaveThroughALinkReplacesItsTarget) {
-    std::filesystem::create_directory(dir_ / "real");
-    std::filesystem::create_symlink(dir_ / "real" / "prefs.json", file_);
+    std::filesystem::create_directory(dir_.path() / "real");
+    std::filesystem::create_symlink(dir_.path() / "real" / "prefs.json", file_);
     TWKPrefs prefs;
     prefs.impersonate_dre = true;
     ASSERT_TRUE(prefs.save(file_));
     ASSERT_TRUE(prefs.save(file_));
     EXPECT_TRUE(std::filesystem::is_symlink(file_));
-    auto loaded = load_prefs(dir_ / "real" / "prefs.json");
+    auto loaded = load_prefs(dir_.path() / "real" / "prefs.json");
     ASSERT_TRUE(loaded) << loaded.error_text();
     EXPECT_TRUE(loaded.value()->impersonate_dre);
 }

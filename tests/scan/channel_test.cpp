@@ -30,9 +30,7 @@ TEST(Channel, TryRecvTellsEmptyFromDisconnectedAndDrainsFirst) {
     EXPECT_EQ(receiver.try_recv().status(), kolv::RecvStatus::Empty);
     ASSERT_TRUE(sender.send("a").ok());
     ASSERT_TRUE(sender.send("b").ok());
-    {
-        auto gone = std::move(sender);
-    }
+    { auto gone = std::move(sender); }
     EXPECT_TRUE(receiver.is_disconnected());
     auto first = receiver.try_recv();
     ASSERT_TRUE(first.has_value());
@@ -45,9 +43,7 @@ TEST(Channel, TryRecvTellsEmptyFromDisconnectedAndDrainsFirst) {
 TEST(Channel, SendFailsOnceTheReceiverIsGone) {
     auto [sender, receiver] = kolv::make_channel<int>();
     ASSERT_TRUE(sender.send(1).ok());
-    {
-        auto gone = std::move(receiver);
-    }
+    { auto gone = std::move(receiver); }
     EXPECT_TRUE(sender.is_disconnected());
     const auto sent = sender.send(2);
     ASSERT_FALSE(sent.ok());
@@ -58,9 +54,7 @@ TEST(Channel, BlockedRecvWakesWhenTheSenderGoes) {
     auto [sender, receiver] = kolv::make_channel<int>();
     std::optional<int> got = 7;
     std::thread waiter([&, r = std::move(receiver)]() mutable { got = r.recv(); });
-    {
-        auto gone = std::move(sender);
-    }
+    { auto gone = std::move(sender); }
     waiter.join();
     EXPECT_EQ(got, std::nullopt);
 }

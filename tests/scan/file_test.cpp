@@ -39,25 +39,29 @@ const std::string NUL(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractRule,
-    testing::Values(
-        ExtractCase{"ends at a NUL", "sim/flightmodel/position/elevation" + NUL,
-                    {"sim/flightmodel/position/elevation"}},
-        ExtractCase{"open at the end", "sim/flightmodel/position/elevation", {}},
-        ExtractCase{"quoted", "dataref(\"sim/cockpit/switches/gear_handle_status\")\n",
-                    {"sim/cockpit/switches/gear_handle_status"}},
-        ExtractCase{"nine bytes", "sim/a/bcd ", {"sim/a/bcd"}},
-        ExtractCase{"eight bytes", "sim/ab/c ", {}},
-        ExtractCase{"leading slash", "/usr/lib/libc.dylib" + NUL, {}},
-        ExtractCase{"no leading slash", "usr/lib/libc.dylib" + NUL, {"usr/lib/libc.dylib"}},
-        ExtractCase{"no slash", "Hello.World.Again ", {}},
-        ExtractCase{"trailing slash too short", "sim/foo/ ", {}},
-        ExtractCase{"trailing slash", "sim/foo/bar/ ", {"sim/foo/bar/"}},
-        ExtractCase{"odd shapes", "1.5/-x//+_y ", {"1.5/-x//+_y"}},
-        ExtractCase{"repeats once, sorted", "sim/z/zzzzz sim/a/aaaaa sim/z/zzzzz\n",
-                    {"sim/a/aaaaa", "sim/z/zzzzz"}},
-        ExtractCase{"non-ASCII letter cuts", "sim/caf\xC3\xA9/menu_items ", {}},
-        ExtractCase{"non-ASCII letter cuts, both halves", "sim/na\xC3\xAFve_x/ab/cd/efgh ",
-                    {"ve_x/ab/cd/efgh"}}));
+    testing::Values(ExtractCase{"ends at a NUL",
+                                "sim/flightmodel/position/elevation" + NUL,
+                                {"sim/flightmodel/position/elevation"}},
+                    ExtractCase{"open at the end", "sim/flightmodel/position/elevation", {}},
+                    ExtractCase{"quoted",
+                                "dataref(\"sim/cockpit/switches/gear_handle_status\")\n",
+                                {"sim/cockpit/switches/gear_handle_status"}},
+                    ExtractCase{"nine bytes", "sim/a/bcd ", {"sim/a/bcd"}},
+                    ExtractCase{"eight bytes", "sim/ab/c ", {}},
+                    ExtractCase{"leading slash", "/usr/lib/libc.dylib" + NUL, {}},
+                    ExtractCase{
+                        "no leading slash", "usr/lib/libc.dylib" + NUL, {"usr/lib/libc.dylib"}},
+                    ExtractCase{"no slash", "Hello.World.Again ", {}},
+                    ExtractCase{"trailing slash too short", "sim/foo/ ", {}},
+                    ExtractCase{"trailing slash", "sim/foo/bar/ ", {"sim/foo/bar/"}},
+                    ExtractCase{"odd shapes", "1.5/-x//+_y ", {"1.5/-x//+_y"}},
+                    ExtractCase{"repeats once, sorted",
+                                "sim/z/zzzzz sim/a/aaaaa sim/z/zzzzz\n",
+                                {"sim/a/aaaaa", "sim/z/zzzzz"}},
+                    ExtractCase{"non-ASCII letter cuts", "sim/caf\xC3\xA9/menu_items ", {}},
+                    ExtractCase{"non-ASCII letter cuts, both halves",
+                                "sim/na\xC3\xAFve_x/ab/cd/efgh ",
+                                {"ve_x/ab/cd/efgh"}}));
 
 // Binary noise with name-shaped runs of many lengths, often crossing 32- and 64-byte borders and
 // sitting at the very end.
@@ -84,7 +88,8 @@ TEST(ExtractKernels, VectorKernelFindsWhatTheLoopFinds) {
     if (vector == nullptr)
         GTEST_SKIP() << "no vector kernel on this CPU";
     std::mt19937 random(12345);
-    for (std::size_t size : {0, 1, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1000, 4099, 70001}) {
+    for (std::size_t size :
+         {0, 1, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1000, 4099, 70001}) {
         for (int round = 0; round < 20; ++round) {
             const std::string bytes = random_bytes(random, size);
             std::vector<twk::NameSpan> expected;

@@ -37,10 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ListFileLineMatch,
     testing::Values(LineCase{"sim/aircraft/view/acf_tailnum\tbyte[40]\ty\tstring",
                              "sim/aircraft/view/acf_tailnum\t"},
-                    LineCase{"sim/only/a/name", "sim/only/a/name"},
-                    LineCase{"sim/a b c", "sim/a "}, LineCase{"", std::nullopt},
-                    LineCase{" sim/indented", std::nullopt}, LineCase{"\tsim/tab", std::nullopt},
-                    LineCase{"sim/cr\r", "sim/cr\r"},
+                    LineCase{"sim/only/a/name", "sim/only/a/name"}, LineCase{"sim/a b c", "sim/a "},
+                    LineCase{"", std::nullopt}, LineCase{" sim/indented", std::nullopt},
+                    LineCase{"\tsim/tab", std::nullopt}, LineCase{"sim/cr\r", "sim/cr\r"},
                     // Unicode white space ends a name: no-break space, ideographic space.
                     LineCase{"sim/nbsp\xC2\xA0rest", "sim/nbsp\xC2\xA0"},
                     LineCase{"sim/ideo\xE3\x80\x80rest", "sim/ideo\xE3\x80\x80"},
@@ -175,9 +174,9 @@ TEST(InternalList, HasTheStoredShape) {
     // Names with blanks come back whole, unlike from a list file.
     EXPECT_NE(std::find(stored.begin(), stored.end(), "sim/private/controls/disc/alpha 01"),
               stored.end());
-    EXPECT_NE(std::find(stored.begin(), stored.end(),
-                        "sim/private/controls/disc/-manual disc: auto-set"),
-              stored.end());
+    EXPECT_NE(
+        std::find(stored.begin(), stored.end(), "sim/private/controls/disc/-manual disc: auto-set"),
+        stored.end());
 }
 
 } // namespace

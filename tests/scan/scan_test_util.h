@@ -32,7 +32,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // Writes bytes to the relative path, creating the folders on the way; returns the full path.
-    std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const {
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                std::string_view bytes) const {
         const std::filesystem::path full = path_ / relative;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream out(full, std::ios::binary | std::ios::trunc);

@@ -84,17 +84,16 @@ TEST_F(ScanSources, AircraftScansListsPluginsAndFixedFoldersInOrder) {
     dir.write("Cessna/plugins/xlua/scripts/a.lua", binary_with("sim/xlua/lua/not"));
 
     std::vector<twk::FileScan> scans;
-    const std::string out =
-        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
+    const std::string out = twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
     EXPECT_EQ(out, "");
     const fs::path a = dir.path() / "Cessna";
     const auto paths = paths_of(scans);
     ASSERT_EQ(paths.size(), 9u);
     EXPECT_EQ(paths[0], a / "dataref.txt");
     // The plug-in folder's walk: both .xpl files below it.
-    EXPECT_THAT(std::vector<fs::path>(paths.begin() + 1, paths.begin() + 3),
-                UnorderedElementsAre(a / "plugins/myplugin/64/mac.xpl",
-                                     a / "plugins/xlua/scripts/a.xpl"));
+    EXPECT_THAT(
+        std::vector<fs::path>(paths.begin() + 1, paths.begin() + 3),
+        UnorderedElementsAre(a / "plugins/myplugin/64/mac.xpl", a / "plugins/xlua/scripts/a.xpl"));
     // Then the fixed folders, the xlua scripts first and the aircraft folder last.
     EXPECT_EQ(paths[3], a / "plugins/xlua/scripts/a.xpl");
     EXPECT_EQ(paths[4], a / "fmod/bank.xpl");

@@ -20,10 +20,13 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using twk::RefSource;
 
-std::string binary_with(const std::string& name) { return "\x01" + name + std::string(1, '\0'); }
+std::string binary_with(const std::string& name) {
+    return "\x01" + name + std::string(1, '\0');
+}
 
 // Waits until count batches have arrived; the deadline only keeps a broken scanner from hanging.
-std::vector<twk::ResultsMessageType> take_batches(twk::ThreadedScanner& scanner, std::size_t count) {
+std::vector<twk::ResultsMessageType> take_batches(twk::ThreadedScanner& scanner,
+                                                  std::size_t count) {
     std::vector<twk::ResultsMessageType> batches;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (batches.size() < count && std::chrono::steady_clock::now() < give_up) {
@@ -74,18 +77,18 @@ protected:
     }
 
     std::vector<Batch> expected_initial_order() const {
-        return {{"Internal", RefSource::IgnoreFile},
-                {"IgnoreList(" + (dir.path() / "Resources/plugins/twk_ignore.txt").string() + ")",
-                 RefSource::IgnoreFile},
-                {file("Resources/plugins/DataRefs.txt"), RefSource::DeprecatedFile},
-                {file("Output/preferences/twk_last_run_datarefs.txt"), RefSource::ListFile},
-                {"Internal", RefSource::TWKInternalList},
-                {file("Resources/plugins/Commands.txt"), RefSource::Xplane},
-                {file("Resources/plugins/DataRefs.txt"), RefSource::Xplane},
-                {"File(" + twk::xplane_executable_path(dir.path()).string() + ")",
-                 RefSource::Xplane},
-                {"File(" + plugin.string() + ")", RefSource::Plugin},
-                {"File(" + lua.string() + ")", RefSource::FlyWithLua}};
+        return {
+            {"Internal", RefSource::IgnoreFile},
+            {"IgnoreList(" + (dir.path() / "Resources/plugins/twk_ignore.txt").string() + ")",
+             RefSource::IgnoreFile},
+            {file("Resources/plugins/DataRefs.txt"), RefSource::DeprecatedFile},
+            {file("Output/preferences/twk_last_run_datarefs.txt"), RefSource::ListFile},
+            {"Internal", RefSource::TWKInternalList},
+            {file("Resources/plugins/Commands.txt"), RefSource::Xplane},
+            {file("Resources/plugins/DataRefs.txt"), RefSource::Xplane},
+            {"File(" + twk::xplane_executable_path(dir.path()).string() + ")", RefSource::Xplane},
+            {"File(" + plugin.string() + ")", RefSource::Plugin},
+            {"File(" + lua.string() + ")", RefSource::FlyWithLua}};
     }
 
     twk_test::TempDir dir;
@@ -113,7 +116,8 @@ TEST_F(Scanner, InitialRequestSendsOneBatchPerSourceInOrder) {
     EXPECT_TRUE(twk_test::log_contains(
         "Tarnwick:ERROR - Failed to list " +
         (dir.path() / "Output/preferences/twk_last_run_commandrefs.txt").string() + ": "));
-    EXPECT_TRUE(twk_test::log_contains("Tarnwick:DEBUG - Scanner returned 1 results from Internal"));
+    EXPECT_TRUE(
+        twk_test::log_contains("Tarnwick:DEBUG - Scanner returned 1 results from Internal"));
     EXPECT_TRUE(twk_test::log_contains("Tarnwick:TRACE - TWK: Scan initial"));
     EXPECT_EQ(scanner.get_results(), std::nullopt);
 }

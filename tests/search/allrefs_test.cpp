@@ -81,7 +81,7 @@ TEST_F(RefRecordsTest, NameThatIsBothGetsTwoRecords) {
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[0]->get_value().kind(), twk::RefValue::Kind::Dataref);
     EXPECT_EQ(created[1]->get_value().kind(), twk::RefValue::Kind::Command);
-    EXPECT_EQ(refs.get_sorted_refs(), created);
+    EXPECT_EQ(refs.get_sorted_refs().records(), created);
 }
 
 TEST_F(RefRecordsTest, SortedViewFollowsEveryBatch) {
@@ -94,7 +94,7 @@ TEST_F(RefRecordsTest, SortedViewFollowsEveryBatch) {
         }
         refs.add(names, RefSource::Xplane);
     }
-    const auto& sorted = refs.get_sorted_refs();
+    const auto& sorted = refs.get_sorted_refs().records();
     ASSERT_EQ(sorted.size(), refs.get_refs().size());
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), twk::RefOrder{}));
 }
@@ -172,10 +172,10 @@ TEST_F(RefRecordsTest, ResultSetsHearOfNewAndChangedRecords) {
     refs.add(Names{"f/moving", "f/still"}, RefSource::Xplane);
     refs.update();
 
-    const auto everything = SearchResults::create(SearchParams{}, {});
+    const auto everything = SearchResults::create(SearchParams{}, twk::SortedRefs{});
     SearchParams p;
     p.set_search_terms("f/");
-    auto matching = SearchResults::create(p, {});
+    auto matching = SearchResults::create(p, twk::SortedRefs{});
     refs.add_search_results(everything);
     refs.add_search_results(matching);
 

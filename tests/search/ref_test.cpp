@@ -262,9 +262,10 @@ TEST_F(RefRecordTest, MisbehavingArrayAccessorsStayInBounds) {
     EXPECT_FALSE(negative_record->update_value(twk::Clock::now(), buffers));
     EXPECT_EQ(negative_record->get_array_length(), 0u);
 
+    // Claims to copy more than it was asked for: only what fits is taken.
     const auto overcount_record = make("test/overcount");
     ASSERT_TRUE(overcount_record);
-    EXPECT_EQ(overcount_record->get_array_length(), 0u);
+    EXPECT_EQ(overcount_record->get_display_string(), std::string(100, 'x'));
 }
 
 TEST_F(RefRecordTest, ScalarWrites) {
@@ -469,8 +470,8 @@ TEST_F(RefRecordTest, OrderAndEqualityByName) {
     EXPECT_EQ(a->get_name_lowercase(), b->get_name_lowercase());
     // Distinct datarefs that differ only in case stay distinct, ordered by their exact bytes.
     EXPECT_NE(*a, *b);
-    EXPECT_LT(*b, *a);
-    EXPECT_LT(*a, *c);
+    EXPECT_LT(*a, *b);
+    EXPECT_LT(*b, *c);
     EXPECT_LT(*prefix, *b);
     EXPECT_LT(*upper_q, *lower_q);
     EXPECT_EQ(*c, *make("sim/foo/bar"));

@@ -62,7 +62,8 @@ TEST_F(SearchTest, IncludeAndExcludeTerms) {
     publish({"sim/cockpit/a", "sim/flightmodel/b", "SIM/other", "laminar/sim_x", "other/thing",
              "sim/COCKPIT2/c"});
     EXPECT_EQ(search("sim -cockpit"), (Names{"laminar/sim_x", "sim/flightmodel/b", "SIM/other"}));
-    EXPECT_EQ(search("sim -cockpit", false, true), (Names{"laminar/sim_x", "sim/flightmodel/b"}));
+    EXPECT_EQ(search("sim -cockpit", false, true),
+              (Names{"laminar/sim_x", "sim/COCKPIT2/c", "sim/flightmodel/b"}));
     EXPECT_EQ(search("sim -COCKPIT", false, true),
               (Names{"laminar/sim_x", "sim/cockpit/a", "sim/flightmodel/b"}));
     // Any Unicode white space separates terms.
@@ -73,10 +74,10 @@ TEST_F(SearchTest, IncludeAndExcludeTerms) {
 TEST_F(SearchTest, LiteralTextVersusPatterns) {
     publish({"x/a.b", "x/axb", "x/a+b", "x/aab", "x/-x", "x/y"});
     EXPECT_EQ(search("a.b"), (Names{"x/a.b"}));
-    EXPECT_EQ(search("a.b", true), (Names{"x/a.b", "x/axb"}));
+    EXPECT_EQ(search("a.b", true), (Names{"x/a+b", "x/a.b", "x/aab", "x/axb"}));
     EXPECT_EQ(search("a+b"), (Names{"x/a+b"}));
-    EXPECT_EQ(search("a+b", true), (Names{"x/aab"}));
-    EXPECT_EQ(search("^x/a.b$", true), (Names{"x/a+b", "x/a.b", "x/aab", "x/axb"}));
+    EXPECT_EQ(search("/a+b", true), (Names{"x/aab"}));
+    EXPECT_EQ(search("^x/a.b$ -aab", true), (Names{"x/a+b", "x/a.b", "x/axb"}));
     // A lone "-" is no term; "--x" excludes names containing "-x".
     EXPECT_EQ(search("- y"), (Names{"x/y"}));
     EXPECT_EQ(search("--x x/").size(), 5u);
@@ -262,8 +263,9 @@ TEST_F(SearchTest, LiteralTermsMatchLikeEscapedPatterns) {
         GTEST_SKIP() << "needs the simulator lists in " << twk_test::real_lists_dir();
     Names names = twk_test::real_dataref_names();
     // Non-ASCII names take the engine's path for caseless literals.
-    names.insert(names.end(), {"sim/\xC3\x84nderung", "sim/\xE2\x84\xAA"
-                                                      "elvin",
+    names.insert(names.end(), {"sim/\xC3\x84nderung",
+                               "sim/\xE2\x84\xAA"
+                               "elvin",
                                "sim/Stra\xC3\x9F"
                                "e"});
     publish(names);
@@ -277,13 +279,42 @@ TEST_F(SearchTest, LiteralTermsMatchLikeEscapedPatterns) {
         }
         return out;
     };
-    for (const std::string text : {"sim/cockpit", "ENGN", "[0]", "a.b", "kelvin", "\xC3\xA4nder",
-                                   "STRASSE", "e/n", "_", "Z", "straSSe", "x-sim", "(", "\\",
-                                   "x$"}) {
+    for (const std::string text :
+         {"sim/cockpit", "ENGN", "[0]", "a.b", "kelvin", "\xC3\xA4nder", "STRASSE", "e/n", "_", "Z",
+          "straSSe", "x-sim", "(", "\\", "x$"}) {
         for (bool case_sensitive : {false, true}) {
             EXPECT_EQ(search(text, false, case_sensitive),
                       search(escape(text), true, case_sensitive))
                 << text << " case sensitive " << case_sensitive;
+        }
+    }
+}
+
+TEST_F(SearchTest, CollectionSearchEqualsRecordByRecordFiltering) {
+    Names names = {"sim/\xC3\x84nderung",
+                   "sim/\xE2\x84\xAA"
+                   "elvin",
+                   "sim/Kelvin",
+                   "sim/\xC5\xBF"
+                   "et",
+                   "sim/set",
+                   "both/name",
+                   "both/Name",
+                   "a\xCE\xA3/x"};
+    if (twk_test::have_real_lists()) {
+        const Names real = twk_test::real_dataref_names();
+        names.insert(names.end(), real.begin(), real.begin() + 2000);
+    }
+    publish(names, {"both/name", "sim/set", "sim/operation/quit"});
+    for (const std::string text : {"", "k", "S", "set", "sim -engine", "\xC3\xA4", "\xCF\x83",
+                                   "both", "zz", "sim/cockpit2 -gauges", "-sim", "KELVIN"}) {
+        for (int mode = 0; mode < 8; ++mode) {
+            auto p = params(text, (mode & 1) != 0, (mode & 2) != 0);
+            p.datarefs_commands =
+                (mode & 4) != 0 ? CommandDatarefFilterType::Command : CommandDatarefFilterType::All;
+            const auto fast = SearchResults::create(p, refs.get_sorted_refs());
+            const auto slow = SearchResults::create(p, refs.get_refs());
+            EXPECT_EQ(fast->get_refs(), slow->get_refs()) << text << " mode " << mode;
         }
     }
 }

@@ -27,18 +27,36 @@ void record(const char* function, std::initializer_list<double> args,
 
 #define TWK_GL_EXPORT extern "C" __attribute__((visibility("default")))
 
-TWK_GL_EXPORT void glBegin(unsigned mode) { record("glBegin", {double(mode)}); }
-TWK_GL_EXPORT void glEnd() { record("glEnd", {}); }
-TWK_GL_EXPORT void glVertex3f(float x, float y, float z) { record("glVertex3f", {x, y, z}); }
-TWK_GL_EXPORT void glColor3f(float r, float g, float b) { record("glColor3f", {r, g, b}); }
+TWK_GL_EXPORT void glBegin(unsigned mode) {
+    record("glBegin", {double(mode)});
+}
+TWK_GL_EXPORT void glEnd() {
+    record("glEnd", {});
+}
+TWK_GL_EXPORT void glVertex3f(float x, float y, float z) {
+    record("glVertex3f", {x, y, z});
+}
+TWK_GL_EXPORT void glColor3f(float r, float g, float b) {
+    record("glColor3f", {r, g, b});
+}
 TWK_GL_EXPORT void glColor4f(float r, float g, float b, float a) {
     record("glColor4f", {r, g, b, a});
 }
-TWK_GL_EXPORT void glTexCoord2f(float s, float t) { record("glTexCoord2f", {s, t}); }
-TWK_GL_EXPORT void glTranslatef(float x, float y, float z) { record("glTranslatef", {x, y, z}); }
-TWK_GL_EXPORT void glLineWidth(float width) { record("glLineWidth", {width}); }
-TWK_GL_EXPORT void glEnable(unsigned cap) { record("glEnable", {double(cap)}); }
-TWK_GL_EXPORT void glDisable(unsigned cap) { record("glDisable", {double(cap)}); }
+TWK_GL_EXPORT void glTexCoord2f(float s, float t) {
+    record("glTexCoord2f", {s, t});
+}
+TWK_GL_EXPORT void glTranslatef(float x, float y, float z) {
+    record("glTranslatef", {x, y, z});
+}
+TWK_GL_EXPORT void glLineWidth(float width) {
+    record("glLineWidth", {width});
+}
+TWK_GL_EXPORT void glEnable(unsigned cap) {
+    record("glEnable", {double(cap)});
+}
+TWK_GL_EXPORT void glDisable(unsigned cap) {
+    record("glDisable", {double(cap)});
+}
 TWK_GL_EXPORT void glScissor(int x, int y, int width, int height) {
     record("glScissor", {double(x), double(y), double(width), double(height)});
 }

@@ -26,11 +26,11 @@ const std::string UNTEXTURED = "XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0)";
 
 TEST_F(DrawBasic, RectIsAFanFromTheTopRightCorner) {
     draw_rect({10, 50, 30, 20}, {1, 0, 0});
-    EXPECT_EQ(recorded_gl_texts(),
-              (std::vector<std::string>{UNTEXTURED, "glColor3f(1, 0, 0)", "glBegin(6)",
-                                        "glVertex3f(30, 50, 0)", "glVertex3f(30, 20, 0)",
-                                        "glVertex3f(10, 20, 0)", "glVertex3f(10, 50, 0)",
-                                        "glEnd()"}));
+    EXPECT_EQ(
+        recorded_gl_texts(),
+        (std::vector<std::string>{UNTEXTURED, "glColor3f(1, 0, 0)", "glBegin(6)",
+                                  "glVertex3f(30, 50, 0)", "glVertex3f(30, 20, 0)",
+                                  "glVertex3f(10, 20, 0)", "glVertex3f(10, 50, 0)", "glEnd()"}));
 }
 
 TEST_F(DrawBasic, RoundRectIsAFanFromTheCentreWithBevelledCorners) {
@@ -84,9 +84,9 @@ TEST_F(DrawBasic, BoxShadowFadesOutwardOverItsWidth) {
     ASSERT_EQ(v.size(), 54u);
     // Top row: only the lower edge of its middle quad and the lower inner corners are coloured.
     const std::vector<ShadowVertex> top_row{
-        {0, 100, 0},   {10, 100, 0},  {0, 90, 0},    {0, 90, 0},    {10, 100, 0},  {10, 90, 0.5},
-        {10, 100, 0},  {90, 100, 0},  {10, 90, 0.5}, {10, 90, 0.5}, {90, 100, 0},  {90, 90, 0.5},
-        {90, 100, 0},  {100, 100, 0}, {90, 90, 0.5}, {90, 90, 0.5}, {100, 100, 0}, {100, 90, 0},
+        {0, 100, 0},  {10, 100, 0},  {0, 90, 0},    {0, 90, 0},    {10, 100, 0},  {10, 90, 0.5},
+        {10, 100, 0}, {90, 100, 0},  {10, 90, 0.5}, {10, 90, 0.5}, {90, 100, 0},  {90, 90, 0.5},
+        {90, 100, 0}, {100, 100, 0}, {90, 90, 0.5}, {90, 90, 0.5}, {100, 100, 0}, {100, 90, 0},
     };
     EXPECT_EQ(std::vector<ShadowVertex>(v.begin(), v.begin() + 18), top_row);
     // The middle of the middle row is solid.
@@ -94,9 +94,11 @@ TEST_F(DrawBasic, BoxShadowFadesOutwardOverItsWidth) {
                                            {10, 10, 0.5}, {90, 90, 0.5}, {90, 10, 0.5}};
     EXPECT_EQ(std::vector<ShadowVertex>(v.begin() + 24, v.begin() + 30), centre);
     // The bottom row fades to nothing at the bottom edge.
-    for (std::size_t i = 36; i < 54; ++i)
-        if (v[i].y == 0)
+    for (std::size_t i = 36; i < 54; ++i) {
+        if (v[i].y == 0) {
             EXPECT_EQ(v[i].alpha, 0) << i;
+        }
+    }
 }
 
 TEST_F(DrawBasic, ZeroWidthShadowLeavesOnlyTheSolidMiddle) {
@@ -144,7 +146,7 @@ TEST(GlLoader, MissingFunctionsAreLoggedAndTheirCallsDoNothing) {
     gl::load_gl_functions([](const char* name) -> void* {
         const std::string n = name;
         return n == "glScissor" || n.starts_with("glGenerateMipmap") ? nullptr
-                                                                      : dlsym(RTLD_DEFAULT, name);
+                                                                     : dlsym(RTLD_DEFAULT, name);
     });
     EXPECT_EQ(twk_test::captured_log_lines(),
               (std::vector<std::string>{

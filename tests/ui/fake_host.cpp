@@ -26,7 +26,7 @@ int VR_DATAREF_TAG = 0;
 template <class... A> void record(const char* function, A... args) {
     std::ostringstream os;
     os << function << '(';
-    const char* separator = "";
+    [[maybe_unused]] const char* separator = "";
     ((os << separator << args, separator = ", "), ...);
     os << ')';
     state().calls.push_back(os.str());
@@ -36,19 +36,31 @@ template <class... A> void record(const char* function, A... args) {
 
 namespace fake_host {
 
-void reset() { state() = State{}; }
+void reset() {
+    state() = State{};
+}
 
-void set_screen_bounds(kolv::Rect bounds) { state().screen = bounds; }
+void set_screen_bounds(kolv::Rect bounds) {
+    state().screen = bounds;
+}
 
 void set_vr_dataref(std::optional<int> types, int value) {
     state().vr_types = types;
     state().vr_value = value;
 }
 
-FakeWindow& window(XPLMWindowID id) { return *state().windows.at(id); }
-XPLMWindowID focused_window() { return state().focused; }
-std::vector<std::string> calls() { return state().calls; }
-void clear_calls() { state().calls.clear(); }
+FakeWindow& window(XPLMWindowID id) {
+    return *state().windows.at(id);
+}
+XPLMWindowID focused_window() {
+    return state().focused;
+}
+std::vector<std::string> calls() {
+    return state().calls;
+}
+void clear_calls() {
+    state().calls.clear();
+}
 
 int click(XPLMWindowID id, int x, int y, XPLMMouseStatus status) {
     const auto& p = window(id).params;
@@ -79,6 +91,7 @@ void draw(XPLMWindowID id) {
 } // namespace fake_host
 
 using fake_host::FakeWindow;
+using fake_host::window;
 
 XPLM_API XPLMDataRef XPLMFindDataRef(const char* name) {
     const State& s = state();
@@ -120,8 +133,7 @@ XPLM_API void XPLMGetScreenBoundsGlobal(int* left, int* top, int* right, int* bo
     *bottom = b.bottom;
 }
 
-XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right,
-                                    int* bottom) {
+XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right, int* bottom) {
     const kolv::Rect& g = window(id).geometry;
     *left = g.left;
     *top = g.top;
@@ -153,7 +165,9 @@ XPLM_API void XPLMSetWindowTitle(XPLMWindowID id, const char* title) {
     record("XPLMSetWindowTitle", title);
 }
 
-XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) { return window(id).visible; }
+XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) {
+    return window(id).visible;
+}
 
 XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     state().focused = id;

@@ -28,7 +28,8 @@ void set_vr_dataref(std::optional<int> types, int value = 0);
 FakeWindow& window(XPLMWindowID id);
 XPLMWindowID focused_window();
 
-// The window calls made since the last reset or clear, e.g. "XPLMSetWindowGeometry(0, 300, 500, 0)".
+// The window calls made since the last reset or clear, e.g. "XPLMSetWindowGeometry(0, 300, 500,
+// 0)".
 std::vector<std::string> calls();
 void clear_calls();
 

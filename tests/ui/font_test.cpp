@@ -49,12 +49,12 @@ TEST_F(Font, BuildUploadsTheAtlasAsAMipmappedTexture) {
     std::ostringstream image;
     image << "glTexImage2D(3553, 0, 6408, " << size.width << ", " << size.height
           << ", 0, 6408, 5121)";
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "XPLMGenerateTextureNumbers(1)", "XPLMBindTexture2d(" + id + ", 0)",
-                         image.str(), "glGenerateMipmap(3553)",
-                         "glTexParameteri(3553, 10241, 9987)", "glTexParameteri(3553, 10240, 9728)",
-                         "glTexParameteri(3553, 10242, 33071)",
-                         "glTexParameteri(3553, 10243, 33071)"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  "XPLMGenerateTextureNumbers(1)", "XPLMBindTexture2d(" + id + ", 0)", image.str(),
+                  "glGenerateMipmap(3553)", "glTexParameteri(3553, 10241, 9987)",
+                  "glTexParameteri(3553, 10240, 9728)", "glTexParameteri(3553, 10242, 33071)",
+                  "glTexParameteri(3553, 10243, 33071)"}));
     EXPECT_NE(font_->texture_id(), 0u);
     EXPECT_EQ((*build_calls_)[2].pixels, font_->atlas_pixels());
 }
@@ -103,9 +103,11 @@ TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlas) {
         }
         EXPECT_TRUE(inked);
     }
-    for (std::size_t at = 0; at < covered.size(); ++at)
-        if (!covered[at])
+    for (std::size_t at = 0; at < covered.size(); ++at) {
+        if (!covered[at]) {
             ASSERT_EQ(pixels[at * 4 + 3], 0) << "ink outside every glyph at " << at;
+        }
+    }
 }
 
 TEST_F(Font, EmptyTextHasNoVerticesAndTwoCaretPositions) {

@@ -31,8 +31,7 @@ public:
     void give_keyboard_focus() override { focused = focusable_; }
     bool has_keyboard_focus() const override { return focused; }
     void remove_keyboard_focus() override { focused = false; }
-    kolv::UIHandlerResponse key_press(char32_t key, kolv::KeyFlags flags,
-                                      std::uint8_t) override {
+    kolv::UIHandlerResponse key_press(char32_t key, kolv::KeyFlags flags, std::uint8_t) override {
         keys.push_back(key);
         last_key_flags = flags;
         return key_handled ? kolv::UIHandlerResponse(kolv::Handled{})

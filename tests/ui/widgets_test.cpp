@@ -131,7 +131,9 @@ std::vector<std::vector<double>> colors3() {
     return out;
 }
 
-std::vector<double> rgb(Color3f c) { return {c.r, c.g, c.b}; }
+std::vector<double> rgb(Color3f c) {
+    return {c.r, c.g, c.b};
+}
 
 struct FaceCase {
     const char* name;
@@ -205,8 +207,8 @@ TEST_F(Widgets, ButtonDrawsRingShadowFaceThenCentredLabel) {
         if (calls[i].function == "glTranslatef" && translate.empty())
             translate = calls[i].args;
     }
-    EXPECT_EQ(batches, (std::vector<std::string>{"glBegin(6)", "glBegin(4)", "glBegin(6)",
-                                                 "glBegin(4)"}));
+    EXPECT_EQ(batches,
+              (std::vector<std::string>{"glBegin(6)", "glBegin(4)", "glBegin(6)", "glBegin(4)"}));
     ASSERT_EQ(first_vertices.size(), 4u);
     EXPECT_EQ(first_vertices[0], (std::vector<double>{150.5, 185, 0})); // ring centre
     EXPECT_EQ(first_vertices[1], (std::vector<double>{101, 199, 0}));   // shadow, offset

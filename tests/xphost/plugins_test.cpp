@@ -146,6 +146,19 @@ TEST_F(Plugins, NativePathsCanBeEnabledOrBeMissing) {
     EXPECT_FALSE(XPLMHasFeature("XPLM_NO_SUCH_FEATURE"));
 }
 
+TEST(Versions, ReportsTheConfiguredSimulatorAndSdk410) {
+    xphost::HostOptions options = xphost_test::bare_host();
+    options.xp_version = 11550;
+    xphost::Host host(options);
+    int xplane = 0, xplm = 0;
+    XPLMHostApplicationID id = 0;
+    XPLMGetVersions(&xplane, &xplm, &id);
+    EXPECT_EQ(xplane, 11550);
+    EXPECT_EQ(xplm, 410);
+    EXPECT_EQ(id, xplm_Host_XPlane);
+    XPLMGetVersions(nullptr, nullptr, nullptr);
+}
+
 // The demo plug-in, built beside the tests.
 std::filesystem::path demo_xpl() {
     return std::filesystem::path(TWK_BINARY_DIR) / "xphost_plugins" / "DemoAircraft" / "lin_x64" /

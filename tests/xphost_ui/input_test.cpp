@@ -8,7 +8,9 @@ namespace {
 using xphost::key_from_name;
 using xphost::KeyPress;
 
-char vk(int code) { return static_cast<char>(code); }
+char vk(int code) {
+    return static_cast<char>(code);
+}
 
 TEST(KeyFromName, NamesCharactersAndVirtualKeys) {
     struct Case {

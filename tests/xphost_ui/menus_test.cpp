@@ -18,7 +18,9 @@ void record_menu(void* menu_ref, void* item_ref) {
     CLICKS.push_back({menu_ref, item_ref, XPLMGetMyID()});
 }
 
-void* ref(std::intptr_t n) { return reinterpret_cast<void*>(n); }
+void* ref(std::intptr_t n) {
+    return reinterpret_cast<void*>(n);
+}
 
 class MenusTest : public UiTest {
 protected:

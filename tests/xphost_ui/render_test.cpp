@@ -109,8 +109,7 @@ TEST_F(RenderTest, TheViewDatarefsLetAPluginClipInPixels) {
         int left, top, right, bottom;
         XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
         auto [x1, y1] = to_pixels(static_cast<float>(left), static_cast<float>(bottom));
-        auto [x2, y2] =
-            to_pixels(static_cast<float>((left + right) / 2), static_cast<float>(top));
+        auto [x2, y2] = to_pixels(static_cast<float>((left + right) / 2), static_cast<float>(top));
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glEnable(GL_SCISSOR_TEST);
         fill_window(id, 0, 1, 0);

@@ -32,7 +32,9 @@ struct Recorder {
     }
 };
 
-inline Recorder& recorder(void* refcon) { return *static_cast<Recorder*>(refcon); }
+inline Recorder& recorder(void* refcon) {
+    return *static_cast<Recorder*>(refcon);
+}
 
 inline void record_draw(XPLMWindowID id, void* refcon) {
     auto& r = recorder(refcon);
@@ -52,13 +54,13 @@ inline int record_click(XPLMWindowID, int x, int y, XPLMMouseStatus status, void
 }
 
 inline int record_right_click(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
-    recorder(refcon).events.push_back("right " + std::to_string(status) + " " +
-                                      std::to_string(x) + " " + std::to_string(y));
+    recorder(refcon).events.push_back("right " + std::to_string(status) + " " + std::to_string(x) +
+                                      " " + std::to_string(y));
     return 1;
 }
 
-inline void record_key(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key,
-                       void* refcon, int losing_focus) {
+inline void record_key(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
+                       int losing_focus) {
     auto& r = recorder(refcon);
     r.caller = XPLMGetMyID();
     if (losing_focus) {

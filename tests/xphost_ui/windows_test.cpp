@@ -94,8 +94,7 @@ TEST_F(WindowsTest, TheWindowThatTakesTheDownGetsTheDragsAndTheUpOutsideIt) {
     host.windows().mouse_down(150, 350);
     host.windows().mouse_drag(700, 50);
     host.windows().mouse_up(750, 40);
-    EXPECT_EQ(above.events,
-              (std::vector<std::string>{"down 150 350", "drag 700 50", "up 750 40"}));
+    EXPECT_EQ(above.events, (std::vector<std::string>{"down 150 350", "drag 700 50", "up 750 40"}));
     EXPECT_TRUE(below.events.empty());
     EXPECT_EQ(above.caller, plugin);
 }

@@ -4,9 +4,9 @@
 #include "kolv/src/font.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/paths.h"
-#include "kolv/src/xplog.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/menu/plugin_menu.h"
 #include "twkplugin/src/prefs.h"
@@ -243,18 +243,108 @@ void TWKPlugin::set_debug_mode(bool enabled) {
     }
 }
 
-void TWKPlugin::set_update_rate(float) {}
+void TWKPlugin::set_update_rate(float rate) {
+    prefs->update_rate = rate;
+    refs->set_update_rate(rate);
+}
 
-void TWKPlugin::custom_message(XPLMPluginID, int, void*) {}
+void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
+    twk::custom_message(sender, message, param, *refs);
+}
 
-void TWKPlugin::entered_vr() {}
+void TWKPlugin::entered_vr() {
+    for (const auto& window : windows)
+        window->get_window()->enter_vr();
+}
 
-void TWKPlugin::exiting_vr() {}
+void TWKPlugin::exiting_vr() {
+    for (const auto& window : windows)
+        window->get_window()->exit_vr();
+}
 
 // ---- Frame driver ------------------------------------------------------------------------
 
 float TWKPlugin::run_frame() {
+    take_file_events();
+    rescan_if_requested();
+    scan_aircraft_if_loaded();
+    take_scan_results();
+    refs->update();
+    update_windows();
     return -1.0f;
+}
+
+void TWKPlugin::take_file_events() {
+    if (!file_events)
+        return;
+    for (;;) {
+        auto event = file_events->try_recv();
+        if (event.status() == kolv::RecvStatus::Empty)
+            return;
+        if (event.status() == kolv::RecvStatus::Disconnected) {
+            file_watcher.reset();
+            return;
+        }
+        TWK_DEBUG("File changed event: ", event.value().description());
+        if (prefs->auto_reload_plugins)
+            XPLMReloadPlugins();
+    }
+}
+
+void TWKPlugin::rescan_if_requested() {
+    if (!rescan_requested)
+        return;
+    rescan_requested = false;
+    if (file_watcher) {
+        for (int i = 0; i < XPLMCountPlugins(); ++i) {
+            const XPLMPluginID id = XPLMGetNthPlugin(i);
+            if (id == XPLM_PLUGIN_XPLANE)
+                continue;
+            std::array<char, 256> buffer{};
+            XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
+            buffer.back() = '\0';
+            const std::filesystem::path path = kolv::utf8_lossy(buffer.data());
+            if (auto watched = file_watcher->watch(path); !watched)
+                TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
+        }
+    }
+    scanner->scan_initial();
+}
+
+void TWKPlugin::scan_aircraft_if_loaded() {
+    if (!aircraft_loaded)
+        return;
+    aircraft_loaded = false;
+    TWK_TRACE("New aircraft");
+    auto path = kolv::get_aircraft_path(0);
+    if (!path) {
+        TWK_ERROR(path.error_text());
+        return;
+    }
+    TWK_DEBUG("New aircraft path at ", path.value());
+    if (auto sent = scanner->scan_aircraft(path.value()); !sent)
+        TWK_ERROR("Error sending aircraft scan ", sent.error_text());
+}
+
+void TWKPlugin::take_scan_results() {
+    while (auto batch = scanner->get_results()) {
+        TWK_DEBUG("Found ", batch->names.size(), " refs in source ",
+                  ref_source_name(batch->ref_source));
+        refs->add(batch->names, batch->ref_source);
+    }
+}
+
+void TWKPlugin::update_windows() {
+    for (const auto& window : windows)
+        window->update();
+    std::erase_if(windows, [](const auto& window) { return !window->get_window()->is_visible(); });
+    for (const auto& window : windows)
+        window->get_window()->resize_check();
+    for (const auto& window : windows) {
+        const auto& host_window = window->get_window();
+        if (host_window->has_layout_changed())
+            host_window->recompute_layout();
+    }
 }
 
 } // namespace twk

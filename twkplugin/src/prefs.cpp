@@ -40,11 +40,11 @@ template <class E> struct EnumSpelling {
     }
 };
 
-const EnumSpelling<CommandDatarefFilterType> TYPE_FILTER{
-    command_dataref_filter_name,
-    command_dataref_filter_from_name,
-    {CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
-     CommandDatarefFilterType::Command}};
+const EnumSpelling<CommandDatarefFilterType> TYPE_FILTER{command_dataref_filter_name,
+                                                         command_dataref_filter_from_name,
+                                                         {CommandDatarefFilterType::All,
+                                                          CommandDatarefFilterType::Dataref,
+                                                          CommandDatarefFilterType::Command}};
 
 const EnumSpelling<ChangeFilterType> CHANGE_FILTER{
     change_filter_name,
@@ -73,14 +73,16 @@ enum class Key {
 };
 
 constexpr std::array<std::string_view, 14> KEY_NAMES{
-    "auto_reload_plugins", "impersonate_dre", "debug_mode",       "windows",
-    "update_rate",         "search_term",     "regex",            "case_sensitive",
-    "datarefs_commands",   "change_filter",   "pos_left",         "pos_top",
+    "auto_reload_plugins", "impersonate_dre", "debug_mode", "windows",
+    "update_rate",         "search_term",     "regex",      "case_sensitive",
+    "datarefs_commands",   "change_filter",   "pos_left",   "pos_top",
     "pos_right",           "pos_bottom",
 };
 constexpr std::size_t FIRST_WINDOW_KEY = static_cast<std::size_t>(Key::SearchTerm);
 
-std::string_view key_name(Key key) { return KEY_NAMES[static_cast<std::size_t>(key)]; }
+std::string_view key_name(Key key) {
+    return KEY_NAMES[static_cast<std::size_t>(key)];
+}
 
 // The key among [first, last) with that name, or Unknown.
 Key find_key(std::string_view name, std::size_t first, std::size_t last) {
@@ -216,8 +218,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         // Drop the library's "[json.exception.parse_error.101] " tag; the rest reads well.
         std::string_view text = e.what();
-        if (const auto end_of_tag = text.find("] "); !text.empty() && text[0] == '[' &&
-                                                     end_of_tag != std::string_view::npos)
+        if (const auto end_of_tag = text.find("] ");
+            !text.empty() && text[0] == '[' && end_of_tag != std::string_view::npos)
             text.remove_prefix(end_of_tag + 2);
         return fail(std::string(text));
     }
@@ -384,7 +386,9 @@ private:
     std::optional<std::string> error_;
 };
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+std::string errno_text(int err) {
+    return std::generic_category().message(err);
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -402,7 +406,9 @@ File open_file(const std::filesystem::path& path, const char* mode) {
 
 // ---- Writing ----
 
-std::string bool_text(bool b) { return b ? "true" : "false"; }
+std::string bool_text(bool b) {
+    return b ? "true" : "false";
+}
 
 std::string string_text(const std::string& s) {
     // Invalid UTF-8 cannot be written as JSON text; such bytes become U+FFFD.
@@ -419,10 +425,10 @@ std::string float_text(float f) {
     std::array<char, 64> buf{};
     const float magnitude = std::fabs(f);
     const bool plain = magnitude == 0.0f || (magnitude >= 1e-5f && magnitude < 1e16f);
-    const auto res = plain ? std::to_chars(buf.data(), buf.data() + buf.size(), f,
-                                           std::chars_format::fixed)
-                           : std::to_chars(buf.data(), buf.data() + buf.size(), f,
-                                           std::chars_format::scientific);
+    const auto res =
+        plain
+            ? std::to_chars(buf.data(), buf.data() + buf.size(), f, std::chars_format::fixed)
+            : std::to_chars(buf.data(), buf.data() + buf.size(), f, std::chars_format::scientific);
     std::string text(buf.data(), res.ptr);
     if (text.find_first_of(".e") == std::string::npos)
         text += ".0";

@@ -75,8 +75,8 @@ void perform_search_from_message(void* request, const RefRecords& refs) {
     SearchRequest req;
     std::memcpy(&req, request, sizeof req);
     const bool no_kind = (req.flags & (SEARCH_DATAREFS | SEARCH_COMMANDS)) == 0;
-    const bool both_changes =
-        (req.flags & (SEARCH_CHANGED | SEARCH_BIG_CHANGES)) == (SEARCH_CHANGED | SEARCH_BIG_CHANGES);
+    const bool both_changes = (req.flags & (SEARCH_CHANGED | SEARCH_BIG_CHANGES)) ==
+                              (SEARCH_CHANGED | SEARCH_BIG_CHANGES);
     // Without a text to search for, the request is as malformed as one without a kind.
     if (no_kind || both_changes || req.search_terms == nullptr) {
         write_result_count(request, size, SEARCH_REJECTED);
@@ -84,7 +84,8 @@ void perform_search_from_message(void* request, const RefRecords& refs) {
     }
     const auto results = SearchResults::create(params_from_request(req.flags, req.search_terms),
                                                refs.get_sorted_refs());
-    const auto count = std::min<std::size_t>(results->len(), std::numeric_limits<std::int32_t>::max());
+    const auto count =
+        std::min<std::size_t>(results->len(), std::numeric_limits<std::int32_t>::max());
     write_result_count(request, size, static_cast<std::int32_t>(count));
     if (req.callback == nullptr)
         return;

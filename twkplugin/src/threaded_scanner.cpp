@@ -116,7 +116,8 @@ void run_worker(kolv::Receiver<ScanMessageType> requests,
         try {
             if (const auto* initial = std::get_if<ScanMessageType::Initial>(&message->request))
                 worker.handle(*initial);
-            else if (const auto* aircraft = std::get_if<ScanMessageType::Aircraft>(&message->request))
+            else if (const auto* aircraft =
+                         std::get_if<ScanMessageType::Aircraft>(&message->request))
                 worker.handle(*aircraft);
         } catch (const std::exception& error) {
             TWK_ERROR("Scan failed: ", error.what());

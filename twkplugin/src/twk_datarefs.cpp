@@ -8,8 +8,12 @@ namespace twk {
 
 namespace {
 
-int read_int(void* refcon) { return *static_cast<std::int32_t*>(refcon); }
-void write_int(void* refcon, int value) { *static_cast<std::int32_t*>(refcon) = value; }
+int read_int(void* refcon) {
+    return *static_cast<std::int32_t*>(refcon);
+}
+void write_int(void* refcon, int value) {
+    *static_cast<std::int32_t*>(refcon) = value;
+}
 
 } // namespace
 
@@ -40,7 +44,9 @@ PublishedInt& PublishedInt::operator=(PublishedInt&& other) noexcept {
     return *this;
 }
 
-PublishedInt::~PublishedInt() { unpublish(); }
+PublishedInt::~PublishedInt() {
+    unpublish();
+}
 
 void PublishedInt::unpublish() {
     if (ref_ != nullptr)

@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t MIN_NAME_LENGTH = 9;
 
 constexpr bool is_name_byte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '-' || c == '.' || c == '/' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.' || c == '/' || c == '_';
 }
 
 constexpr std::array<bool, 256> NAME_BYTE = [] {
@@ -144,13 +144,13 @@ TWK_VECTOR_CODE inline void find_name_spans_chunked(std::string_view bytes,
 constexpr std::array<std::uint8_t, 16> LOW_NIBBLE_CLASSES = [] {
     std::array<std::uint8_t, 16> table{};
     for (unsigned low = 0; low < 16; ++low)
-        table[low] = static_cast<std::uint8_t>(
-            ((low == 0xB || low >= 0xD) ? 1 : 0) | (low <= 9 ? 2 : 0) | (low >= 1 ? 4 : 0) |
-            (low <= 0xA ? 8 : 0) | (low == 0xF ? 16 : 0));
+        table[low] = static_cast<std::uint8_t>(((low == 0xB || low >= 0xD) ? 1 : 0) |
+                                               (low <= 9 ? 2 : 0) | (low >= 1 ? 4 : 0) |
+                                               (low <= 0xA ? 8 : 0) | (low == 0xF ? 16 : 0));
     return table;
 }();
 constexpr std::array<std::uint8_t, 16> HIGH_NIBBLE_CLASSES = {0, 0, 1, 2, 4, 8 | 16, 4, 8,
-                                                              0, 0, 0, 0, 0, 0, 0, 0};
+                                                              0, 0, 0, 0, 0, 0,      0, 0};
 
 constexpr bool nibble_tables_agree() {
     for (int c = 0; c < 256; ++c)
@@ -232,11 +232,15 @@ void find_name_spans_neon(std::string_view bytes, std::vector<NameSpan>& spans) 
 
 } // namespace
 
-NameSpanFinder vector_name_span_finder() { return &find_name_spans_neon; }
+NameSpanFinder vector_name_span_finder() {
+    return &find_name_spans_neon;
+}
 
 #else
 
-NameSpanFinder vector_name_span_finder() { return nullptr; }
+NameSpanFinder vector_name_span_finder() {
+    return nullptr;
+}
 
 #endif
 
@@ -256,8 +260,8 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     return {views.begin(), views.end()};
 }
 
-kolv::Result<std::vector<std::string>> scan_file_for_dataref_strings(
-    const std::filesystem::path& path) {
+kolv::Result<std::vector<std::string>>
+scan_file_for_dataref_strings(const std::filesystem::path& path) {
     auto mapped = kolv::MappedFile::open(path);
     if (!mapped)
         return mapped.error();

@@ -31,7 +31,7 @@ NameSpanFinder vector_name_span_finder();
 std::vector<std::string> extract_dataref_strings(std::string_view bytes);
 
 // The candidates of the file, sorted and without repeats; an empty file has none.
-kolv::Result<std::vector<std::string>> scan_file_for_dataref_strings(
-    const std::filesystem::path& path);
+kolv::Result<std::vector<std::string>>
+scan_file_for_dataref_strings(const std::filesystem::path& path);
 
 } // namespace twk

@@ -7,7 +7,8 @@ namespace twk {
 
 std::vector<FileScan> scan_ignore_list(const std::filesystem::path& system_folder) {
     std::vector<FileScan> lists;
-    for (const char* name : {"Resources/plugins/twk_blacklist.txt", "Resources/plugins/twk_ignore.txt"}) {
+    for (const char* name :
+         {"Resources/plugins/twk_blacklist.txt", "Resources/plugins/twk_ignore.txt"}) {
         const std::filesystem::path path = system_folder / name;
         if (!metadata_readable(path))
             continue;

@@ -88,8 +88,8 @@ kolv::Result<std::vector<std::string>> load_list_file(const std::filesystem::pat
     return read_list(path, false);
 }
 
-kolv::Result<std::vector<std::string>> load_deprecated_datarefs_txt(
-    const std::filesystem::path& path) {
+kolv::Result<std::vector<std::string>>
+load_deprecated_datarefs_txt(const std::filesystem::path& path) {
     return read_list(path, true);
 }
 

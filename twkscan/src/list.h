@@ -26,7 +26,7 @@ inline constexpr ListFileLine LIST_FILE_LINE{};
 kolv::Result<std::vector<std::string>> load_list_file(const std::filesystem::path& path);
 
 // The names of the lines that contain "DEPRECATED" (capitals) anywhere.
-kolv::Result<std::vector<std::string>> load_deprecated_datarefs_txt(
-    const std::filesystem::path& path);
+kolv::Result<std::vector<std::string>>
+load_deprecated_datarefs_txt(const std::filesystem::path& path);
 
 } // namespace twk

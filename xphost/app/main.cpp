@@ -1,11 +1,9 @@
-// The xphost executable: makes demo worlds, or runs plug-ins in a world from a script or for N
-// frames.
+// The xphost executable: makes demo worlds, or runs a world's plug-ins from a script.
 #include "xphost/demo/make_world.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/render.h"
 #include "xphost/src/script.h"
-
-#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -22,7 +20,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE] [--frames N] [--out DIR]\n"
-    "              [--xp-version N]\n";
+    "              [--xp-version N] [--window]\n";
 
 struct Options {
     fs::path make_world;
@@ -33,6 +31,8 @@ struct Options {
     std::optional<int> frames;
     fs::path out = ".";
     int xp_version = 12100;
+    // After the script: show the desktop in a window until the user closes it.
+    bool window = false;
 };
 
 std::optional<int> parse_int(std::string_view text) {
@@ -47,6 +47,10 @@ std::optional<int> parse_int(std::string_view text) {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--window") {
+            o.window = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "xphost: " << arg << " needs a value\n";
             return false;
@@ -123,8 +127,13 @@ int run(const Options& o) {
     xphost::ScriptContext ctx(std::cout, o.out);
     if (script.is_open())
         ok = xphost::run_script(host, script, ctx) && ok;
-    // Without a script, one simulated second.
-    host.run_frames(o.frames.value_or(script.is_open() ? 0 : 60));
+    // Without a script or a window, one simulated second.
+    host.run_frames(o.frames.value_or(script.is_open() || o.window ? 0 : 60));
+    if (o.window)
+        if (const std::string error = xphost::run_windowed(host); !error.empty()) {
+            std::cerr << "xphost: " << error << '\n';
+            ok = false;
+        }
     host.stop();
     std::cout.flush();
     return ok ? 0 : 1;

@@ -1,5 +1,4 @@
-// A small plug-in for demo worlds: it publishes a few datarefs and a command of its own, so that
-// a world holds a real plug-in binary whose names only a scan of that binary finds.
+// A demo plug-in whose own datarefs and command only a scan of its binary finds.
 #include "xplm/xplm.h"
 
 #include <algorithm>

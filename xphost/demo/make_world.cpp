@@ -108,10 +108,6 @@ std::string make_world(const MakeWorldOptions& options) {
     std::error_code ec;
     fs::permissions(dir / "X-Plane-x86_64", fs::perms::owner_exec | fs::perms::group_exec,
                     fs::perm_options::add, ec);
-    // The plug-in scans the executable under its macOS name; the same bytes serve there.
-    if (std::string e = write_file(dir / "X-Plane.app" / "Contents" / "MacOS" / "X-Plane", exe);
-        !e.empty())
-        return e;
 
     if (std::string e = write_file(dir / "Output" / "preferences" / "Set X-Plane.prf",
                                    "I\n1100 Version\nPREFERENCES\n");

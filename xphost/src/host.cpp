@@ -1,5 +1,4 @@
-// The stand-in simulator: one Host object owning every SDK area, driven by tests and the
-// executable.
+// The stand-in simulator: one Host owning every SDK area, driven by tests and the executable.
 #include "xphost/src/host.h"
 
 #include "xphost/src/commands.h"

@@ -1,5 +1,4 @@
-// The stand-in simulator: one Host object owning every SDK area, driven by tests and the
-// executable.
+// The stand-in simulator: one Host owning every SDK area, driven by tests and the executable.
 #pragma once
 
 #include "xplm/xplm.h"

@@ -10,7 +10,9 @@ namespace xphost {
 
 namespace {
 
-char vk(int code) { return static_cast<char>(code); }
+char vk(int code) {
+    return static_cast<char>(code);
+}
 
 std::string upper(std::string_view text) {
     std::string out(text);
@@ -52,17 +54,17 @@ struct SymbolKey {
 };
 
 constexpr std::array SYMBOL_KEYS{
-    SymbolKey{'1', '!', XPLM_VK_1},         SymbolKey{'2', '@', XPLM_VK_2},
-    SymbolKey{'3', '#', XPLM_VK_3},         SymbolKey{'4', '$', XPLM_VK_4},
-    SymbolKey{'5', '%', XPLM_VK_5},         SymbolKey{'6', '^', XPLM_VK_6},
-    SymbolKey{'7', '&', XPLM_VK_7},         SymbolKey{'8', '*', XPLM_VK_8},
-    SymbolKey{'9', '(', XPLM_VK_9},         SymbolKey{'0', ')', XPLM_VK_0},
-    SymbolKey{'-', '_', XPLM_VK_MINUS},     SymbolKey{'=', '+', XPLM_VK_EQUAL},
-    SymbolKey{'[', '{', XPLM_VK_LBRACE},    SymbolKey{']', '}', XPLM_VK_RBRACE},
+    SymbolKey{'1', '!', XPLM_VK_1},          SymbolKey{'2', '@', XPLM_VK_2},
+    SymbolKey{'3', '#', XPLM_VK_3},          SymbolKey{'4', '$', XPLM_VK_4},
+    SymbolKey{'5', '%', XPLM_VK_5},          SymbolKey{'6', '^', XPLM_VK_6},
+    SymbolKey{'7', '&', XPLM_VK_7},          SymbolKey{'8', '*', XPLM_VK_8},
+    SymbolKey{'9', '(', XPLM_VK_9},          SymbolKey{'0', ')', XPLM_VK_0},
+    SymbolKey{'-', '_', XPLM_VK_MINUS},      SymbolKey{'=', '+', XPLM_VK_EQUAL},
+    SymbolKey{'[', '{', XPLM_VK_LBRACE},     SymbolKey{']', '}', XPLM_VK_RBRACE},
     SymbolKey{'\\', '|', XPLM_VK_BACKSLASH}, SymbolKey{';', ':', XPLM_VK_SEMICOLON},
-    SymbolKey{'\'', '"', XPLM_VK_QUOTE},    SymbolKey{',', '<', XPLM_VK_COMMA},
-    SymbolKey{'.', '>', XPLM_VK_PERIOD},    SymbolKey{'/', '?', XPLM_VK_SLASH},
-    SymbolKey{'`', '~', XPLM_VK_BACKQUOTE}, SymbolKey{' ', ' ', XPLM_VK_SPACE},
+    SymbolKey{'\'', '"', XPLM_VK_QUOTE},     SymbolKey{',', '<', XPLM_VK_COMMA},
+    SymbolKey{'.', '>', XPLM_VK_PERIOD},     SymbolKey{'/', '?', XPLM_VK_SLASH},
+    SymbolKey{'`', '~', XPLM_VK_BACKQUOTE},  SymbolKey{' ', ' ', XPLM_VK_SPACE},
 };
 
 // The key that types `c`, with shift when the character needs it.

@@ -5,13 +5,21 @@
 #include "xphost/src/host.h"
 #include "xphost/src/plugin_callback.h"
 
+#include <algorithm>
+
 namespace xphost {
 
 namespace {
 
-std::uintptr_t raw_id(XPLMMenuID id) { return reinterpret_cast<std::uintptr_t>(id); }
-XPLMMenuID menu_id(std::uintptr_t id) { return reinterpret_cast<XPLMMenuID>(id); }
-std::string text_or_empty(const char* text) { return text ? text : ""; }
+std::uintptr_t raw_id(XPLMMenuID id) {
+    return reinterpret_cast<std::uintptr_t>(id);
+}
+XPLMMenuID menu_id(std::uintptr_t id) {
+    return reinterpret_cast<XPLMMenuID>(id);
+}
+std::string text_or_empty(const char* text) {
+    return text ? text : "";
+}
 
 // Splits "a/b/c" into its names; empty names (from "//" or a trailing '/') are kept so that
 // they fail to match rather than silently matching a shorter path.
@@ -54,9 +62,13 @@ Menus::Item* Menus::item_at(XPLMMenuID id, int index) const {
     return &menu->items[static_cast<std::size_t>(index)];
 }
 
-XPLMMenuID Menus::find_plugins_menu() const { return menu_id(plugins_menu_); }
+XPLMMenuID Menus::find_plugins_menu() const {
+    return menu_id(plugins_menu_);
+}
 
-XPLMMenuID Menus::find_aircraft_menu() const { return menu_id(aircraft_menu_); }
+XPLMMenuID Menus::find_aircraft_menu() const {
+    return menu_id(aircraft_menu_);
+}
 
 XPLMMenuID Menus::create_menu(const char* name, XPLMMenuID parent, int parent_item,
                               XPLMMenuHandler_f handler, void* menu_ref) {
@@ -95,7 +107,9 @@ void Menus::destroy(std::uintptr_t id) {
         destroy(item.submenu);
 }
 
-void Menus::destroy_menu(XPLMMenuID menu) { destroy(raw_id(menu)); }
+void Menus::destroy_menu(XPLMMenuID menu) {
+    destroy(raw_id(menu));
+}
 
 void Menus::clear_all_items(XPLMMenuID menu) {
     if (Menu* m = find(menu))
@@ -153,7 +167,8 @@ void Menus::remove_item(XPLMMenuID menu, int index) {
 
 std::optional<std::pair<std::uintptr_t, std::size_t>> Menus::locate(std::string_view path) const {
     auto names = split_path(path);
-    auto find_in = [this](std::uintptr_t menu, std::string_view name) -> std::optional<std::size_t> {
+    auto find_in = [this](std::uintptr_t menu,
+                          std::string_view name) -> std::optional<std::size_t> {
         const auto& items = menus_.at(menu)->items;
         for (std::size_t i = 0; i < items.size(); ++i)
             if (!items[i].separator && items[i].name == name)
@@ -164,9 +179,8 @@ std::optional<std::pair<std::uintptr_t, std::size_t>> Menus::locate(std::string_
     std::size_t first = 0;
     if (!find_in(menu, names[0])) {
         // Not in the Plugins menu: the path may start with a menu-bar menu's name.
-        auto bar = std::find_if(bar_.begin(), bar_.end(), [&](std::uintptr_t id) {
-            return menus_.at(id)->name == names[0];
-        });
+        auto bar = std::find_if(bar_.begin(), bar_.end(),
+                                [&](std::uintptr_t id) { return menus_.at(id)->name == names[0]; });
         if (bar == bar_.end() || names.size() < 2)
             return std::nullopt;
         menu = *bar;
@@ -215,11 +229,6 @@ std::string Menus::click(std::string_view path) {
 std::optional<XPLMMenuCheck> Menus::check_state(std::string_view path) const {
     const Item* item = item_by_path(path);
     return item ? std::optional(item->check) : std::nullopt;
-}
-
-std::optional<bool> Menus::is_enabled(std::string_view path) const {
-    const Item* item = item_by_path(path);
-    return item ? std::optional(item->enabled) : std::nullopt;
 }
 
 void Menus::describe_menu(std::uintptr_t id, int depth, std::string& out) const {

@@ -53,8 +53,6 @@ public:
     std::string click(std::string_view path);
     // The check state of the item at `path`, or nothing when there is no such item.
     std::optional<XPLMMenuCheck> check_state(std::string_view path) const;
-    // Whether the item at `path` exists and is enabled.
-    std::optional<bool> is_enabled(std::string_view path) const;
     // Every menu-bar menu and its tree, one item a line, two spaces of indent per level;
     // "[x] " marks a checked item, "[ ] " an unchecked one, "----" a separator.
     std::string describe() const;

@@ -1,4 +1,5 @@
-// Calls into plug-in code from the UI side: as the owning plug-in, with nothing thrown past the host.
+// Calls into plug-in code from the UI side: as the owning plug-in, with nothing thrown past the
+// host.
 #pragma once
 
 #include "xphost/src/host.h"

@@ -204,11 +204,16 @@ void Plugins::enable_one(Plugin& p) {
         still->enabled = ok != 0;
 }
 
+std::vector<XPLMPluginID> Plugins::ids() const {
+    std::vector<XPLMPluginID> out;
+    for (const auto& p : plugins_)
+        out.push_back(p->id);
+    return out;
+}
+
 void Plugins::start_all() {
     Busy busy(*this);
-    std::vector<XPLMPluginID> ids;
-    for (const auto& p : plugins_)
-        ids.push_back(p->id);
+    const std::vector<XPLMPluginID> ids = this->ids();
     for (XPLMPluginID id : ids)
         if (Plugin* p = get(id))
             start_one(*p);
@@ -219,9 +224,7 @@ void Plugins::start_all() {
 
 void Plugins::stop_all() {
     Busy busy(*this);
-    std::vector<XPLMPluginID> ids;
-    for (const auto& p : plugins_)
-        ids.push_back(p->id);
+    const std::vector<XPLMPluginID> ids = this->ids();
     for (XPLMPluginID id : ids)
         disable(id);
     for (XPLMPluginID id : ids)
@@ -368,11 +371,9 @@ void Plugins::send_message(XPLMPluginID to, int message, void* param) {
 }
 
 void Plugins::send_message_from(XPLMPluginID from, XPLMPluginID to, int message, void* param) {
-    std::vector<XPLMPluginID> targets;
-    for (const auto& p : plugins_)
-        if (p->enabled && (to == XPLM_NO_PLUGIN_ID || p->id == to))
-            targets.push_back(p->id);
-    for (XPLMPluginID id : targets) {
+    for (XPLMPluginID id : ids()) {
+        if (to != XPLM_NO_PLUGIN_ID && id != to)
+            continue;
         Plugin* p = get(id);
         if (p && p->enabled && p->entry.receive_message)
             host_.call_as(id, [&] { p->entry.receive_message(from, message, param); });

@@ -113,6 +113,8 @@ private:
     void enable_one(Plugin& plugin);
     void unload(XPLMPluginID id);
     Plugin* get(XPLMPluginID id) const;
+    // A snapshot: callbacks may load or unload plug-ins while the host walks the list.
+    std::vector<XPLMPluginID> ids() const;
     void add_source(Source source, XPLMPluginID& id);
 
     Host& host_;

@@ -82,7 +82,9 @@ constexpr unsigned char FALLBACK_GLYPH = '?';
 const Color SKY{0.42f, 0.60f, 0.80f};
 const Color GROUND{0.40f, 0.35f, 0.26f};
 
-void set_color(Color c) { glColor4f(c.r, c.g, c.b, c.a); }
+void set_color(Color c) {
+    glColor4f(c.r, c.g, c.b, c.a);
+}
 
 void quad(float left, float top, float right, float bottom) {
     glVertex2f(left, top);
@@ -92,7 +94,9 @@ void quad(float left, float top, float right, float bottom) {
 }
 
 // The host's own drawing starts from this state; plug-ins start from it too.
-void default_graphics_state(Render& render) { render.set_graphics_state(0, 0, 0, 0, 1, 0, 0); }
+void default_graphics_state(Render& render) {
+    render.set_graphics_state(0, 0, 0, 0, 1, 0, 0);
+}
 
 } // namespace
 
@@ -101,17 +105,37 @@ std::array<float, 16> boxel_projection(const Rect& desktop) {
     auto h = static_cast<float>(desktop.height());
     auto l = static_cast<float>(desktop.left);
     auto b = static_cast<float>(desktop.bottom);
-    return {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, -1.0f, 0,
-            -(2.0f * l + w) / w, -(2.0f * b + h) / h, 0, 1.0f};
+    return {2.0f / w,
+            0,
+            0,
+            0,
+            0,
+            2.0f / h,
+            0,
+            0,
+            0,
+            0,
+            -1.0f,
+            0,
+            -(2.0f * l + w) / w,
+            -(2.0f * b + h) / h,
+            0,
+            1.0f};
 }
 
 Render* Render::instance() {
     // Made once per process: every Host after the first reuses the context.
     static Render* RENDER = [] {
         auto render = std::unique_ptr<Render>(new Render);
-        const int attributes[] = {OSMESA_FORMAT,     OSMESA_RGBA,          OSMESA_DEPTH_BITS,
-                                  24,                OSMESA_STENCIL_BITS,  8,
-                                  OSMESA_PROFILE,    OSMESA_COMPAT_PROFILE, 0};
+        const int attributes[] = {OSMESA_FORMAT,
+                                  OSMESA_RGBA,
+                                  OSMESA_DEPTH_BITS,
+                                  24,
+                                  OSMESA_STENCIL_BITS,
+                                  8,
+                                  OSMESA_PROFILE,
+                                  OSMESA_COMPAT_PROFILE,
+                                  0};
         render->context_ = OSMesaCreateContextAttribs(attributes, nullptr);
         if (!render->context_ || !render->make_current(1920, 1080)) {
             std::fputs("xphost: OSMesa could not make a GL context; nothing is drawn\n", stderr);
@@ -158,7 +182,9 @@ bool Render::begin_frame(const Rect& desktop) {
     return true;
 }
 
-void Render::end_frame() { glFlush(); }
+void Render::end_frame() {
+    glFlush();
+}
 
 int Render::text_width(std::string_view text) {
     return static_cast<int>(text.size()) * GLYPH_ADVANCE * TEXT_SCALE;
@@ -262,7 +288,9 @@ void Render::generate_texture_numbers(int* out_ids, int count) {
         out_ids[i] = static_cast<int>(ids[static_cast<std::size_t>(i)]);
 }
 
-void Render::finish() { glFinish(); }
+void Render::finish() {
+    glFinish();
+}
 
 std::array<std::uint8_t, 4> Render::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)

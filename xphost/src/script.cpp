@@ -5,6 +5,7 @@
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/text.h"
 #include "xphost/src/world.h"
 
 #include <sys/stat.h>
@@ -84,17 +85,6 @@ template <class T> std::string number_text(T v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-std::vector<std::string> split_on(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == sep) {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
 // The one type a script reads and writes a dataref as: arrays first, then the widest scalar.
 XPLMDataTypeID script_type(XPLMDataTypeID types) {
     for (XPLMDataTypeID t : {xplmType_FloatArray, xplmType_IntArray, xplmType_Data, xplmType_Double,
@@ -165,8 +155,8 @@ bool set_value(Host& host, XPLMDataRef ref, const std::string& value, std::optio
         return true;
     }
     std::vector<double> numbers;
-    for (const std::string& part : split_on(value, ',')) {
-        auto v = parse_number(part);
+    for (std::string_view part : split(value, ',')) {
+        auto v = parse_number(std::string(part));
         if (!v)
             return false;
         numbers.push_back(*v);
@@ -196,11 +186,11 @@ bool set_value(Host& host, XPLMDataRef ref, const std::string& value, std::optio
 bool values_match(const std::string& expected, const std::string& actual) {
     if (expected == actual)
         return true;
-    const std::vector<std::string> e = split_on(expected, ','), a = split_on(actual, ',');
+    const std::vector<std::string_view> e = split(expected, ','), a = split(actual, ',');
     if (e.size() != a.size())
         return false;
     for (size_t i = 0; i < e.size(); ++i) {
-        auto x = parse_number(e[i]), y = parse_number(a[i]);
+        auto x = parse_number(std::string(e[i])), y = parse_number(std::string(a[i]));
         if (!x || !y || std::fabs(*x - *y) > 1e-4 * std::max(1.0, std::fabs(*x)))
             return false;
     }

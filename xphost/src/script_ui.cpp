@@ -77,11 +77,16 @@ std::optional<XPLMMenuCheck> check_from_name(const std::string& name) {
 
 const char* cursor_name(XPLMCursorStatus status) {
     switch (status) {
-    case xplm_CursorDefault: return "default";
-    case xplm_CursorHidden: return "hidden";
-    case xplm_CursorArrow: return "arrow";
-    case xplm_CursorCustom: return "custom";
-    default: return "unknown";
+    case xplm_CursorDefault:
+        return "default";
+    case xplm_CursorHidden:
+        return "hidden";
+    case xplm_CursorArrow:
+        return "arrow";
+    case xplm_CursorCustom:
+        return "custom";
+    default:
+        return "unknown";
     }
 }
 
@@ -150,11 +155,11 @@ void register_ui_script_commands() {
                 ctx.fail("window \"" + title + "\" is not " + a.back());
         return true;
     });
-    register_script_command("mouse-down", at_point([](Windows& w, int x, int y) {
-                                w.mouse_down(x, y);
-                            }));
+    register_script_command("mouse-down",
+                            at_point([](Windows& w, int x, int y) { w.mouse_down(x, y); }));
     register_script_command("drag", at_point([](Windows& w, int x, int y) { w.mouse_drag(x, y); }));
-    register_script_command("mouse-up", at_point([](Windows& w, int x, int y) { w.mouse_up(x, y); }));
+    register_script_command("mouse-up",
+                            at_point([](Windows& w, int x, int y) { w.mouse_up(x, y); }));
     register_script_command("click", at_point([](Windows& w, int x, int y) {
                                 w.mouse_down(x, y);
                                 w.mouse_up(x, y);

@@ -53,11 +53,8 @@ struct WindowedDisplay::State {
     std::pair<int, int> to_desktop(double x, double y) const {
         return {static_cast<int>(std::floor(x)), height - 1 - static_cast<int>(std::floor(y))};
     }
-    std::pair<int, int> pointer() const {
-        double x = 0, y = 0;
-        glfwGetCursorPos(window, &x, &y);
-        return to_desktop(x, y);
-    }
+    // Where the last motion event put the pointer: button and wheel events are routed there.
+    std::pair<int, int> pointer{0, 0};
 };
 
 namespace {
@@ -78,23 +75,40 @@ std::string key_name(int key, int scancode) {
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
         return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
     switch (key) {
-    case GLFW_KEY_SPACE: return "SPACE";
-    case GLFW_KEY_TAB: return "TAB";
-    case GLFW_KEY_ENTER: return "RETURN";
-    case GLFW_KEY_KP_ENTER: return "ENTER";
-    case GLFW_KEY_ESCAPE: return "ESCAPE";
-    case GLFW_KEY_BACKSPACE: return "BACK";
-    case GLFW_KEY_DELETE: return "DELETE";
-    case GLFW_KEY_LEFT: return "LEFT";
-    case GLFW_KEY_RIGHT: return "RIGHT";
-    case GLFW_KEY_UP: return "UP";
-    case GLFW_KEY_DOWN: return "DOWN";
-    case GLFW_KEY_HOME: return "HOME";
-    case GLFW_KEY_END: return "END";
-    case GLFW_KEY_PAGE_UP: return "PRIOR";
-    case GLFW_KEY_PAGE_DOWN: return "NEXT";
-    case GLFW_KEY_INSERT: return "INSERT";
-    default: break;
+    case GLFW_KEY_SPACE:
+        return "SPACE";
+    case GLFW_KEY_TAB:
+        return "TAB";
+    case GLFW_KEY_ENTER:
+        return "RETURN";
+    case GLFW_KEY_KP_ENTER:
+        return "ENTER";
+    case GLFW_KEY_ESCAPE:
+        return "ESCAPE";
+    case GLFW_KEY_BACKSPACE:
+        return "BACK";
+    case GLFW_KEY_DELETE:
+        return "DELETE";
+    case GLFW_KEY_LEFT:
+        return "LEFT";
+    case GLFW_KEY_RIGHT:
+        return "RIGHT";
+    case GLFW_KEY_UP:
+        return "UP";
+    case GLFW_KEY_DOWN:
+        return "DOWN";
+    case GLFW_KEY_HOME:
+        return "HOME";
+    case GLFW_KEY_END:
+        return "END";
+    case GLFW_KEY_PAGE_UP:
+        return "PRIOR";
+    case GLFW_KEY_PAGE_DOWN:
+        return "NEXT";
+    case GLFW_KEY_INSERT:
+        return "INSERT";
+    default:
+        break;
     }
     const char* printable = glfwGetKeyName(key, scancode);
     return printable ? printable : "";
@@ -110,7 +124,7 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 
 void on_button(GLFWwindow* window, int button, int action, int) {
     auto& state = state_of(window);
-    auto [x, y] = state.pointer();
+    auto [x, y] = state.pointer;
     if (action == GLFW_PRESS && !state.button_held) {
         state.button_held = true;
         state.windows->mouse_down(
@@ -124,6 +138,7 @@ void on_button(GLFWwindow* window, int button, int action, int) {
 void on_cursor(GLFWwindow* window, double window_x, double window_y) {
     auto& state = state_of(window);
     auto [x, y] = state.to_desktop(window_x, window_y);
+    state.pointer = {x, y};
     if (state.button_held) {
         state.windows->mouse_drag(x, y);
         return;
@@ -134,7 +149,7 @@ void on_cursor(GLFWwindow* window, double window_x, double window_y) {
 
 void on_scroll(GLFWwindow* window, double dx, double dy) {
     auto& state = state_of(window);
-    auto [x, y] = state.pointer();
+    auto [x, y] = state.pointer;
     if (auto clicks = static_cast<int>(std::lround(dy)))
         state.windows->wheel(x, y, clicks, 0);
     if (auto clicks = static_cast<int>(std::lround(dx)))

@@ -29,8 +29,12 @@ const Color FOCUSED_TITLE_BAR_COLOR{0.18f, 0.36f, 0.55f};
 const Color TITLE_TEXT_COLOR{0.92f, 0.93f, 0.95f};
 const Color CLOSE_BOX_COLOR{0.62f, 0.22f, 0.22f};
 
-std::uintptr_t raw_id(XPLMWindowID id) { return reinterpret_cast<std::uintptr_t>(id); }
-XPLMWindowID window_id(std::uintptr_t id) { return reinterpret_cast<XPLMWindowID>(id); }
+std::uintptr_t raw_id(XPLMWindowID id) {
+    return reinterpret_cast<std::uintptr_t>(id);
+}
+XPLMWindowID window_id(std::uintptr_t id) {
+    return reinterpret_cast<XPLMWindowID>(id);
+}
 
 // A size the user drags to, kept within the window's limits (and never negative).
 int clamp_size(int size, int min, int max) {
@@ -44,21 +48,31 @@ bool user_resizable(XPLMWindowDecoration decoration) {
 
 std::string layer_name(XPLMWindowLayer layer) {
     switch (layer) {
-    case xplm_WindowLayerFlightOverlay: return "flight-overlay";
-    case xplm_WindowLayerFloatingWindows: return "floating";
-    case xplm_WindowLayerModal: return "modal";
-    case xplm_WindowLayerGrowlNotifications: return "growl";
-    default: return std::to_string(layer);
+    case xplm_WindowLayerFlightOverlay:
+        return "flight-overlay";
+    case xplm_WindowLayerFloatingWindows:
+        return "floating";
+    case xplm_WindowLayerModal:
+        return "modal";
+    case xplm_WindowLayerGrowlNotifications:
+        return "growl";
+    default:
+        return std::to_string(layer);
     }
 }
 
 std::string decoration_name(XPLMWindowDecoration decoration) {
     switch (decoration) {
-    case xplm_WindowDecorationNone: return "none";
-    case xplm_WindowDecorationRoundRectangle: return "round-rectangle";
-    case xplm_WindowDecorationSelfDecorated: return "self-decorated";
-    case xplm_WindowDecorationSelfDecoratedResizable: return "self-decorated-resizable";
-    default: return std::to_string(decoration);
+    case xplm_WindowDecorationNone:
+        return "none";
+    case xplm_WindowDecorationRoundRectangle:
+        return "round-rectangle";
+    case xplm_WindowDecorationSelfDecorated:
+        return "self-decorated";
+    case xplm_WindowDecorationSelfDecoratedResizable:
+        return "self-decorated-resizable";
+    default:
+        return std::to_string(decoration);
     }
 }
 
@@ -104,7 +118,9 @@ Windows::Window* Windows::find(std::uintptr_t id) const {
     return nullptr;
 }
 
-Windows::Window* Windows::find(XPLMWindowID id) const { return find(raw_id(id)); }
+Windows::Window* Windows::find(XPLMWindowID id) const {
+    return find(raw_id(id));
+}
 
 // ---- The SDK calls ----
 
@@ -246,7 +262,8 @@ void Windows::set_positioning_mode(XPLMWindowID id, XPLMWindowPositioningMode mo
         g.right = g.left + width;
         g.bottom = desktop_.bottom + (desktop_.height() - height) / 2;
         g.top = g.bottom + height;
-    } else if (mode == xplm_WindowFullScreenOnMonitor || mode == xplm_WindowFullScreenOnAllMonitors) {
+    } else if (mode == xplm_WindowFullScreenOnMonitor ||
+               mode == xplm_WindowFullScreenOnAllMonitors) {
         g = desktop_;
     }
 }
@@ -278,15 +295,16 @@ void Windows::take_keyboard_focus(XPLMWindowID id) {
         return;
     auto key = w->params.handleKeyFunc;
     void* refcon = w->params.refcon;
-    call_plugin(host_, w->owner, "key callback",
-                [&] { key(window_id(old), 0, 0, 0, refcon, 1); });
+    call_plugin(host_, w->owner, "key callback", [&] { key(window_id(old), 0, 0, 0, refcon, 1); });
 }
 
-bool Windows::has_keyboard_focus(XPLMWindowID id) const { return focus_ == raw_id(id); }
+bool Windows::has_keyboard_focus(XPLMWindowID id) const {
+    return focus_ == raw_id(id);
+}
 
 void Windows::raise(std::uintptr_t id) {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [id](const auto& w) { return w->id == id; });
+    auto it =
+        std::find_if(windows_.begin(), windows_.end(), [id](const auto& w) { return w->id == id; });
     if (it == windows_.end())
         return;
     auto window = std::move(*it);
@@ -297,7 +315,9 @@ void Windows::raise(std::uintptr_t id) {
     windows_.insert(above, std::move(window));
 }
 
-void Windows::bring_to_front(XPLMWindowID id) { raise(raw_id(id)); }
+void Windows::bring_to_front(XPLMWindowID id) {
+    raise(raw_id(id));
+}
 
 bool Windows::is_in_front(XPLMWindowID id) const {
     Window* w = find(id);
@@ -336,12 +356,9 @@ void Windows::get_mouse_location(int* x, int* y) const {
 
 // ---- The desktop ----
 
-void Windows::set_desktop_size(int width, int height) {
-    desktop_ = {0, std::max(1, height), std::max(1, width), 0};
-    publish_view();
+bool Windows::vr_enabled() const {
+    return host_.datarefs().get_datai(vr_enabled_ref_) != 0;
 }
-
-bool Windows::vr_enabled() const { return host_.datarefs().get_datai(vr_enabled_ref_) != 0; }
 
 void Windows::set_vr_enabled(bool enabled) {
     if (enabled == vr_enabled())
@@ -363,22 +380,22 @@ bool Windows::on_desktop(const Window& window) const {
 Windows::Hit Windows::hit(const Window& window, int x, int y) const {
     const Rect& g = window.geometry;
     if (g.contains(x, y))
-        return {const_cast<Window*>(&window), Part::Content};
+        return {&window, Part::Content};
     auto decoration = window.params.decorateAsFloatingWindow;
     if (decoration == xplm_WindowDecorationRoundRectangle) {
         Rect title{g.left, g.top + TITLE_BAR_HEIGHT, g.right, g.top};
         Rect close{g.right - TITLE_BAR_HEIGHT, title.top, g.right, g.top};
         if (close.contains(x, y))
-            return {const_cast<Window*>(&window), Part::CloseBox};
+            return {&window, Part::CloseBox};
         if (title.contains(x, y))
-            return {const_cast<Window*>(&window), Part::Title};
+            return {&window, Part::Title};
     }
     if (user_resizable(decoration)) {
         Rect frame{g.left - FRAME_WIDTH, g.top, g.right + FRAME_WIDTH, g.bottom - FRAME_WIDTH};
         if (frame.contains(x, y)) {
             int edges = (x < g.left ? EDGE_LEFT : 0) | (x >= g.right ? EDGE_RIGHT : 0) |
                         (y < g.bottom ? EDGE_BOTTOM : 0);
-            return {const_cast<Window*>(&window), Part::Frame, edges};
+            return {&window, Part::Frame, edges};
         }
     }
     return {};
@@ -621,10 +638,10 @@ std::string Windows::describe() const {
     for (const WindowInfo& w : list()) {
         const Rect& g = w.geometry;
         out += "z " + std::to_string(z++) + " \"" + w.title + "\" left " + std::to_string(g.left) +
-               " top " + std::to_string(g.top) + " right " + std::to_string(g.right) +
-               " bottom " + std::to_string(g.bottom) + " visible " + (w.visible ? "1" : "0") +
-               " layer " + layer_name(w.layer) + " decoration " + decoration_name(w.decoration) +
-               " vr " + (w.in_vr ? "1" : "0") + " focus " + (w.focused ? "1" : "0") + '\n';
+               " top " + std::to_string(g.top) + " right " + std::to_string(g.right) + " bottom " +
+               std::to_string(g.bottom) + " visible " + (w.visible ? "1" : "0") + " layer " +
+               layer_name(w.layer) + " decoration " + decoration_name(w.decoration) + " vr " +
+               (w.in_vr ? "1" : "0") + " focus " + (w.focused ? "1" : "0") + '\n';
     }
     return out;
 }
@@ -644,8 +661,7 @@ void Windows::publish_view() {
     refs.put_int(window_height_ref_, desktop_.height());
 }
 
-void Windows::draw_decoration(const Window& w) {
-    Render& r = *Render::instance();
+void Windows::draw_decoration(Render& r, const Window& w) {
     const Rect& g = w.geometry;
     r.fill_rect({g.left - FRAME_WIDTH, g.top + TITLE_BAR_HEIGHT, g.right + FRAME_WIDTH,
                  g.bottom - FRAME_WIDTH},
@@ -681,7 +697,7 @@ void Windows::draw_frame() {
         if (!w || !on_desktop(*w))
             continue;
         if (w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle)
-            draw_decoration(*w);
+            draw_decoration(*render, *w);
         auto draw = w->params.drawWindowFunc;
         if (!draw)
             continue;

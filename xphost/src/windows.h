@@ -15,6 +15,7 @@
 namespace xphost {
 
 class Host;
+class Render;
 
 // A rectangle in desktop boxels, y up (top >= bottom).
 struct Rect {
@@ -94,8 +95,6 @@ public:
 
     // ---- The desktop ----
     const Rect& desktop() const { return desktop_; }
-    // Tests and the windowed display may pick another size; left and bottom stay 0.
-    void set_desktop_size(int width, int height);
     // Sets sim/graphics/VR/enabled and tells every plug-in (entered / exiting VR).
     void set_vr_enabled(bool enabled);
     bool vr_enabled() const;
@@ -144,7 +143,7 @@ private:
     struct Window;
     enum class Part { None, Content, Title, CloseBox, Frame };
     struct Hit {
-        Window* window = nullptr;
+        const Window* window = nullptr;
         Part part = Part::None;
         int edges = 0;
     };
@@ -169,7 +168,7 @@ private:
     void drag_frame(const Capture& capture, int x, int y);
     void raise(std::uintptr_t id);
     void publish_view();
-    void draw_decoration(const Window& window);
+    void draw_decoration(Render& render, const Window& window);
     WindowInfo info_of(const Window& window) const;
 
     Host& host_;

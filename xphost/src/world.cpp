@@ -4,6 +4,7 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,26 +19,6 @@ namespace {
 
 // Arrays whose list entry gives no size ("byte[]") get this many elements.
 constexpr int UNSIZED_ARRAY = 256;
-
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i)
-        if (i == s.size() || s[i] == sep) {
-            out.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
 
 std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;

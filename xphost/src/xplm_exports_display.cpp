@@ -80,8 +80,7 @@ XPLM_API void XPLMGetScreenBoundsGlobal(int* left, int* top, int* right, int* bo
 XPLM_API void XPLMGetMouseLocationGlobal(int* x, int* y) {
     with_host([&](Host& h) { h.windows().get_mouse_location(x, y); });
 }
-XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right,
-                                    int* bottom) {
+XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right, int* bottom) {
     with_host([&](Host& h) { h.windows().get_geometry(id, left, top, right, bottom); });
 }
 XPLM_API void XPLMSetWindowGeometry(XPLMWindowID id, int left, int top, int right, int bottom) {

@@ -3,6 +3,7 @@
 #include "kolv/src/os/file_watcher.h"
 
 #include "kolv/src/os/file_watcher_backend.h"
+#include "kolv/src/xplog.h"
 
 #include <algorithm>
 
@@ -40,8 +41,7 @@ std::string FileEvent::description() const {
 void FileEventDebouncer::add(const std::filesystem::path& file, FileEvent event,
                              Clock::time_point now) {
     const auto same_file = [&](const Pending& p) { return p.file == file; };
-    if (auto it = std::find_if(pending_.begin(), pending_.end(), same_file);
-        it != pending_.end()) {
+    if (auto it = std::find_if(pending_.begin(), pending_.end(), same_file); it != pending_.end()) {
         it->event = std::move(event);
         it->due = now + delay_;
         return;
@@ -128,14 +128,13 @@ Result<WatchTarget> resolve_watch_target(const std::filesystem::path& file) {
     return target;
 }
 
-bool WatchedNames::add(const WatchLocation& location, const std::filesystem::path& file) {
-    auto [it, inserted] = folders_.try_emplace(location.folder);
-    it->second[location.name] = file;
-    return inserted;
+void WatchedNames::add(const WatchLocation& location, const std::filesystem::path& file) {
+    folders_[location.folder][location.name] = file;
 }
 
-std::optional<std::filesystem::path> WatchedNames::file_for(const std::filesystem::path& folder,
-                                                            const std::filesystem::path& name) const {
+std::optional<std::filesystem::path>
+WatchedNames::file_for(const std::filesystem::path& folder,
+                       const std::filesystem::path& name) const {
     const auto f = folders_.find(folder);
     if (f == folders_.end())
         return std::nullopt;
@@ -152,7 +151,25 @@ bool WatchedNames::contains(const std::filesystem::path& file) const {
     });
 }
 
-void WatchedNames::forget_folder(const std::filesystem::path& folder) { folders_.erase(folder); }
+void WatchedNames::forget_folder(const std::filesystem::path& folder) {
+    folders_.erase(folder);
+}
+
+Result<void> FolderWatcher::watch(const std::filesystem::path& file) {
+    auto target = resolve_watch_target(file);
+    if (!target)
+        return target.error();
+    std::lock_guard lock(mutex_);
+    if (names_.contains(target->file))
+        return {};
+    for (const WatchLocation& location : target->locations) {
+        auto folder = watch_location(location, target->file);
+        if (!folder)
+            return folder.error();
+        names_.add({folder.value(), location.name}, target->file);
+    }
+    return {};
+}
 
 std::optional<std::pair<std::filesystem::path, FileEvent>>
 folder_change(const WatchedNames& names, const std::filesystem::path& folder, FileEventKind kind,
@@ -167,8 +184,30 @@ folder_change(const WatchedNames& names, const std::filesystem::path& folder, Fi
     const std::optional<std::filesystem::path> new_file = names.file_for(folder, *new_name);
     if (!old_file && !new_file)
         return std::nullopt;
-    FileEvent event{kind, {old_file.value_or(folder / name), new_file.value_or(folder / *new_name)}};
+    FileEvent event{kind,
+                    {old_file.value_or(folder / name), new_file.value_or(folder / *new_name)}};
     return std::pair{old_file ? *old_file : *new_file, std::move(event)};
+}
+
+std::optional<std::chrono::milliseconds> time_until_due(const FileEventDebouncer& debouncer) {
+    const auto due = debouncer.next_due();
+    if (!due)
+        return std::nullopt;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - FileEventDebouncer::Clock::now());
+    return std::max(std::chrono::milliseconds::zero(), left);
+}
+
+void run_watcher_thread(Sender<FileEvent> events, std::chrono::milliseconds debounce,
+                        const std::function<bool(FileEventDebouncer&)>& wait_and_read) {
+    try {
+        FileEventDebouncer debouncer(debounce);
+        while (wait_and_read(debouncer))
+            for (FileEvent& event : debouncer.take_due(FileEventDebouncer::Clock::now()))
+                (void)events.send(std::move(event)); // a receiver that is gone wants nothing
+    } catch (const std::exception& e) {
+        TWK_ERROR("File watcher stopped: ", e.what());
+    }
 }
 
 } // namespace detail

@@ -45,9 +45,9 @@ public:
 // The platform's watcher. Events are sent from its own thread, at most one per file and burst,
 // once the file has been quiet for `debounce`. Destroying the watcher (or a failure of its
 // thread) drops `events`, so the receiver sees the queue disconnected.
-Result<std::unique_ptr<FileWatcher>> make_file_watcher(Sender<FileEvent> events,
-                                                       std::chrono::milliseconds debounce =
-                                                           FILE_WATCH_DEBOUNCE);
+Result<std::unique_ptr<FileWatcher>>
+make_file_watcher(Sender<FileEvent> events,
+                  std::chrono::milliseconds debounce = FILE_WATCH_DEBOUNCE);
 
 // Coalesces events per file: the last event of a burst is kept, and released once no event for
 // that file has arrived for the delay. Not thread-safe; time is passed in so tests need no clock.
@@ -105,9 +105,7 @@ public:
     MemoryFileWatcher(const MemoryFileWatcher&) = delete;
     MemoryFileWatcher& operator=(const MemoryFileWatcher&) = delete;
 
-    Result<void> watch(const std::filesystem::path& file) override {
-        return control_->watch(file);
-    }
+    Result<void> watch(const std::filesystem::path& file) override { return control_->watch(file); }
 
 private:
     std::shared_ptr<MemoryWatchControl> control_;

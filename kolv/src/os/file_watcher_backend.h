@@ -4,8 +4,11 @@
 
 #include "kolv/src/os/file_watcher.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,8 +34,8 @@ Result<WatchTarget> resolve_watch_target(const std::filesystem::path& file);
 // The watched names in each watched folder, and the file each stands for. Not thread-safe.
 class WatchedNames {
 public:
-    // Records the location; true when its folder was not watched before.
-    bool add(const WatchLocation& location, const std::filesystem::path& file);
+    void add(const WatchLocation& location, const std::filesystem::path& file);
+    bool has_folder(const std::filesystem::path& folder) const { return folders_.count(folder); }
     std::optional<std::filesystem::path> file_for(const std::filesystem::path& folder,
                                                   const std::filesystem::path& name) const;
     bool contains(const std::filesystem::path& file) const;
@@ -40,7 +43,25 @@ public:
     void forget_folder(const std::filesystem::path& folder);
 
 private:
-    std::map<std::filesystem::path, std::map<std::filesystem::path, std::filesystem::path>> folders_;
+    std::map<std::filesystem::path, std::map<std::filesystem::path, std::filesystem::path>>
+        folders_;
+};
+
+// A watcher over folders: resolving the file, the lock and the watched names are shared; each
+// backend only starts watching a location.
+class FolderWatcher : public FileWatcher {
+public:
+    Result<void> watch(const std::filesystem::path& file) final;
+
+protected:
+    // Called under the lock for each location of a file not watched yet; returns the folder
+    // under which its name is to be recorded.
+    virtual Result<std::filesystem::path> watch_location(const WatchLocation& location,
+                                                         const std::filesystem::path& file) = 0;
+
+    // Guards the backend's state shared by watch() and the backend's thread.
+    std::mutex mutex_;
+    WatchedNames names_;
 };
 
 // One change in a watched folder as an event of the watched file it concerns, with that file;
@@ -50,5 +71,15 @@ std::optional<std::pair<std::filesystem::path, FileEvent>>
 folder_change(const WatchedNames& names, const std::filesystem::path& folder, FileEventKind kind,
               const std::filesystem::path& name,
               const std::optional<std::filesystem::path>& new_name = std::nullopt);
+
+// How long a backend's thread may sleep before the next burst is due; nothing when none waits.
+std::optional<std::chrono::milliseconds> time_until_due(const FileEventDebouncer& debouncer);
+
+// A backend thread's body. `wait_and_read` waits for folder changes (adding them to the
+// debouncer) or the next deadline, and returns false when the watcher is to stop; the events
+// that are due are sent in between. The thread owns the sending end, so the queue disconnects
+// whenever the thread ends, for whatever reason.
+void run_watcher_thread(Sender<FileEvent> events, std::chrono::milliseconds debounce,
+                        const std::function<bool(FileEventDebouncer&)>& wait_and_read);
 
 } // namespace kolv::detail

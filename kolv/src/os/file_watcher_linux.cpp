@@ -20,19 +20,23 @@ namespace kolv {
 
 namespace {
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+std::string errno_text(int err) {
+    return std::generic_category().message(err);
+}
 
 constexpr std::uint32_t FOLDER_MASK = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
                                       IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                       IN_MOVE_SELF | IN_EXCL_UNLINK | IN_ONLYDIR;
 
-class InotifyWatcher final : public FileWatcher {
+class InotifyWatcher final : public detail::FolderWatcher {
 public:
     InotifyWatcher(int inotify_fd, int wake_fd, Sender<FileEvent> events,
                    std::chrono::milliseconds debounce)
         : inotify_fd_(inotify_fd), wake_fd_(wake_fd) {
-        thread_ = std::thread(
-            [this, events = std::move(events), debounce]() mutable { run(events, debounce); });
+        thread_ = std::thread([this, events = std::move(events), debounce]() mutable {
+            detail::run_watcher_thread(std::move(events), debounce,
+                                       [this](FileEventDebouncer& d) { return wait_and_read(d); });
+        });
     }
 
     ~InotifyWatcher() override {
@@ -46,45 +50,20 @@ public:
     InotifyWatcher(const InotifyWatcher&) = delete;
     InotifyWatcher& operator=(const InotifyWatcher&) = delete;
 
-    Result<void> watch(const std::filesystem::path& file) override {
-        auto target = detail::resolve_watch_target(file);
-        if (!target)
-            return target.error();
-        std::lock_guard lock(mutex_);
-        if (names_.contains(target->file))
-            return {};
-        for (const detail::WatchLocation& location : target->locations) {
-            const int wd = ::inotify_add_watch(inotify_fd_, location.folder.c_str(), FOLDER_MASK);
-            if (wd < 0)
-                return make_error(errno_text(errno));
-            // Two spellings of one folder share a watch; names are kept under the first.
-            const auto folder = folders_.try_emplace(wd, location.folder).first;
-            names_.add({folder->second, location.name}, target->file);
-        }
-        return {};
-    }
-
 private:
-    // The thread owns the sending end: when it ends, for whatever reason, the queue disconnects.
-    void run(Sender<FileEvent>& events, std::chrono::milliseconds debounce) {
-        try {
-            FileEventDebouncer debouncer(debounce);
-            while (wait_and_read(debouncer))
-                for (FileEvent& event : debouncer.take_due(FileEventDebouncer::Clock::now()))
-                    (void)events.send(std::move(event));
-        } catch (const std::exception& e) {
-            TWK_ERROR("File watcher stopped: ", e.what());
-        }
+    Result<std::filesystem::path> watch_location(const detail::WatchLocation& location,
+                                                 const std::filesystem::path&) override {
+        const int wd = ::inotify_add_watch(inotify_fd_, location.folder.c_str(), FOLDER_MASK);
+        if (wd < 0)
+            return make_error(errno_text(errno));
+        // Two spellings of one folder share a watch; names are kept under the first.
+        return folders_.try_emplace(wd, location.folder).first->second;
     }
 
     // Waits for folder events or the next deadline; false when the watcher is to stop.
     bool wait_and_read(FileEventDebouncer& debouncer) {
-        int timeout_ms = -1;
-        if (const auto due = debouncer.next_due()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                *due - FileEventDebouncer::Clock::now());
-            timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
+        const auto left = detail::time_until_due(debouncer);
+        const int timeout_ms = left ? static_cast<int>(left->count()) : -1;
         std::array<pollfd, 2> fds{{{inotify_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}}};
         const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
         if (ready < 0) {
@@ -195,9 +174,7 @@ private:
 
     const int inotify_fd_;
     const int wake_fd_;
-    std::mutex mutex_;
     std::map<int, std::filesystem::path> folders_;
-    detail::WatchedNames names_;
     std::thread thread_;
 };
 

@@ -23,7 +23,9 @@ namespace kolv {
 
 namespace {
 
-std::string errno_text(int err) { return std::generic_category().message(err); }
+std::string errno_text(int err) {
+    return std::generic_category().message(err);
+}
 
 constexpr std::uintptr_t WAKE_IDENT = 0;
 
@@ -36,15 +38,17 @@ struct Entry {
     dev_t device = 0;
 };
 
-class KqueueWatcher final : public FileWatcher {
+class KqueueWatcher final : public detail::FolderWatcher {
 public:
     KqueueWatcher(int kq, Sender<FileEvent> events, std::chrono::milliseconds debounce) : kq_(kq) {
         struct kevent wake;
         EV_SET(&wake, WAKE_IDENT, EVFILT_USER, EV_ADD | EV_CLEAR, 0, 0, nullptr);
         if (::kevent(kq_, &wake, 1, nullptr, 0, nullptr) < 0)
             throw std::system_error(errno, std::generic_category());
-        thread_ = std::thread(
-            [this, events = std::move(events), debounce]() mutable { run(events, debounce); });
+        thread_ = std::thread([this, events = std::move(events), debounce]() mutable {
+            detail::run_watcher_thread(std::move(events), debounce,
+                                       [this](FileEventDebouncer& d) { return wait_and_read(d); });
+        });
     }
 
     ~KqueueWatcher() override {
@@ -63,29 +67,21 @@ public:
     KqueueWatcher(const KqueueWatcher&) = delete;
     KqueueWatcher& operator=(const KqueueWatcher&) = delete;
 
-    Result<void> watch(const std::filesystem::path& file) override {
-        auto target = detail::resolve_watch_target(file);
-        if (!target)
-            return target.error();
-        std::lock_guard lock(mutex_);
-        for (const Entry& entry : entries_)
-            if (entry.file == target->file)
-                return {};
-        for (const detail::WatchLocation& location : target->locations) {
-            if (auto folder = watch_folder(location.folder); !folder)
-                return folder;
-            Entry& entry = entries_.emplace_back();
-            entry.location = location;
-            entry.file = target->file;
-            if (auto opened = open_entry(entry); !opened) {
-                entries_.pop_back();
-                return opened;
-            }
+private:
+    Result<std::filesystem::path> watch_location(const detail::WatchLocation& location,
+                                                 const std::filesystem::path& file) override {
+        if (auto folder = watch_folder(location.folder); !folder)
+            return folder.error();
+        Entry& entry = entries_.emplace_back();
+        entry.location = location;
+        entry.file = file;
+        if (auto opened = open_entry(entry); !opened) {
+            entries_.pop_back();
+            return opened.error();
         }
-        return {};
+        return location.folder;
     }
 
-private:
     Result<void> watch_folder(const std::filesystem::path& folder) {
         if (folder_fds_.count(folder))
             return {};
@@ -132,28 +128,12 @@ private:
         entry.fd = -1;
     }
 
-    // The thread owns the sending end: when it ends, for whatever reason, the queue disconnects.
-    void run(Sender<FileEvent>& events, std::chrono::milliseconds debounce) {
-        try {
-            FileEventDebouncer debouncer(debounce);
-            while (wait_and_read(debouncer))
-                for (FileEvent& event : debouncer.take_due(FileEventDebouncer::Clock::now()))
-                    (void)events.send(std::move(event));
-        } catch (const std::exception& e) {
-            TWK_ERROR("File watcher stopped: ", e.what());
-        }
-    }
-
     bool wait_and_read(FileEventDebouncer& debouncer) {
         timespec timeout{};
         const timespec* wait = nullptr;
-        if (const auto due = debouncer.next_due()) {
-            const auto left = std::max(FileEventDebouncer::Clock::duration::zero(),
-                                       *due - FileEventDebouncer::Clock::now());
-            const auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
-            timeout.tv_sec = static_cast<time_t>(secs.count());
-            timeout.tv_nsec = static_cast<long>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count());
+        if (const auto left = detail::time_until_due(debouncer)) {
+            timeout.tv_sec = static_cast<time_t>(left->count() / 1000);
+            timeout.tv_nsec = static_cast<long>(left->count() % 1000) * 1'000'000L;
             wait = &timeout;
         }
         std::array<struct kevent, 64> got;
@@ -223,7 +203,6 @@ private:
     }
 
     const int kq_;
-    std::mutex mutex_;
     // A list, so that entries stay in place while others are added.
     std::list<Entry> entries_;
     std::map<std::filesystem::path, int> folder_fds_;

@@ -39,12 +39,14 @@ struct Folder {
     bool reading = false;
 };
 
-class Win32Watcher final : public FileWatcher {
+class Win32Watcher final : public detail::FolderWatcher {
 public:
     Win32Watcher(HANDLE port, Sender<FileEvent> events, std::chrono::milliseconds debounce)
         : port_(port) {
-        thread_ = std::thread(
-            [this, events = std::move(events), debounce]() mutable { run(events, debounce); });
+        thread_ = std::thread([this, events = std::move(events), debounce]() mutable {
+            detail::run_watcher_thread(std::move(events), debounce,
+                                       [this](FileEventDebouncer& d) { return wait_and_read(d); });
+        });
     }
 
     ~Win32Watcher() override {
@@ -65,25 +67,16 @@ public:
     Win32Watcher(const Win32Watcher&) = delete;
     Win32Watcher& operator=(const Win32Watcher&) = delete;
 
-    Result<void> watch(const std::filesystem::path& file) override {
-        auto target = detail::resolve_watch_target(file);
-        if (!target)
-            return target.error();
-        std::lock_guard lock(mutex_);
-        if (names_.contains(target->file))
-            return {};
-        for (const detail::WatchLocation& location : target->locations) {
-            if (names_.add(location, target->file)) {
-                if (auto opened = open_folder(location.folder); !opened) {
-                    names_.forget_folder(location.folder);
-                    return opened;
-                }
-            }
+private:
+    Result<std::filesystem::path> watch_location(const detail::WatchLocation& location,
+                                                 const std::filesystem::path&) override {
+        if (!names_.has_folder(location.folder)) {
+            if (auto opened = open_folder(location.folder); !opened)
+                return opened.error();
         }
-        return {};
+        return location.folder;
     }
 
-private:
     Result<void> open_folder(const std::filesystem::path& path) {
         HANDLE handle = ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -107,33 +100,17 @@ private:
 
     static bool start_read(Folder& folder) {
         folder.overlapped = OVERLAPPED{};
-        folder.reading = ::ReadDirectoryChangesW(folder.handle, folder.buffer.data(),
-                                                 static_cast<DWORD>(folder.buffer.size()), FALSE,
-                                                 NOTIFY_FILTER, nullptr, &folder.overlapped,
-                                                 nullptr) != 0;
+        folder.reading =
+            ::ReadDirectoryChangesW(folder.handle, folder.buffer.data(),
+                                    static_cast<DWORD>(folder.buffer.size()), FALSE, NOTIFY_FILTER,
+                                    nullptr, &folder.overlapped, nullptr) != 0;
         return folder.reading;
-    }
-
-    // The thread owns the sending end: when it ends, for whatever reason, the queue disconnects.
-    void run(Sender<FileEvent>& events, std::chrono::milliseconds debounce) {
-        try {
-            FileEventDebouncer debouncer(debounce);
-            while (wait_and_read(debouncer))
-                for (FileEvent& event : debouncer.take_due(FileEventDebouncer::Clock::now()))
-                    (void)events.send(std::move(event));
-        } catch (const std::exception& e) {
-            TWK_ERROR("File watcher stopped: ", e.what());
-        }
     }
 
     // Waits for a completed read or the next deadline; false when the watcher is to stop.
     bool wait_and_read(FileEventDebouncer& debouncer) {
-        DWORD timeout = INFINITE;
-        if (const auto due = debouncer.next_due()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                *due - FileEventDebouncer::Clock::now());
-            timeout = static_cast<DWORD>(std::max<std::int64_t>(0, left.count()));
-        }
+        const auto left = detail::time_until_due(debouncer);
+        const DWORD timeout = left ? static_cast<DWORD>(left->count()) : INFINITE;
         DWORD bytes = 0;
         ULONG_PTR key = 0;
         OVERLAPPED* overlapped = nullptr;
@@ -150,7 +127,8 @@ private:
         if (done && bytes > 0)
             read_changes(folder, bytes, debouncer);
         else if (done)
-            TWK_WARN("File watcher: too many changes at once in ", folder.path, ", some were not seen");
+            TWK_WARN("File watcher: too many changes at once in ", folder.path,
+                     ", some were not seen");
         if (!done || !start_read(folder)) {
             // The folder went away; its files can no longer be watched.
             names_.forget_folder(folder.path);
@@ -172,8 +150,8 @@ private:
             const std::filesystem::path name(
                 std::wstring(info->FileName, info->FileNameLength / sizeof(WCHAR)));
             if (info->Action == FILE_ACTION_RENAMED_NEW_NAME && old_name) {
-                if (auto change = detail::folder_change(names_, folder.path,
-                                                        FileEventKind::Rename, *old_name, name))
+                if (auto change = detail::folder_change(names_, folder.path, FileEventKind::Rename,
+                                                        *old_name, name))
                     debouncer.add(change->first, std::move(change->second), now);
                 old_name.reset();
             } else {
@@ -212,10 +190,8 @@ private:
     }
 
     const HANDLE port_;
-    std::mutex mutex_;
     // A list, so that a folder's address (its completion key) stays fixed.
     std::list<Folder> folders_;
-    detail::WatchedNames names_;
     std::thread thread_;
 };
 

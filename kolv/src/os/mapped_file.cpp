@@ -22,7 +22,9 @@ namespace kolv {
 
 namespace {
 
-Error os_error(int code) { return make_error(std::error_code(code, std::system_category()).message()); }
+Error os_error(int code) {
+    return make_error(std::error_code(code, std::system_category()).message());
+}
 
 } // namespace
 
@@ -38,7 +40,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-MappedFile::~MappedFile() { release(); }
+MappedFile::~MappedFile() {
+    release();
+}
 
 #ifdef _WIN32
 

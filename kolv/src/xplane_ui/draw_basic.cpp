@@ -8,7 +8,9 @@
 
 namespace kolv {
 
-void set_untextured_graphics_state() { XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0); }
+void set_untextured_graphics_state() {
+    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+}
 
 void draw_rect(RectF r, Color3f c) {
     set_untextured_graphics_state();

@@ -65,10 +65,9 @@ void SingleAxisLayoutContainer::recompute_layout() {
     for (const Size& size : sizes)
         needed += vertical ? size.height : size.width;
     const std::int64_t available = vertical ? height : width;
-    const std::uint64_t spare =
-        available > 0 && static_cast<std::uint64_t>(available) > needed
-            ? static_cast<std::uint64_t>(available) - needed
-            : 0;
+    const std::uint64_t spare = available > 0 && static_cast<std::uint64_t>(available) > needed
+                                    ? static_cast<std::uint64_t>(available) - needed
+                                    : 0;
     const std::int64_t share = expanding > 0 ? static_cast<std::int64_t>(spare / expanding) : 0;
 
     // Positions in 64 bits; the results are boxel coordinates that fit 32 bits for any sane tree.
@@ -117,27 +116,29 @@ void SingleAxisLayoutContainer::remove_keyboard_focus() {
     }
 }
 
-bool SingleAxisLayoutContainer::next_keyboard_focus() {
-    auto start = std::find_if(widgets_.begin(), widgets_.end(),
+namespace {
+// Starts at the focused child, or at the first one in this direction when none has the focus.
+// The focused child is asked first: a leaf gives its focus up, a container moves inside itself.
+template <class It> bool step_focus(It begin, It end, bool (KeyboardHandlingObject::*step)()) {
+    auto start = std::find_if(begin, end,
                               [](const auto& child) { return child.widget->has_keyboard_focus(); });
-    if (start == widgets_.end())
-        start = widgets_.begin();
-    // The focused child is asked first: a leaf gives its focus up, a container moves inside.
-    for (auto it = start; it != widgets_.end(); ++it)
-        if (it->widget->next_keyboard_focus())
+    if (start == end)
+        start = begin;
+    for (auto it = start; it != end; ++it)
+        if (((*it->widget).*step)())
             return true;
     return false;
 }
+} // namespace
+
+bool SingleAxisLayoutContainer::next_keyboard_focus() {
+    return step_focus(widgets_.begin(), widgets_.end(),
+                      &KeyboardHandlingObject::next_keyboard_focus);
+}
 
 bool SingleAxisLayoutContainer::previous_keyboard_focus() {
-    auto start = std::find_if(widgets_.rbegin(), widgets_.rend(),
-                              [](const auto& child) { return child.widget->has_keyboard_focus(); });
-    if (start == widgets_.rend())
-        start = widgets_.rbegin();
-    for (auto it = start; it != widgets_.rend(); ++it)
-        if (it->widget->previous_keyboard_focus())
-            return true;
-    return false;
+    return step_focus(widgets_.rbegin(), widgets_.rend(),
+                      &KeyboardHandlingObject::previous_keyboard_focus);
 }
 
 UIHandlerResponse SingleAxisLayoutContainer::key_press(char32_t key, KeyFlags flags,

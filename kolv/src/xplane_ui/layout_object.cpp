@@ -28,10 +28,16 @@ bool single_stop_focus(KeyboardHandlingObject& object) {
 }
 } // namespace
 
-bool KeyboardHandlingObject::next_keyboard_focus() { return single_stop_focus(*this); }
-bool KeyboardHandlingObject::previous_keyboard_focus() { return single_stop_focus(*this); }
+bool KeyboardHandlingObject::next_keyboard_focus() {
+    return single_stop_focus(*this);
+}
+bool KeyboardHandlingObject::previous_keyboard_focus() {
+    return single_stop_focus(*this);
+}
 
-int CursorHandlingObject::handle_cursor(std::int32_t, std::int32_t, bool) { return 0; }
+int CursorHandlingObject::handle_cursor(std::int32_t, std::int32_t, bool) {
+    return 0;
+}
 
 UIHandlerResponse MouseClickHandlingObject::left_click(std::int32_t, std::int32_t, MouseStatus) {
     return NotHandled{};
@@ -43,6 +49,8 @@ std::shared_ptr<Widget> MouseClickHandlingObject::find_click_target(std::int32_t
     return nullptr;
 }
 
-bool ScrollActionHandler::scroll(std::int32_t, std::int32_t, std::int32_t) { return false; }
+bool ScrollActionHandler::scroll(std::int32_t, std::int32_t, std::int32_t) {
+    return false;
+}
 
 } // namespace kolv

@@ -43,8 +43,9 @@ struct Window::WindowData {
     std::shared_ptr<SingleAxisLayoutContainer> top_level_widget =
         std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
     std::optional<XPLMDataRef> vr_enabled_ref;
-    std::shared_ptr<const KeyboardHandler> keyboard_handler = std::make_shared<const KeyboardHandler>(
-        [](char32_t, KeyFlags, std::uint8_t) -> UIHandlerResponse { return NotHandled{}; });
+    std::shared_ptr<const KeyboardHandler> keyboard_handler =
+        std::make_shared<const KeyboardHandler>(
+            [](char32_t, KeyFlags, std::uint8_t) -> UIHandlerResponse { return NotHandled{}; });
     Rect last_geometry = Rect::zero();
     bool geometry_dirty = true;
     // The widget a mouse-down went to gets the drags and the release that follow, so a
@@ -148,11 +149,13 @@ struct Window::WindowData {
         if (key == U'\t' && !flags.control() && !flags.option()) {
             // Tab moves the focus and is never offered to widgets, on key-down or key-up.
             if (flags.down()) {
-                const bool moved =
-                    flags.shift() ? root->previous_keyboard_focus() : root->next_keyboard_focus();
-                // Ran off the end: wrap round to the other end.
-                if (!moved)
-                    flags.shift() ? root->previous_keyboard_focus() : root->next_keyboard_focus();
+                const auto step = [&] {
+                    return flags.shift() ? root->previous_keyboard_focus()
+                                         : root->next_keyboard_focus();
+                };
+                // Ran off the end: the second step starts again from the other end.
+                if (!step())
+                    step();
             }
             return;
         }
@@ -207,7 +210,9 @@ int mouse_click_callback(XPLMWindowID, int x, int y, XPLMMouseStatus status, voi
 }
 
 // Right clicks are declined so the host offers them to what lies below.
-int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) { return 0; }
+int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) {
+    return 0;
+}
 
 void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
                   int losing_focus) {
@@ -305,7 +310,9 @@ void Window::set_bounds(Rect bounds) {
     d.give_root_window_geometry();
 }
 
-Rect Window::get_window_bounds() const { return data_->geometry(); }
+Rect Window::get_window_bounds() const {
+    return data_->geometry();
+}
 
 void Window::set_window_size(std::uint32_t width, std::uint32_t height) {
     WindowData& d = *data_;
@@ -315,8 +322,12 @@ void Window::set_window_size(std::uint32_t width, std::uint32_t height) {
                    static_cast<int>(std::int64_t{g.top} - height));
 }
 
-void Window::set_window_centered() { data_->set_window_centered(); }
-void Window::update_resize_limits() { data_->update_resize_limits(); }
+void Window::set_window_centered() {
+    data_->set_window_centered();
+}
+void Window::update_resize_limits() {
+    data_->update_resize_limits();
+}
 
 void Window::enter_vr() {
     WindowData& d = *data_;
@@ -336,7 +347,9 @@ void Window::exit_vr() {
     d.set_window_centered();
 }
 
-bool Window::is_visible() const { return XPLMGetWindowIsVisible(data_->window_id) != 0; }
+bool Window::is_visible() const {
+    return XPLMGetWindowIsVisible(data_->window_id) != 0;
+}
 
 void Window::resize_check() {
     WindowData& d = *data_;
@@ -373,6 +386,8 @@ void Window::set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget)
     data_->set_keyboard_focus_to_widget(widget);
 }
 
-XPLMWindowID Window::window_id() const { return data_->window_id; }
+XPLMWindowID Window::window_id() const {
+    return data_->window_id;
+}
 
 } // namespace kolv

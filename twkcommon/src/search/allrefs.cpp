@@ -15,9 +15,6 @@ namespace twk {
 
 namespace {
 
-// Up to this many new records are put into the sorted view one by one; more are merged.
-constexpr std::size_t INSERT_ONE_BY_ONE = 8;
-
 float frac(float x) {
     return x - std::trunc(x);
 }
@@ -27,6 +24,10 @@ bool never_read(const RefRecord& record) {
     const auto* dataref = record.get_value().as_dataref();
     return record.is_ignored() || dataref == nullptr ||
            dataref->value.kind() == DatarefValue::Kind::Ignored;
+}
+
+bool from_deprecated_list(const RefRecord& record) {
+    return record.get_source() == RefSource::DeprecatedFile;
 }
 
 std::filesystem::path temporary_beside(const std::filesystem::path& path) {
@@ -80,25 +81,6 @@ void RefRecords::append(std::shared_ptr<RefRecord> record,
     created.push_back(std::move(record));
 }
 
-void RefRecords::insert_sorted(std::vector<std::shared_ptr<RefRecord>> created) {
-    if (created.size() <= INSERT_ONE_BY_ONE) {
-        for (auto& record : created)
-            sorted_refs_.insert(
-                std::upper_bound(sorted_refs_.begin(), sorted_refs_.end(), record, RefOrder{}),
-                std::move(record));
-        return;
-    }
-    // Stable, so that a dataref stays before the command of the same name created after it.
-    std::stable_sort(created.begin(), created.end(), RefOrder{});
-    std::vector<std::shared_ptr<RefRecord>> merged;
-    merged.reserve(sorted_refs_.size() + created.size());
-    std::merge(std::make_move_iterator(sorted_refs_.begin()),
-               std::make_move_iterator(sorted_refs_.end()),
-               std::make_move_iterator(created.begin()), std::make_move_iterator(created.end()),
-               std::back_inserter(merged), RefOrder{});
-    sorted_refs_ = std::move(merged);
-}
-
 std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::string> names,
                                                         RefSource source) {
     std::vector<std::shared_ptr<RefRecord>> created;
@@ -116,8 +98,7 @@ std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::str
             append(std::move(record), created);
         }
     }
-    if (!created.empty())
-        insert_sorted(created);
+    sorted_refs_.insert(created);
     return created;
 }
 
@@ -155,24 +136,19 @@ void RefRecords::update(TimePoint now, float elapsed_time) {
 void RefRecords::load_deprecated_datarefs() {
     std::vector<std::shared_ptr<RefRecord>> removed;
     for (const auto& record : refs_)
-        if (record->get_source() == RefSource::DeprecatedFile)
+        if (from_deprecated_list(*record))
             removed.push_back(record);
     if (removed.empty())
         return;
     std::vector<std::string> names;
-    for (const auto& record : removed) {
+    for (const auto& record : removed)
         if (ref_names_loaded_.erase(record->get_name()) != 0)
             names.push_back(record->get_name());
-    }
-    const auto deprecated = [](const auto& record) {
-        return record->get_source() == RefSource::DeprecatedFile;
-    };
-    std::erase_if(slots_, [](const Slot& slot) {
-        return slot.record->get_source() == RefSource::DeprecatedFile;
-    });
-    std::erase_if(refs_, deprecated);
-    std::erase_if(sorted_refs_, deprecated);
-    std::erase_if(new_refs_this_frame_, deprecated);
+    const auto shared_deprecated = [](const auto& record) { return from_deprecated_list(*record); };
+    std::erase_if(slots_, [](const Slot& slot) { return from_deprecated_list(*slot.record); });
+    std::erase_if(refs_, shared_deprecated);
+    std::erase_if(new_refs_this_frame_, shared_deprecated);
+    sorted_refs_.remove_if(from_deprecated_list);
     for (const auto& weak : search_results_)
         if (const auto results = weak.lock())
             results->remove(removed);

@@ -23,8 +23,8 @@ public:
 
     // Every record, in the order created.
     const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
-    // Every record in result order; SearchResults::create is quickest from this.
-    const std::vector<std::shared_ptr<RefRecord>>& get_sorted_refs() const { return sorted_refs_; }
+    // Every record in result order, the input SearchResults::create is quickest with.
+    const SortedRefs& get_sorted_refs() const { return sorted_refs_; }
 
     // The set hears of new and changed records from the next update on, while it exists.
     void add_search_results(std::weak_ptr<SearchResults> results);
@@ -69,7 +69,7 @@ private:
 
     std::vector<std::shared_ptr<RefRecord>> refs_;
     std::vector<Slot> slots_;
-    std::vector<std::shared_ptr<RefRecord>> sorted_refs_;
+    SortedRefs sorted_refs_;
     std::unordered_set<std::string, NameHash, std::equal_to<>> ref_names_loaded_;
     std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
     std::vector<std::weak_ptr<SearchResults>> search_results_;

@@ -7,6 +7,8 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <unordered_set>
 
 namespace twk {
@@ -19,8 +21,6 @@ constexpr std::uint32_t MATCH_LIMIT = 100'000;
 // After this many names on which a term ran into the limit, the term matches nothing more:
 // a pattern that explodes on every name must not cost the limit on every name.
 constexpr int MAX_LIMIT_HITS = 8;
-// Up to this many new matches per update are inserted one by one; more are merged.
-constexpr std::size_t INSERT_ONE_BY_ONE = 8;
 
 constexpr std::string_view REGEX_SPECIALS = "\\^$.[|()?*+{";
 
@@ -124,18 +124,29 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     return term;
 }
 
-bool SearchTerm::matches(const RefRecord& record) const {
+bool SearchTerm::matches(std::string_view name, std::string_view name_lowercase,
+                         bool name_is_ascii) const {
     switch (shortcut_) {
     case Shortcut::Exact:
-        return record.get_name().find(needle_) != std::string::npos;
+        return name.find(needle_) != std::string_view::npos;
     case Shortcut::AsciiCaseless:
-        if (record.name_is_ascii())
-            return record.get_name_lowercase().find(needle_) != std::string::npos;
+        if (name_is_ascii)
+            return name_lowercase.find(needle_) != std::string_view::npos;
         break;
     case Shortcut::None:
         break;
     }
-    return pattern_->matches(record.get_name());
+    return pattern_->matches(name);
+}
+
+bool SearchTerm::matches(const RefRecord& record) const {
+    return matches(record.get_name(), record.get_name_lowercase(), record.name_is_ascii());
+}
+
+std::optional<SearchTerm::Literal> SearchTerm::literal() const {
+    if (shortcut_ == Shortcut::None)
+        return std::nullopt;
+    return Literal{needle_, shortcut_ == Shortcut::Exact};
 }
 
 // ---- parameters ------------------------------------------------------------------------------
@@ -203,102 +214,279 @@ void SearchParams::set_search_terms(std::string_view text) {
     }
 }
 
-bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
-    if (change_filter != ChangeFilterType::All) {
-        const auto changed = change_filter == ChangeFilterType::AllChanges
+namespace {
+
+// What the filter reads of a record, wherever it is kept.
+struct NameView {
+    std::string_view name;
+    std::string_view lower;
+    bool ascii;
+    RefValue::Kind kind;
+};
+
+// The filter; the record itself is read only for the change times.
+bool passes(const SearchParams& params, const NameView& view, const RefRecord& record,
+            TimePoint now) {
+    if (params.change_filter != ChangeFilterType::All) {
+        const auto changed = params.change_filter == ChangeFilterType::AllChanges
                                  ? record.get_last_updated()
                                  : record.get_last_updated_big();
         if (!changed ||
             std::chrono::duration_cast<std::chrono::milliseconds>(now - *changed).count() > 9999)
             return false;
     }
-    for (const SearchTerm& term : include_terms)
-        if (!term.matches(record))
+    for (const SearchTerm& term : params.include_terms)
+        if (!term.matches(view.name, view.lower, view.ascii))
             return false;
-    for (const SearchTerm& term : exclude_terms)
-        if (term.matches(record))
+    for (const SearchTerm& term : params.exclude_terms)
+        if (term.matches(view.name, view.lower, view.ascii))
             return false;
-    switch (datarefs_commands) {
+    switch (params.datarefs_commands) {
     case CommandDatarefFilterType::All:
         return true;
     case CommandDatarefFilterType::Dataref:
-        return record.get_value().kind() == RefValue::Kind::Dataref;
+        return view.kind == RefValue::Kind::Dataref;
     case CommandDatarefFilterType::Command:
-        return record.get_value().kind() == RefValue::Kind::Command;
+        return view.kind == RefValue::Kind::Command;
     }
     return true;
 }
 
+using Records = std::vector<std::shared_ptr<RefRecord>>;
+
+// How many records ahead a long run over the collection touches reference counts.
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
+// A record made by make_shared has its reference count right before it, mostly in the same
+// cache line. Every copy and release of a shared record writes that count; over a run of records
+// in result order (which is not memory order) fetching ahead lets those cache misses overlap.
+void prefetch_count(const Records& records, std::size_t i) {
+#if defined(__GNUC__)
+    if (i < records.size())
+        __builtin_prefetch(records[i].get(), 1);
+#else
+    (void)records;
+    (void)i;
+#endif
+}
+
+// Sorts records into result order; of equal ones the last stays, as if each had been put
+// into a set in turn, replacing its equal.
+void sort_unique(Records& records) {
+    if (!std::is_sorted(records.begin(), records.end(), RefOrder{}))
+        std::stable_sort(records.begin(), records.end(), RefOrder{});
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (out > 0 && *records[out - 1] == *records[i]) {
+            records[out - 1] = std::move(records[i]);
+        } else {
+            if (out != i)
+                records[out] = std::move(records[i]);
+            ++out;
+        }
+    }
+    records.resize(out);
+}
+
+} // namespace
+
+bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
+    const NameView view{record.get_name(), record.get_name_lowercase(), record.name_is_ascii(),
+                        record.get_value().kind()};
+    return passes(*this, view, record, now);
+}
+
+// ---- the sorted collection --------------------------------------------------------------------
+
+struct SortedRefs::Names {
+    static constexpr std::uint8_t ASCII = 1;
+    static constexpr std::uint8_t SAME_AS_PREVIOUS = 2;
+
+    // Every name followed by a NUL; starts has one entry more than there are names.
+    std::string exact;
+    std::string lower;
+    std::vector<std::size_t> exact_starts;
+    std::vector<std::size_t> lower_starts;
+    std::vector<std::uint8_t> flags;
+    std::vector<RefValue::Kind> kinds;
+    std::vector<std::size_t> non_ascii;
+
+    static std::string_view slice(const std::string& text, const std::vector<std::size_t>& starts,
+                                  std::size_t i) {
+        return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
+    }
+    NameView view(std::size_t i) const {
+        return {slice(exact, exact_starts, i), slice(lower, lower_starts, i),
+                (flags[i] & ASCII) != 0, kinds[i]};
+    }
+};
+
+void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
+    if (records.empty())
+        return;
+    names_.reset();
+    // Stable, so that a dataref stays before the command of the same name created after it.
+    std::stable_sort(records.begin(), records.end(), RefOrder{});
+    Records merged;
+    merged.reserve(records_.size() + records.size());
+    std::merge(std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()),
+               std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()),
+               std::back_inserter(merged), RefOrder{});
+    records_ = std::move(merged);
+}
+
+void SortedRefs::remove_if(const std::function<bool(const RefRecord&)>& drop) {
+    names_.reset();
+    std::erase_if(records_, [&](const auto& record) { return drop(*record); });
+}
+
+const SortedRefs::Names& SortedRefs::names() const {
+    if (names_)
+        return *names_;
+    auto names = std::make_shared<Names>();
+    const std::size_t n = records_.size();
+    names->exact_starts.reserve(n + 1);
+    names->lower_starts.reserve(n + 1);
+    names->flags.reserve(n);
+    names->kinds.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const RefRecord& record = *records_[i];
+        names->exact_starts.push_back(names->exact.size());
+        names->lower_starts.push_back(names->lower.size());
+        names->exact.append(record.get_name()).push_back('\0');
+        names->lower.append(record.get_name_lowercase()).push_back('\0');
+        std::uint8_t flags = 0;
+        if (record.name_is_ascii())
+            flags |= Names::ASCII;
+        else
+            names->non_ascii.push_back(i);
+        if (i > 0 && records_[i - 1]->get_name() == record.get_name())
+            flags |= Names::SAME_AS_PREVIOUS;
+        names->flags.push_back(flags);
+        names->kinds.push_back(record.get_value().kind());
+    }
+    names->exact_starts.push_back(names->exact.size());
+    names->lower_starts.push_back(names->lower.size());
+    names_ = std::move(names);
+    return *names_;
+}
+
 // ---- result sets -----------------------------------------------------------------------------
 
-std::shared_ptr<SearchResults>
-SearchResults::create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records) {
+std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
+                                                     const SortedRefs& sorted) {
     std::shared_ptr<SearchResults> results(new SearchResults(std::move(params)));
     const TimePoint now = Clock::now();
-    auto& refs = results->refs_;
-    for (const auto& record : records) {
-        if (!results->params_.filter(*record, now))
-            continue;
-        // Input in result order appends; anything else is inserted where it belongs.
-        if (refs.empty() || *refs.back() < *record)
-            refs.push_back(record);
-        else if (*refs.back() == *record)
-            refs.back() = record;
+    const SortedRefs::Names& names = sorted.names();
+    const Records& records = sorted.records();
+    const SearchParams& p = results->params_;
+    Records& refs = results->refs_;
+    const auto consider = [&](std::size_t i) {
+        if (!passes(p, names.view(i), *records[i], now))
+            return;
+        // Equal records lie side by side; the later one stays.
+        if ((names.flags[i] & SortedRefs::Names::SAME_AS_PREVIOUS) != 0 && !refs.empty() &&
+            refs.back() == records[i - 1])
+            refs.back() = records[i];
         else
-            results->insert(record);
+            refs.push_back(records[i]);
+    };
+
+    // A plain-text include term is looked for across all names at once; only the names it
+    // occurs in are filtered further.
+    std::optional<SearchTerm::Literal> seed;
+    for (const SearchTerm& term : p.include_terms) {
+        seed = term.literal();
+        if (seed && seed->needle.find('\0') == std::string_view::npos)
+            break;
+        seed.reset();
+    }
+    if (!seed) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            prefetch_count(records, i + PREFETCH_AHEAD);
+            consider(i);
+        }
+    } else {
+        const std::string_view text = seed->case_sensitive ? names.exact : names.lower;
+        const auto& starts = seed->case_sensitive ? names.exact_starts : names.lower_starts;
+        // Caseless plain text is looked for in lower-case ASCII names only; the other names
+        // are filtered one by one, in their places in the order.
+        const std::span<const std::size_t> others =
+            seed->case_sensitive ? std::span<const std::size_t>() : names.non_ascii;
+        std::size_t next_other = 0;
+        std::size_t from = 0;
+        auto start_it = starts.begin();
+        while (true) {
+            const std::size_t hit = text.find(seed->needle, from);
+            std::size_t index = records.size();
+            if (hit != std::string_view::npos) {
+                start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
+                index = static_cast<std::size_t>(start_it - starts.begin());
+            }
+            while (next_other < others.size() && others[next_other] < index)
+                consider(others[next_other++]);
+            if (hit == std::string_view::npos)
+                break;
+            if (seed->case_sensitive || (names.flags[index] & SortedRefs::Names::ASCII) != 0)
+                consider(index);
+            from = starts[index + 1];
+        }
     }
     if (!refs.empty())
         results->last_updated_ = now;
     return results;
 }
 
-void SearchResults::insert(const std::shared_ptr<RefRecord>& record) {
-    const auto it = std::lower_bound(refs_.begin(), refs_.end(), record, RefOrder{});
-    if (it != refs_.end() && **it == *record)
-        *it = record;
-    else
-        refs_.insert(it, record);
+std::shared_ptr<SearchResults>
+SearchResults::create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records) {
+    std::shared_ptr<SearchResults> results(new SearchResults(std::move(params)));
+    const TimePoint now = Clock::now();
+    for (const auto& record : records)
+        if (results->params_.filter(*record, now))
+            results->refs_.push_back(record);
+    sort_unique(results->refs_);
+    if (!results->refs_.empty())
+        results->last_updated_ = now;
+    return results;
 }
 
-void SearchResults::merge(std::vector<std::shared_ptr<RefRecord>>& batch) {
-    // Of equal records in the batch the last one wins, as if inserted one by one.
-    std::stable_sort(batch.begin(), batch.end(), RefOrder{});
-    std::vector<std::shared_ptr<RefRecord>> unique;
-    unique.reserve(batch.size());
-    for (auto& record : batch) {
-        if (!unique.empty() && *unique.back() == *record)
-            unique.back() = std::move(record);
-        else
-            unique.push_back(std::move(record));
+SearchResults::~SearchResults() {
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        prefetch_count(refs_, i + PREFETCH_AHEAD);
+        refs_[i].reset();
     }
-    std::vector<std::shared_ptr<RefRecord>> merged;
-    merged.reserve(refs_.size() + unique.size());
-    auto old_it = refs_.begin();
-    for (auto& record : unique) {
-        while (old_it != refs_.end() && **old_it < *record)
-            merged.push_back(std::move(*old_it++));
-        if (old_it != refs_.end() && **old_it == *record)
-            ++old_it;
-        merged.push_back(std::move(record));
-    }
-    std::move(old_it, refs_.end(), std::back_inserter(merged));
-    refs_ = std::move(merged);
 }
 
 void SearchResults::update(std::span<const std::shared_ptr<RefRecord>> records) {
     const TimePoint now = Clock::now();
-    const std::size_t before = refs_.size();
-    std::vector<std::shared_ptr<RefRecord>> batch;
+    Records batch;
     for (const auto& record : records)
         if (params_.filter(*record, now))
             batch.push_back(record);
-    if (batch.size() <= INSERT_ONE_BY_ONE)
-        for (const auto& record : batch)
-            insert(record);
-    else
-        merge(batch);
-    if (refs_.size() != before)
-        last_updated_ = now;
+    sort_unique(batch);
+    // Equal records are replaced where they are; the others are noted with their places and
+    // then moved in, from the back, in one pass.
+    std::vector<std::pair<std::size_t, std::shared_ptr<RefRecord>>> inserts;
+    auto it = refs_.begin();
+    for (auto& record : batch) {
+        it = std::lower_bound(it, refs_.end(), record, RefOrder{});
+        if (it != refs_.end() && **it == *record)
+            *it = std::move(record);
+        else
+            inserts.emplace_back(static_cast<std::size_t>(it - refs_.begin()), std::move(record));
+    }
+    if (inserts.empty())
+        return;
+    std::size_t end = refs_.size();
+    refs_.resize(refs_.size() + inserts.size());
+    auto write = refs_.end();
+    for (auto ins = inserts.rbegin(); ins != inserts.rend(); ++ins) {
+        const auto from = refs_.begin() + static_cast<std::ptrdiff_t>(ins->first);
+        write = std::move_backward(from, refs_.begin() + static_cast<std::ptrdiff_t>(end), write);
+        *--write = std::move(ins->second);
+        end = ins->first;
+    }
+    last_updated_ = now;
 }
 
 void SearchResults::remove(std::span<const std::shared_ptr<RefRecord>> records) {

@@ -4,6 +4,7 @@
 #include "kolv/src/util/result.h"
 #include "twkcommon/src/search/ref.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,16 @@ public:
                                             bool case_sensitive);
     // Whether the term matches somewhere in the record's name.
     bool matches(const RefRecord& record) const;
+    // The same for a name given by its parts.
+    bool matches(std::string_view name, std::string_view name_lowercase, bool name_is_ascii) const;
+
+    // The text the term looks for when no engine is needed: a byte-wise part of the exact name
+    // (case_sensitive), or else of the lower-case name of a name that is ASCII.
+    struct Literal {
+        std::string_view needle;
+        bool case_sensitive;
+    };
+    std::optional<Literal> literal() const;
 
 private:
     struct Pattern;
@@ -56,12 +67,38 @@ struct SearchParams {
     bool filter(const RefRecord& record, TimePoint now) const;
 };
 
+// Records in result order, with their names also laid out one after another, so that a search
+// over all of them reads memory in order instead of visiting record after record.
+class SortedRefs {
+public:
+    // Puts the records in their places; one equal to a record present goes after it.
+    void insert(std::vector<std::shared_ptr<RefRecord>> records);
+    void remove_if(const std::function<bool(const RefRecord&)>& drop);
+
+    const std::vector<std::shared_ptr<RefRecord>>& records() const { return records_; }
+    std::size_t size() const { return records_.size(); }
+
+private:
+    friend class SearchResults;
+    struct Names;
+    // Built on first use after a change.
+    const Names& names() const;
+
+    std::vector<std::shared_ptr<RefRecord>> records_;
+    mutable std::shared_ptr<const Names> names_;
+};
+
 // The matching records, sorted in result order and unique by exact name.
 class SearchResults {
 public:
-    // The set of the matching ones among records; fastest when records come in result order.
+    // The set of the matching ones among all records of a collection.
+    static std::shared_ptr<SearchResults> create(SearchParams params, const SortedRefs& records);
+    // The same for records in any order.
     static std::shared_ptr<SearchResults>
     create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records);
+
+    SearchResults(const SearchResults&) = default;
+    ~SearchResults();
 
     // Takes in the matching ones; a record equal to one in the set replaces it.
     void update(std::span<const std::shared_ptr<RefRecord>> records);
@@ -75,8 +112,6 @@ public:
 
 private:
     explicit SearchResults(SearchParams params) : params_(std::move(params)) {}
-    void insert(const std::shared_ptr<RefRecord>& record);
-    void merge(std::vector<std::shared_ptr<RefRecord>>& batch);
 
     SearchParams params_;
     std::vector<std::shared_ptr<RefRecord>> refs_;

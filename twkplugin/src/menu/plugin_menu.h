@@ -11,7 +11,8 @@ namespace twk {
 
 class PluginMenu {
 public:
-    static kolv::Result<std::shared_ptr<PluginMenu>> create(const std::shared_ptr<TWKPlugin>& plugin);
+    static kolv::Result<std::shared_ptr<PluginMenu>>
+    create(const std::shared_ptr<TWKPlugin>& plugin);
     ~PluginMenu();
 
 private:

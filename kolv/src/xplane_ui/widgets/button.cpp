@@ -35,14 +35,13 @@ void draw_button(const ButtonLook& look, const KOLVFontString& label) {
         face = RectF{b.left + RING_WIDTH, b.top - RING_WIDTH, b.right - RING_WIDTH,
                      b.bottom + RING_WIDTH};
     }
-    const Color3f face_color = !look.enabled   ? disabled
-                               : look.pressed  ? pressed
-                               : look.hover    ? hover
+    const Color3f face_color = !look.enabled      ? disabled
+                               : look.pressed     ? pressed
+                               : look.hover       ? hover
                                : look.toggled_off ? disabled
                                                   : normal;
     // A soft shadow towards the lower right, under the face.
-    draw_box_shadow(RectF{b.left + 1, b.top - 1, b.right + 5, b.bottom - 5}, SHADOW,
-                    SHADOW_WIDTH);
+    draw_box_shadow(RectF{b.left + 1, b.top - 1, b.right + 5, b.bottom - 5}, SHADOW, SHADOW_WIDTH);
     draw_round_rect(face, face_color);
     const float x = std::round((b.right - b.left - label.width()) / 2) + b.left;
     label.render(palette.button_text, x, b.top - LABEL_DROP);
@@ -54,7 +53,8 @@ Size button_minimum_size(std::uint32_t label_width, Size floor) {
 }
 
 ButtonWidget::ButtonWidget(ButtonKind kind)
-    : action_(std::make_shared<const Action>([](bool) -> UIHandlerResponse { return NotHandled{}; })),
+    : action_(
+          std::make_shared<const Action>([](bool) -> UIHandlerResponse { return NotHandled{}; })),
       kind_(kind) {}
 
 void ButtonWidget::set_label(std::string_view text) {

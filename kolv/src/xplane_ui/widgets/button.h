@@ -42,8 +42,6 @@ public:
     void set_button_style(ButtonStyle style) { style_ = style; }
     void set_minimum_size(Size size) { minimum_size_ = size; }
     void set_enabled(bool enabled) { enabled_ = enabled; }
-    bool enabled() const { return enabled_; }
-    bool state() const { return state_; }
     bool pressed() const { return pressed_; }
 
     Size get_minimum_size() const override;

@@ -1,0 +1,133 @@
+// The toolkit inside the stand-in host: the About window drawn with real OpenGL, and mouse input
+// routed by the host reaching the widgets.
+#include "kolv/src/font.h"
+#include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/widgets/button.h"
+#include "kolv/src/xplane_ui/window.h"
+#include "twkplugin/src/ui/about_window.h"
+#include "xphost/src/host.h"
+#include "xphost/src/plugins.h"
+#include "xphost/src/render.h"
+#include "xphost/src/windows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+xphost::HostOptions bare_host() {
+    xphost::HostOptions options;
+    options.load_world_plugins = false;
+    options.load_world_lists = false;
+    return options;
+}
+
+class UiHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (xphost::Render::instance() == nullptr)
+            GTEST_SKIP() << "OSMesa cannot make a context here";
+        // The font is built once per process, with the host's context current.
+        static const bool font_ready = host.call_as(plugin, [] {
+            kolv::gl::load_gl_functions();
+            return kolv::install_main_font().ok();
+        });
+        ASSERT_TRUE(font_ready);
+    }
+
+    template <class F> decltype(auto) as_plugin(F&& f) { return host.call_as(plugin, f); }
+
+    // One frame of what the plug-in's frame driver does for a window, then the host's frame.
+    void frame(kolv::Window& window) {
+        as_plugin([&] {
+            window.resize_check();
+            if (window.has_layout_changed())
+                window.recompute_layout();
+        });
+        host.run_frame();
+    }
+
+    std::array<std::uint8_t, 4> pixel(int x, int y) {
+        xphost::Render::instance()->finish();
+        return xphost::Render::instance()->pixel(x, y);
+    }
+
+    xphost::Host host{bare_host()};
+    XPLMPluginID plugin = host.plugins().add_fake(
+        {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
+};
+
+TEST_F(UiHost, AboutWindowGrowsToFitItsTextAndDrawsIt) {
+    auto about = as_plugin([] { return twk::AboutWindow::create(); });
+    auto window = about->get_window();
+    const auto info = host.windows().info(window->window_id());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->title, "About Tarnwick");
+    const kolv::Size needed = window->top_level_widget()->get_minimum_size();
+    EXPECT_GT(needed.height, 60u);
+
+    for (int i = 0; i < 3; ++i)
+        frame(*window);
+    const kolv::Rect g = window->get_window_bounds();
+    EXPECT_GE(g.size().width, needed.width);
+    EXPECT_GE(g.size().height, needed.height);
+
+    // White text on the host's window background, below and right of the top-left corner.
+    int white = 0;
+    for (int y = g.bottom; y < g.top; ++y)
+        for (int x = g.left; x < g.right; ++x) {
+            const auto p = pixel(x, y);
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GT(white, 200);
+    // Nothing of ours lands beside the window: the desktop there looks as it does far away.
+    EXPECT_EQ(pixel(g.right + 40, g.top - 10), pixel(5, g.top - 10));
+
+    EXPECT_TRUE(window->is_visible());
+    host.windows().close(window->window_id());
+    EXPECT_FALSE(window->is_visible());
+}
+
+TEST_F(UiHost, PressAndHoldHearsItsReleaseWhereverTheMouseGoes) {
+    std::vector<bool> actions;
+    auto button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::PressAndHold);
+    auto window = as_plugin([&] {
+        auto w = std::make_shared<kolv::Window>();
+        button->set_label("Hold");
+        button->set_action([&](bool down) -> kolv::UIHandlerResponse {
+            actions.push_back(down);
+            return kolv::Handled{};
+        });
+        auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+        root->add(button, false, false);
+        w->set_top_level_widget(root);
+        return w;
+    });
+    frame(*window);
+    const kolv::Rect b = button->get_bounds();
+    EXPECT_TRUE(host.windows().mouse_down(b.left + 5, b.top - 5));
+    host.windows().mouse_drag(b.right + 300, b.top + 200);
+    host.windows().mouse_up(b.right + 300, b.top + 200);
+    EXPECT_EQ(actions, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(button->pressed());
+}
+
+TEST_F(UiHost, WindowCannotBeResizedBelowWhatItsContentsNeed) {
+    auto window = as_plugin([&] {
+        auto w = std::make_shared<kolv::Window>();
+        auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+        auto wide = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
+        wide->set_minimum_size({300, 40});
+        root->add(wide, true, true);
+        w->set_top_level_widget(root);
+        return w;
+    });
+    frame(*window);
+    host.windows().user_resize(window->window_id(), 100, 10);
+    frame(*window);
+    EXPECT_EQ(window->get_window_bounds().size(), (kolv::Size{300, 40}));
+    host.windows().user_resize(window->window_id(), 500, 300);
+    frame(*window);
+    EXPECT_EQ(window->get_window_bounds().size(), (kolv::Size{500, 300}));
+}
+
+} // namespace
