@@ -1,4 +1,4 @@
-// One frame of RefRecords::update over 100,000 datarefs, next to the host reads alone.
+// One frame of RefRecords::update over 100,000 datarefs, next to the host reads it makes.
 #include "bench/bench_search.h"
 
 #include <benchmark/benchmark.h>
@@ -6,21 +6,46 @@
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
+constexpr float START_TIME = 1000.0f;
 
-// The simulator's own cost: one read of every dataref, nothing else.
-void host_reads_only(benchmark::State& state) {
-    auto& w = twk_bench::world();
+void read_all(benchmark::State& state, const std::vector<XPLMDataRef>& handles) {
     for (auto _ : state) {
         float sum = 0.0f;
-        for (XPLMDataRef handle : w.handles)
+        for (XPLMDataRef handle : handles)
             sum += XPLMGetDataf(handle);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["reads"] = static_cast<double>(w.handles.size());
+    state.counters["reads"] = static_cast<double>(handles.size());
 }
-BENCHMARK(host_reads_only)->Unit(benchmark::kMillisecond);
 
-// changed_per_frame values move before each frame; with a result set registered, the
+// The host's own cost of a frame at rate 0: one read of every dataref, in the same order.
+void host_reads_every_frame(benchmark::State& state) {
+    read_all(state, twk_bench::world().handles);
+}
+BENCHMARK(host_reads_every_frame)->Unit(benchmark::kMillisecond);
+
+// The host's own cost of the 10 Hz frames: each reads the records whose phase falls into its
+// sixth of the cycle, so that, as in update, each frame touches other datarefs.
+void host_reads_10hz_frames(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    constexpr int FRAMES_PER_CYCLE = 6;
+    std::vector<std::vector<XPLMDataRef>> due(FRAMES_PER_CYCLE);
+    for (std::size_t i = 0; i < w.refs.get_refs().size(); ++i) {
+        const float f = w.refs.get_refs()[i]->get_update_fraction();
+        due[static_cast<std::size_t>(f * FRAMES_PER_CYCLE)].push_back(w.handles[i]);
+    }
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (XPLMDataRef handle : due[frame++ % FRAMES_PER_CYCLE])
+            sum += XPLMGetDataf(handle);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["reads"] = static_cast<double>(due[0].size());
+}
+BENCHMARK(host_reads_10hz_frames)->Unit(benchmark::kMillisecond);
+
+// changed_per_frame values move before each frame; with a result set registered, the new and
 // changed records are fed to it.
 void update_frame(benchmark::State& state, float rate, std::size_t changed_per_frame,
                   bool with_results) {
@@ -31,7 +56,7 @@ void update_frame(benchmark::State& state, float rate, std::size_t changed_per_f
         results = twk::SearchResults::create(twk::SearchParams{}, w.refs.get_sorted_refs());
         w.refs.add_search_results(results);
     }
-    float elapsed = 1000.0f;
+    float elapsed = START_TIME;
     float value = 0.5f;
     std::size_t next = 0;
     for (auto _ : state) {
