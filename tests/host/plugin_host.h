@@ -1,7 +1,7 @@
 // A fresh host on a temporary world with the plug-in linked in, for plug-in-in-host tests.
 #pragma once
 
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
 #include "xplm/xplm.h"
@@ -12,17 +12,6 @@
 #include <string>
 
 namespace twk_test {
-
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline xphost::PluginEntryPoints tarnwick_entry_points() {
     return {XPluginStart, XPluginStop, XPluginEnable, XPluginDisable, XPluginReceiveMessage};

@@ -1,7 +1,7 @@
 // The file watcher: burst coalescing on a fake clock, the real watcher on temporary files, and the
 // in-memory watcher.
 #include "kolv/src/os/file_watcher.h"
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The preferences file: the exact text written, what loads, and every way a load fails.
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "twkplugin/src/prefs.h"
 
 #include <gmock/gmock.h>
@@ -15,10 +15,7 @@ namespace {
 
 using twk_test::TempDir;
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using twk_test::read_file;
 
 TWKWindowPref window(std::string term, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom) {

@@ -1,7 +1,7 @@
 // Name extraction: the candidate rule, the file wrapper, and the vector kernel against the loop.
 #include "twkscan/src/file.h"
 
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "twkscan/src/list.h"
 
 #include "kolv/src/util/utf8.h"
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

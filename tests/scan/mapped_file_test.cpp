@@ -1,7 +1,7 @@
 // The read-only mapping: contents, empty and special files, and a file truncated while mapped.
 #include "kolv/src/os/mapped_file.h"
 
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "twkscan/src/xplane.h"
 
 #include "kolv/src/xplog.h"
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 
 #include "kolv/src/xplog.h"
 #include "tests/scan/fake_host.h"
-#include "tests/scan/scan_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
 #include "twkscan/src/internal_list.h"
 #include "twkscan/src/xplane.h"

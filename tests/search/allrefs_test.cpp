@@ -3,13 +3,12 @@
 #include "twkcommon/src/search/allrefs.h"
 
 #include "tests/search/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace {
 
@@ -72,6 +71,17 @@ TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
         refs.add(Names{" \ta/x\xC2\xA0", "A/X", "a/x", "", "\xE2\x80\x83"}, RefSource::ListFile);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0]->get_name(), "a/x");
+}
+
+TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWork) {
+    const std::string huge = "big/" + std::string(1 << 20, 'x');
+    define_float(huge);
+    const auto created =
+        refs.add(Names{std::string("a/\0b", 4), "a/\xC3", "", huge, huge + "y"}, RefSource::Plugin);
+    ASSERT_EQ(created.size(), 1u);
+    SearchParams p;
+    p.set_search_terms("XXXXXXXX");
+    EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->len(), 1u);
 }
 
 TEST_F(RefRecordsTest, NameThatIsBothGetsTwoRecords) {
@@ -238,23 +248,12 @@ TEST_F(RefRecordsTest, DeprecatedNamesResolvedAgain) {
 
 class LastRunFilesTest : public RefRecordsTest {
 protected:
-    std::filesystem::path dir;
+    twk_test::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("twk_last_run_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    static std::string read(const std::filesystem::path& path) { return twk_test::read_file(path); }
     static void write(const std::filesystem::path& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
+        twk_test::write_file(path, text);
     }
     std::ptrdiff_t files_in_dir() const {
         return std::distance(std::filesystem::directory_iterator(dir),

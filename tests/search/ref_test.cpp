@@ -2,6 +2,7 @@
 #include "twkcommon/src/search/ref.h"
 
 #include "tests/search/host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -336,11 +337,11 @@ TEST_F(RefRecordTest, ArrayWrites) {
     datarefs().get_datavf(floats, fv, 0, 3);
     EXPECT_EQ(fv[1], 2.5f);
 
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(ir->set_value("7", std::nullopt));
-    EXPECT_TRUE(ir->set_value("7", 2));
-    EXPECT_FALSE(ir->set_value("7.5", 2));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(twk_test::captured_stdout([&] {
+                  EXPECT_FALSE(ir->set_value("7", std::nullopt));
+                  EXPECT_TRUE(ir->set_value("7", 2));
+                  EXPECT_FALSE(ir->set_value("7.5", 2));
+              }),
               "Setting int array. Value: 7 to index 2\nSetting int array (fail / err).\n");
     int iv[3] = {};
     datarefs().get_datavi(ints, iv, 0, 3);

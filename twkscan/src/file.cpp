@@ -72,22 +72,41 @@ namespace {
 
 constexpr std::size_t CHUNK = 64;
 
-// Run finding over 64-byte chunks given as bit masks (bit i set: byte i is a name byte). Only a
-// separator right after nine name bytes can end a candidate; such separators are found with a
-// few shifts per chunk, carrying the previous chunk's bits in, so almost every chunk of binary
-// data costs no branch at all.
+// Run finding over 64-byte chunks given as bit masks (bit i set: byte i is a name byte). Nine
+// name bytes in a row always hold an aligned group of four, so a chunk with no such group, after
+// a chunk with none in its last eight bytes, ends no candidate: in binary data that is almost
+// every chunk, and it costs a few shifts and one well-predicted branch.
 class RunFinder {
 public:
     RunFinder(const char* data, std::vector<NameSpan>& spans) : data_(data), spans_(spans) {}
 
     TWK_VECTOR_CODE inline void chunk(std::uint64_t names, std::size_t base) {
+        std::uint64_t quads = names & (names >> 1);
+        quads &= quads >> 2;
+        quads &= 0x1111111111111111ULL;
+        if ((quads | (quads_ >> 56)) != 0)
+            long_runs(names, base);
+        names_ = names;
+        quads_ = quads;
+    }
+
+private:
+    // The exact rule for a chunk that may end a candidate, working on the previous chunk's bits
+    // and this one's as one 128-bit row.
+    TWK_VECTOR_CODE inline void long_runs(std::uint64_t names, std::size_t base) {
+        // A run coming in from earlier chunks began after the previous chunk's last separator;
+        // when that chunk had none, it passed through here too and run_start_ still holds.
+        if (~names_ != 0)
+            run_start_ = base - static_cast<unsigned>(__builtin_clzll(~names_));
+        using Row = unsigned __int128;
+        const Row row = Row{names} << 64 | names_;
         // Bit i of runK: bytes i - K + 1 to i are all name bytes.
-        const std::uint64_t run2 = names & ((names << 1) | (names_ >> 63));
-        const std::uint64_t run4 = run2 & ((run2 << 2) | (run2_ >> 62));
-        const std::uint64_t run8 = run4 & ((run4 << 4) | (run4_ >> 60));
-        const std::uint64_t run9 = run8 & ((names << 8) | (names_ >> 56));
+        const Row run2 = row & (row << 1);
+        const Row run4 = run2 & (run2 << 2);
+        const Row run8 = run4 & (run4 << 4);
+        const Row run9 = run8 & (row << 8);
         const std::uint64_t separators = ~names;
-        std::uint64_t long_run_ends = separators & ((run9 << 1) | (run9_ >> 63));
+        std::uint64_t long_run_ends = separators & static_cast<std::uint64_t>((run9 << 1) >> 64);
         while (long_run_ends != 0) {
             const unsigned end = static_cast<unsigned>(__builtin_ctzll(long_run_ends));
             long_run_ends &= long_run_ends - 1;
@@ -97,23 +116,15 @@ public:
                             : base + 64 - static_cast<unsigned>(__builtin_clzll(before));
             take_run(data_, start, base + end, spans_);
         }
-        if (separators != 0)
-            run_start_ = base + 64 - static_cast<unsigned>(__builtin_clzll(separators));
-        names_ = names;
-        run2_ = run2;
-        run4_ = run4;
-        run9_ = run9;
     }
 
-private:
     const char* data_;
     std::vector<NameSpan>& spans_;
-    // The previous chunk's masks; before the first chunk, as if preceded by separators.
+    // The previous chunk's names and aligned groups; before the first chunk, as if preceded by
+    // separators.
     std::uint64_t names_ = 0;
-    std::uint64_t run2_ = 0;
-    std::uint64_t run4_ = 0;
-    std::uint64_t run9_ = 0;
-    // Where a run that started in an earlier chunk began: just after the last separator.
+    std::uint64_t quads_ = 0;
+    // Where a run that started in an earlier chunk began, as of the last chunk that needed it.
     std::size_t run_start_ = 0;
 };
 

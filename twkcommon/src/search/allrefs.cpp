@@ -15,8 +15,18 @@ namespace twk {
 
 namespace {
 
+// How many due records ahead update fetches a record.
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
 float frac(float x) {
     return x - std::trunc(x);
+}
+
+// The part of a record a value read uses.
+void prefetch_value([[maybe_unused]] const RefRecord* record) {
+#if defined(__GNUC__)
+    __builtin_prefetch(&record->get_value());
+#endif
 }
 
 // Records whose value is never read: ignored names, deprecated names and commands.
@@ -114,15 +124,24 @@ void RefRecords::update(TimePoint now, float elapsed_time) {
     const float current = frac(r * elapsed_time);
     if (feed)
         frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
+    // The due records first, from the slots alone; then their reads, with each record fetched
+    // into the cache a few reads ahead so that the misses of a sparse frame overlap.
+    due_.clear();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (slot.skip)
             continue;
         const float f = slot.update_fraction;
         // Between the phases of the previous and this update, or around the wrap of the cycle.
-        const bool due = r == 0.0f || (current > last ? (last <= f && f <= current)
-                                                      : (f >= last || f <= current));
-        if (due && slot.record->update_value(now, update_buffers_) && feed)
+        if (r == 0.0f ||
+            (current > last ? (last <= f && f <= current) : (f >= last || f <= current)))
+            due_.push_back(i);
+    }
+    for (std::size_t k = 0; k < due_.size(); ++k) {
+        if (k + PREFETCH_AHEAD < due_.size())
+            prefetch_value(slots_[due_[k + PREFETCH_AHEAD]].record);
+        const std::size_t i = due_[k];
+        if (slots_[i].record->update_value(now, update_buffers_) && feed)
             frame_records_.push_back(refs_[i]);
     }
     last_update_time_ = elapsed_time;

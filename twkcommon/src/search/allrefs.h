@@ -75,6 +75,7 @@ private:
     std::vector<std::weak_ptr<SearchResults>> search_results_;
     UpdateStructures update_buffers_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
+    std::vector<std::size_t> due_;
     float last_update_time_ = 0.0f;
     float update_rate_ = 0.0f;
 };

@@ -1,4 +1,4 @@
-// Temporary folders and files for the discovery tests.
+// Temporary folders and files for tests: a fresh folder per test, file helpers, captured output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,6 +49,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // What fn wrote to standard output.
 template <class F> std::string captured_stdout(F&& fn) {

@@ -1,0 +1,206 @@
+// End-to-end support: worlds, xphost runs fed through a pipe, and what they printed and logged.
+#include "tests/e2e/e2e_world.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+extern char** environ;
+
+namespace twk_e2e {
+
+namespace {
+
+// Bounds the wait for a log text: far beyond what a scan of the real lists needs.
+constexpr int MAX_WAIT_ROUNDS = 2000;
+constexpr auto WAIT_ROUND = std::chrono::milliseconds(10);
+constexpr std::string_view WAIT_FRAMES = "frames 2\n";
+
+fs::path binary_dir() {
+    return fs::path(TWK_BINARY_DIR);
+}
+
+std::uintmax_t size_or_zero(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+// The file's bytes from `offset` on.
+std::string read_from(const fs::path& file, std::uintmax_t offset) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// False once the host has stopped reading (it is gone; its exit code tells why).
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Runs `args` with standard input from a pipe that `feed` writes to, and standard output and
+// error into files. Returns the exit code (128 + signal number for a killed process).
+int spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+          const std::function<void(int)>& feed) {
+    // A host that dies early must fail the test, not kill it through SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[0]);
+    if (spawned == 0)
+        feed(pipe_fds[1]);
+    ::close(pipe_fds[1]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+std::vector<std::string> RunResult::log_lines() const {
+    return split_lines(log);
+}
+
+int RunResult::log_count(std::string_view text) const {
+    return count_of(log, text);
+}
+
+std::ostream& operator<<(std::ostream& os, const RunResult& run) {
+    return os << "exit code " << run.exit_code << "\n--- script\n"
+              << run.script << "--- stdout\n"
+              << run.out << "--- stderr\n"
+              << run.err << "--- log\n"
+              << run.log;
+}
+
+World::World(const fs::path& lists_dir, bool with_plugin) : dir_(temp_.path() / "world") {
+    std::vector<std::string> args{(binary_dir() / "bin" / "xphost").string(), "--make-world",
+                                  dir_.string()};
+    if (!lists_dir.empty())
+        args.insert(args.end(), {"--lists", lists_dir.string()});
+    const fs::path out = temp_.path() / "make-world.txt";
+    if (spawn(args, out, out, [](int) {}) != 0)
+        ADD_FAILURE() << "xphost --make-world failed: " << twk_test::read_file(out);
+    if (with_plugin)
+        fs::copy(binary_dir() / "Tarnwick", dir_ / "Resources" / "plugins" / "Tarnwick",
+                 fs::copy_options::recursive);
+}
+
+fs::path World::plugin_file() const {
+    return dir_ / "Resources" / "plugins" / "Tarnwick" / "lin_x64" / "Tarnwick.xpl";
+}
+
+void World::write_prefs(std::string_view json) const {
+    twk_test::write_file(prefs_dir() / "tarnwick.json", json);
+}
+
+RunResult World::run(const std::vector<ScriptStep>& steps,
+                     const std::vector<std::string>& args) const {
+    const fs::path log_file = dir_ / "Log.txt";
+    const std::uintmax_t log_start = size_or_zero(log_file);
+    const fs::path out = temp_.path() / "stdout.txt", err = temp_.path() / "stderr.txt";
+    std::vector<std::string> argv{(binary_dir() / "bin" / "xphost").string(),
+                                  "--world",
+                                  dir_.string(),
+                                  "--script",
+                                  "/dev/stdin",
+                                  "--out",
+                                  out_dir().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    RunResult result;
+    result.exit_code = spawn(argv, out, err, [&](int fd) {
+        bool reading = true;
+        for (const ScriptStep& step : steps) {
+            reading = reading && write_all(fd, step.lines);
+            result.script += step.lines;
+            if (step.wait_for.empty())
+                continue;
+            int rounds = 0;
+            while (reading &&
+                   count_of(read_from(log_file, log_start), step.wait_for) < step.occurrences &&
+                   rounds++ < MAX_WAIT_ROUNDS) {
+                reading = write_all(fd, WAIT_FRAMES);
+                std::this_thread::sleep_for(WAIT_ROUND);
+            }
+            result.script += "# frames until the log shows \"" + step.wait_for + "\" " +
+                             std::to_string(step.occurrences) + " times (" +
+                             std::to_string(rounds) + " rounds)\n";
+            if (!reading || rounds > MAX_WAIT_ROUNDS)
+                ADD_FAILURE() << "the log never showed \"" << step.wait_for << "\" "
+                              << step.occurrences << " times";
+        }
+    });
+    result.out = twk_test::read_file(out);
+    result.err = twk_test::read_file(err);
+    result.log = read_from(log_file, log_start);
+    return result;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+int count_of(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+std::string script_word(std::string_view word) {
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+} // namespace twk_e2e
