@@ -152,17 +152,17 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
             result.script += step.lines;
             if (step.wait_for.empty())
                 continue;
-            int rounds = 0;
-            while (reading &&
-                   count_of(read_from(log_file, log_start), step.wait_for) < step.occurrences &&
-                   rounds++ < MAX_WAIT_ROUNDS) {
+            auto shown = [&] {
+                return count_of(read_from(log_file, log_start), step.wait_for) >=
+                       step.occurrences;
+            };
+            for (int round = 0; reading && round < MAX_WAIT_ROUNDS && !shown(); ++round) {
                 reading = write_all(fd, WAIT_FRAMES);
                 std::this_thread::sleep_for(WAIT_ROUND);
             }
             result.script += "# frames until the log shows \"" + step.wait_for + "\" " +
-                             std::to_string(step.occurrences) + " times (" +
-                             std::to_string(rounds) + " rounds)\n";
-            if (!reading || rounds > MAX_WAIT_ROUNDS)
+                             std::to_string(step.occurrences) + " times\n";
+            if (!shown())
                 ADD_FAILURE() << "the log never showed \"" << step.wait_for << "\" "
                               << step.occurrences << " times";
         }

@@ -20,7 +20,7 @@ inline constexpr std::string_view DEBUG_PREFS =
     R"({"debug_mode": true, "impersonate_dre": false, "auto_reload_plugins": false})";
 
 // The log text of the last batch of a full scan (the FlyWithLua scripts are read last).
-inline constexpr std::string_view SCAN_DONE = "refs in source FlyWithLua";
+inline constexpr const char* SCAN_DONE = "refs in source FlyWithLua";
 
 // A piece of script; then, when `wait_for` is set, frames until this run's log holds that text
 // `occurrences` times. The scan runs on its own thread, so a fixed number of frames may or may
