@@ -71,15 +71,15 @@ struct Unknown {
     std::set<std::string> commands;
 };
 
-// Asks a host without the plug-in which of the names it does not define.
-Unknown unknown_to_host(const World& plain, const std::set<std::string>& datarefs,
+// Asks the world's host which of the names it does not define.
+Unknown unknown_to_host(const World& world, const std::set<std::string>& datarefs,
                         const std::set<std::string>& commands) {
     std::string script;
     for (const std::string& name : datarefs)
         script += "get " + script_word(name) + "\n";
     for (const std::string& name : commands)
         script += "command-once " + script_word(name) + "\n";
-    const RunResult run = plain.run(script);
+    const RunResult run = world.run(script);
     Unknown unknown;
     constexpr std::string_view NO_DATAREF = "): no dataref ", NO_COMMAND = "): no command ";
     for (const std::string& line : split_lines(run.out)) {
@@ -188,25 +188,6 @@ TEST_P(LastRunFiles, HoldEveryResolvingNameAndComeBackInTheNextRun) {
     const std::vector<std::string> datarefs = read_name_file(world.prefs_dir() / DATAREFS_FILE);
     const std::vector<std::string> commands = read_name_file(world.prefs_dir() / COMMANDS_FILE);
 
-    const ListedNames listed = listed_names(world);
-    std::set<std::string> ask_datarefs = listed.datarefs, ask_commands = listed.commands;
-    ask_datarefs.insert(datarefs.begin(), datarefs.end());
-    ask_commands.insert(commands.begin(), commands.end());
-    const World plain(lists, false);
-    const Unknown unknown = unknown_to_host(plain, ask_datarefs, ask_commands);
-    ASSERT_LT(unknown.datarefs.size(), ask_datarefs.size());
-
-    EXPECT_THAT(missing_from(listed.datarefs, unknown.datarefs, datarefs), IsEmpty());
-    EXPECT_THAT(missing_from(listed.commands, unknown.commands, commands), IsEmpty());
-    std::vector<std::string> not_defined;
-    for (const std::string& name : datarefs)
-        if (unknown.datarefs.contains(name) && !listed.deprecated.contains(name))
-            not_defined.push_back(name);
-    for (const std::string& name : commands)
-        if (unknown.commands.contains(name))
-            not_defined.push_back(name);
-    EXPECT_THAT(not_defined, IsEmpty());
-
     const RunResult second =
         world.run({{"", SCAN_DONE},
                    {"expect-menu-check \"Tarnwick/Update rate/5 Hz\" checked\n"
@@ -221,6 +202,28 @@ TEST_P(LastRunFiles, HoldEveryResolvingNameAndComeBackInTheNextRun) {
     // Nothing was lost or gained on the way round.
     EXPECT_EQ(read_name_file(world.prefs_dir() / DATAREFS_FILE), datarefs);
     EXPECT_EQ(read_name_file(world.prefs_dir() / COMMANDS_FILE), commands);
+
+    const ListedNames listed = listed_names(world);
+    std::set<std::string> ask_datarefs = listed.datarefs, ask_commands = listed.commands;
+    ask_datarefs.insert(datarefs.begin(), datarefs.end());
+    ask_commands.insert(commands.begin(), commands.end());
+    const Unknown unknown = unknown_to_host(world, ask_datarefs, ask_commands);
+    ASSERT_LT(unknown.datarefs.size(), ask_datarefs.size());
+
+    EXPECT_THAT(missing_from(listed.datarefs, unknown.datarefs, datarefs), IsEmpty());
+    EXPECT_THAT(missing_from(listed.commands, unknown.commands, commands), IsEmpty());
+    std::vector<std::string> not_defined;
+    for (const std::string& name : datarefs)
+        if (unknown.datarefs.contains(name) && !listed.deprecated.contains(name))
+            not_defined.push_back(name);
+    for (const std::string& name : commands)
+        if (unknown.commands.contains(name))
+            not_defined.push_back(name);
+    EXPECT_THAT(not_defined, IsEmpty());
+}
+
+void PrintTo(const ListsCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, LastRunFiles,

@@ -23,8 +23,6 @@ namespace twk {
 namespace {
 
 constexpr const char* PRODUCT_NAME = "Tarnwick";
-constexpr const char* AUTHOR_NAME = "Hollin";
-constexpr const char* PRODUCT_URL = "https://hollin.dev/tarnwick";
 
 float flight_loop_callback(float, float, int, void* refcon) {
     try {
@@ -77,9 +75,9 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     kolv::init_xplog(PRODUCT_NAME);
     kolv::gl::load_gl_functions();
 
-    TWK_INFO(PRODUCT_NAME, " by ", AUTHOR_NAME);
+    TWK_INFO(PRODUCT_NAME, " by ", TWK_AUTHOR);
     TWK_INFO("Version ", TWK_VERSION);
-    TWK_INFO(PRODUCT_URL);
+    TWK_INFO(TWK_URL);
 
     auto prefs_path = kolv::get_prefs_path("tarnwick");
     if (!prefs_path)

@@ -9,8 +9,8 @@
 namespace twk {
 
 std::string AboutWindow::about_text() {
-    return std::string("Tarnwick\n\nVersion ") + TWK_VERSION +
-           "\nBy Hollin\nhttps://hollin.dev/tarnwick";
+    return std::string("Tarnwick\n\nVersion ") + TWK_VERSION + "\nBy " + TWK_AUTHOR + "\n" +
+           TWK_URL;
 }
 
 std::shared_ptr<AboutWindow> AboutWindow::create() {
