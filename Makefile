@@ -20,9 +20,11 @@ demo: build
 	rm -rf $(WORLD) $(OUT)
 	$(BUILD)/bin/xphost --make-world $(WORLD)
 	cp -r $(BUILD)/Tarnwick $(WORLD)/Resources/plugins/
-	$(BUILD)/bin/xphost --world $(WORLD) --script xphost/demo/demo.script --out $(OUT)
+	$(BUILD)/bin/xphost --world $(WORLD) --script xphost/demo/demo.script --out $(OUT)/xp12
+	$(BUILD)/bin/xphost --world $(WORLD) --script xphost/demo/demo.script --out $(OUT)/xp11 \
+		--xp-version 11550
 	@echo "Host log: $(WORLD)/Log.txt"
-	@echo "Screenshots: $(OUT)"
+	@echo "Screenshots: $(OUT)/xp12 and $(OUT)/xp11 (the same run in the X-Plane 11 look)"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600

@@ -71,36 +71,25 @@ void find_name_spans_scalar(std::string_view bytes, std::vector<NameSpan>& spans
 namespace {
 
 constexpr std::size_t CHUNK = 64;
+constexpr std::size_t BLOCK = 2 * CHUNK;
 
-// Run finding over 64-byte chunks given as bit masks (bit i set: byte i is a name byte). Nine
-// name bytes in a row always hold an aligned group of four, so a chunk with no such group, after
-// a chunk with none in its last eight bytes, ends no candidate: in binary data that is almost
-// every chunk, and it costs a few shifts and one well-predicted branch.
+// The exact rule on one 64-byte chunk given as bit masks (bit i set: byte i is a name byte),
+// for the few chunks that may end a candidate.
 class RunFinder {
 public:
     RunFinder(const char* data, std::vector<NameSpan>& spans) : data_(data), spans_(spans) {}
 
-    TWK_VECTOR_CODE inline void chunk(std::uint64_t names, std::size_t base) {
-        std::uint64_t quads = names & (names >> 1);
-        quads &= quads >> 2;
-        quads &= 0x1111111111111111ULL;
-        if ((quads | (quads_ >> 56)) != 0)
-            long_runs(names, base);
-        names_ = names;
-        quads_ = quads;
-    }
-
-private:
-    // The exact rule for a chunk that may end a candidate, working on the previous chunk's bits
-    // and this one's as one 128-bit row.
-    TWK_VECTOR_CODE inline void long_runs(std::uint64_t names, std::size_t base) {
-        // A run coming in from earlier chunks began after the previous chunk's last separator;
-        // when that chunk had none, it passed through here too and run_start_ still holds.
-        if (~names_ != 0)
-            run_start_ = base - static_cast<unsigned>(__builtin_clzll(~names_));
+    // previous: the chunk just before base, or 0 at the start (as if preceded by separators).
+    TWK_VECTOR_CODE inline void chunk(std::uint64_t previous, std::uint64_t names,
+                                      std::size_t base) {
+        // A run coming in from earlier chunks began after the previous chunk's last separator.
+        // A chunk without separators always reaches this function, and leaves run_start_ as it
+        // was for the run that passes through it.
+        if (~previous != 0)
+            run_start_ = base - static_cast<unsigned>(__builtin_clzll(~previous));
+        // Both chunks as one row; bit i of runK: bytes i - K + 1 to i are all name bytes.
         using Row = unsigned __int128;
-        const Row row = Row{names} << 64 | names_;
-        // Bit i of runK: bytes i - K + 1 to i are all name bytes.
+        const Row row = Row{names} << 64 | previous;
         const Row run2 = row & (row << 1);
         const Row run4 = run2 & (run2 << 2);
         const Row run8 = run4 & (run4 << 4);
@@ -118,33 +107,47 @@ private:
         }
     }
 
+private:
     const char* data_;
     std::vector<NameSpan>& spans_;
-    // The previous chunk's names and aligned groups; before the first chunk, as if preceded by
-    // separators.
-    std::uint64_t names_ = 0;
-    std::uint64_t quads_ = 0;
-    // Where a run that started in an earlier chunk began, as of the last chunk that needed it.
     std::size_t run_start_ = 0;
 };
 
-// Feeds whole chunks, then the last partial chunk copied into a buffer padded with name bytes:
-// a run reaching the end of the data then reaches the chunk's end too, stays open and is
-// dropped, just as a run with no separator after it must be.
-template <std::uint64_t (*classify)(const unsigned char*)>
-TWK_VECTOR_CODE inline void find_name_spans_chunked(std::string_view bytes,
+// Feeds 128-byte blocks to a classifier. Nine name bytes in a row always hold an aligned group
+// of four, so a block with no such group, after a block with none in its last eight bytes, ends
+// no candidate: in binary data that is almost every block, and it costs one branch. The last
+// partial block is copied into a buffer padded with name bytes: a run reaching the end of the
+// data then stays open and is dropped, just as a run with no separator after it must be.
+template <class Classifier>
+TWK_VECTOR_CODE inline void find_name_spans_blocked(std::string_view bytes,
                                                     std::vector<NameSpan>& spans) {
-    const char* data = bytes.data();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    RunFinder runs(data, spans);
+    Classifier classifier;
+    RunFinder runs(bytes.data(), spans);
+    // The names of the chunk that ends at names_end, the last one given to runs.
+    std::uint64_t names = 0;
+    std::size_t names_end = 0;
+    const auto block = [&](const unsigned char* p, std::size_t base) TWK_VECTOR_CODE {
+        const auto classes = classifier.classify(p);
+        if (!classifier.may_end_candidate(classes))
+            return;
+        const std::uint64_t previous =
+            names_end == base ? names : classifier.names(data + base - CHUNK);
+        const std::uint64_t first = classifier.names(classes, 0);
+        names = classifier.names(classes, 1);
+        names_end = base + BLOCK;
+        runs.chunk(previous, first, base);
+        runs.chunk(first, names, base + CHUNK);
+    };
     std::size_t base = 0;
-    for (; base + CHUNK <= size; base += CHUNK)
-        runs.chunk(classify(reinterpret_cast<const unsigned char*>(data + base)), base);
+    for (; base + BLOCK <= size; base += BLOCK)
+        block(data + base, base);
     if (base < size) {
-        alignas(64) unsigned char tail[CHUNK];
-        std::memset(tail, 'a', CHUNK);
+        alignas(64) unsigned char tail[BLOCK];
+        std::memset(tail, 'a', BLOCK);
         std::memcpy(tail, data + base, size - base);
-        runs.chunk(classify(tail), base);
+        block(tail, base);
     }
 }
 
@@ -180,27 +183,74 @@ static_assert(nibble_tables_agree());
 
 namespace {
 
-TWK_VECTOR_CODE inline std::uint32_t avx2_half_mask(const unsigned char* p) {
-    const __m256i low_table = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(LOW_NIBBLE_CLASSES.data())));
-    const __m256i high_table = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(HIGH_NIBBLE_CLASSES.data())));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i low = _mm256_and_si256(bytes, nibble);
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-    const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low_table, low),
-                                             _mm256_shuffle_epi8(high_table, high));
-    const __m256i separators = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(separators));
-}
+// A block as four vectors with 0xFF for each separator byte.
+struct Avx2Block {
+    __m256i separators[4];
+};
 
-TWK_VECTOR_CODE inline std::uint64_t avx2_name_mask(const unsigned char* p) {
-    return std::uint64_t{avx2_half_mask(p)} | std::uint64_t{avx2_half_mask(p + 32)} << 32;
-}
+class Avx2Classifier {
+public:
+    TWK_VECTOR_CODE Avx2Classifier()
+        : low_table_(_mm256_broadcastsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(LOW_NIBBLE_CLASSES.data())))),
+          high_table_(_mm256_broadcastsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(HIGH_NIBBLE_CLASSES.data())))),
+          nibble_(_mm256_set1_epi8(0x0F)), last_eight_bytes_(_mm256_set_epi32(-1, -1, 0, 0, 0, 0, 0, 0)),
+          groups_(_mm256_setzero_si256()) {}
+
+    TWK_VECTOR_CODE Avx2Block classify(const unsigned char* p) const {
+        Avx2Block block;
+        for (int i = 0; i < 4; ++i)
+            block.separators[i] = separators(p + 32 * i);
+        return block;
+    }
+
+    // Whether the block, or the end of the one before, holds four name bytes in an aligned group.
+    TWK_VECTOR_CODE bool may_end_candidate(const Avx2Block& block) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i any = _mm256_and_si256(groups_, last_eight_bytes_);
+        for (int i = 0; i < 4; ++i) {
+            groups_ = _mm256_cmpeq_epi32(block.separators[i], zero);
+            any = _mm256_or_si256(any, groups_);
+        }
+        return _mm256_testz_si256(any, any) == 0;
+    }
+
+    TWK_VECTOR_CODE std::uint64_t names(const Avx2Block& block, int half) const {
+        return names(block.separators[2 * half], block.separators[2 * half + 1]);
+    }
+
+    TWK_VECTOR_CODE std::uint64_t names(const unsigned char* p) const {
+        return names(separators(p), separators(p + 32));
+    }
+
+private:
+    TWK_VECTOR_CODE __m256i separators(const unsigned char* p) const {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        // The shuffle reads only the low nibble, or gives 0 for bytes of 0x80 and above (which
+        // the high table makes separators anyway), so the low nibble needs no mask.
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble_);
+        const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low_table_, bytes),
+                                                 _mm256_shuffle_epi8(high_table_, high));
+        return _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
+    }
+
+    TWK_VECTOR_CODE static std::uint64_t names(__m256i low, __m256i high) {
+        const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+        const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+        return ~(std::uint64_t{low_bits} | std::uint64_t{high_bits} << 32);
+    }
+
+    __m256i low_table_;
+    __m256i high_table_;
+    __m256i nibble_;
+    __m256i last_eight_bytes_;
+    // The aligned all-name groups of the last vector classified by may_end_candidate.
+    __m256i groups_;
+};
 
 TWK_VECTOR_CODE void find_name_spans_avx2(std::string_view bytes, std::vector<NameSpan>& spans) {
-    find_name_spans_chunked<avx2_name_mask>(bytes, spans);
+    find_name_spans_blocked<Avx2Classifier>(bytes, spans);
 }
 
 } // namespace
@@ -215,30 +265,71 @@ NameSpanFinder vector_name_span_finder() {
 
 namespace {
 
-inline std::uint64_t neon_name_mask(const unsigned char* p) {
-    const uint8x16_t low_table = vld1q_u8(LOW_NIBBLE_CLASSES.data());
-    const uint8x16_t high_table = vld1q_u8(HIGH_NIBBLE_CLASSES.data());
-    const uint8x16_t nibble = vdupq_n_u8(0x0F);
-    // Bit weights, so that pairwise additions fold each 16-byte result into 16 mask bits.
-    static const std::uint8_t WEIGHTS[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                             1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t weights = vld1q_u8(WEIGHTS);
-    uint8x16_t parts[4];
-    for (int i = 0; i < 4; ++i) {
-        const uint8x16_t bytes = vld1q_u8(p + 16 * i);
-        const uint8x16_t classes = vandq_u8(vqtbl1q_u8(low_table, vandq_u8(bytes, nibble)),
-                                            vqtbl1q_u8(high_table, vshrq_n_u8(bytes, 4)));
-        parts[i] = vandq_u8(vtstq_u8(classes, classes), weights);
+// A block as eight vectors with 0xFF for each separator byte.
+struct NeonBlock {
+    uint8x16_t separators[8];
+};
+
+class NeonClassifier {
+public:
+    NeonBlock classify(const unsigned char* p) const {
+        NeonBlock block;
+        for (int i = 0; i < 8; ++i)
+            block.separators[i] = separators(p + 16 * i);
+        return block;
     }
-    const uint8x16_t pairs01 = vpaddq_u8(parts[0], parts[1]);
-    const uint8x16_t pairs23 = vpaddq_u8(parts[2], parts[3]);
-    const uint8x16_t quads = vpaddq_u8(pairs01, pairs23);
-    const uint8x16_t octets = vpaddq_u8(quads, quads);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(octets), 0);
-}
+
+    // Whether the block, or the end of the one before, holds four name bytes in an aligned group.
+    bool may_end_candidate(const NeonBlock& block) {
+        static const std::uint32_t LAST_EIGHT_BYTES[4] = {0, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+        uint32x4_t any = vandq_u32(groups_, vld1q_u32(LAST_EIGHT_BYTES));
+        for (int i = 0; i < 8; ++i) {
+            groups_ = vceqzq_u32(vreinterpretq_u32_u8(block.separators[i]));
+            any = vorrq_u32(any, groups_);
+        }
+        return vmaxvq_u32(any) != 0;
+    }
+
+    std::uint64_t names(const NeonBlock& block, int half) const {
+        return names(&block.separators[4 * half]);
+    }
+
+    std::uint64_t names(const unsigned char* p) const {
+        uint8x16_t parts[4];
+        for (int i = 0; i < 4; ++i)
+            parts[i] = separators(p + 16 * i);
+        return names(parts);
+    }
+
+private:
+    static uint8x16_t separators(const unsigned char* p) {
+        const uint8x16_t low_table = vld1q_u8(LOW_NIBBLE_CLASSES.data());
+        const uint8x16_t high_table = vld1q_u8(HIGH_NIBBLE_CLASSES.data());
+        const uint8x16_t bytes = vld1q_u8(p);
+        const uint8x16_t classes = vandq_u8(vqtbl1q_u8(low_table, vandq_u8(bytes, vdupq_n_u8(0x0F))),
+                                            vqtbl1q_u8(high_table, vshrq_n_u8(bytes, 4)));
+        return vceqzq_u8(classes);
+    }
+
+    // Bit weights, so that pairwise additions fold 64 separator bytes into 64 mask bits.
+    static std::uint64_t names(const uint8x16_t* separators) {
+        static const std::uint8_t WEIGHTS[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                 1, 2, 4, 8, 16, 32, 64, 128};
+        const uint8x16_t weights = vld1q_u8(WEIGHTS);
+        const uint8x16_t pairs01 = vpaddq_u8(vandq_u8(separators[0], weights),
+                                             vandq_u8(separators[1], weights));
+        const uint8x16_t pairs23 = vpaddq_u8(vandq_u8(separators[2], weights),
+                                             vandq_u8(separators[3], weights));
+        const uint8x16_t quads = vpaddq_u8(pairs01, pairs23);
+        const uint8x16_t octets = vpaddq_u8(quads, quads);
+        return ~vgetq_lane_u64(vreinterpretq_u64_u8(octets), 0);
+    }
+
+    uint32x4_t groups_ = vdupq_n_u32(0);
+};
 
 void find_name_spans_neon(std::string_view bytes, std::vector<NameSpan>& spans) {
-    find_name_spans_chunked<neon_name_mask>(bytes, spans);
+    find_name_spans_blocked<NeonClassifier>(bytes, spans);
 }
 
 } // namespace

@@ -75,7 +75,10 @@ bool parse(int argc, char** argv, Options& o) {
                 std::cerr << "xphost: bad value for " << arg << ": " << value << '\n';
                 return false;
             }
-            (arg == "--frames" ? o.frames : o.xp_version) = *n;
+            if (arg == "--frames")
+                o.frames = *n;
+            else
+                o.xp_version = *n;
         } else {
             std::cerr << "xphost: unknown option " << arg << '\n';
             return false;

@@ -22,10 +22,21 @@ static_assert(STRUCT_SIZE == 88 && LEGACY_STRUCT_SIZE == 72);
 
 enum Edge { EDGE_LEFT = 1, EDGE_RIGHT = 2, EDGE_BOTTOM = 4 };
 
-const Color FRAME_COLOR{0.10f, 0.12f, 0.15f};
-const Color PANEL_COLOR{0.17f, 0.20f, 0.24f};
-const Color TITLE_BAR_COLOR{0.26f, 0.30f, 0.36f};
-const Color FOCUSED_TITLE_BAR_COLOR{0.18f, 0.36f, 0.55f};
+// The host's own window look: darker in version 12, the lighter blue-grey of version 11.
+struct DecorationColors {
+    Color frame;
+    Color panel;
+    Color title_bar;
+    Color focused_title_bar;
+};
+const DecorationColors XP12_DECORATION{{0.10f, 0.12f, 0.15f},
+                                       {0.17f, 0.20f, 0.24f},
+                                       {0.26f, 0.30f, 0.36f},
+                                       {0.18f, 0.36f, 0.55f}};
+const DecorationColors XP11_DECORATION{{0.22f, 0.27f, 0.33f},
+                                       {0.31f, 0.37f, 0.44f},
+                                       {0.40f, 0.47f, 0.55f},
+                                       {0.27f, 0.46f, 0.66f}};
 const Color TITLE_TEXT_COLOR{0.92f, 0.93f, 0.95f};
 const Color CLOSE_BOX_COLOR{0.62f, 0.22f, 0.22f};
 
@@ -662,13 +673,15 @@ void Windows::publish_view() {
 }
 
 void Windows::draw_decoration(Render& r, const Window& w) {
+    const DecorationColors& colors =
+        host_.xp_version() < 12000 ? XP11_DECORATION : XP12_DECORATION;
     const Rect& g = w.geometry;
     r.fill_rect({g.left - FRAME_WIDTH, g.top + TITLE_BAR_HEIGHT, g.right + FRAME_WIDTH,
                  g.bottom - FRAME_WIDTH},
-                FRAME_COLOR);
-    r.fill_rect(g, PANEL_COLOR);
+                colors.frame);
+    r.fill_rect(g, colors.panel);
     Rect title{g.left, g.top + TITLE_BAR_HEIGHT, g.right, g.top};
-    r.fill_rect(title, focus_ == w.id ? FOCUSED_TITLE_BAR_COLOR : TITLE_BAR_COLOR);
+    r.fill_rect(title, focus_ == w.id ? colors.focused_title_bar : colors.title_bar);
     Rect close{g.right - TITLE_BAR_HEIGHT, title.top, g.right, g.top};
     r.fill_rect(close, CLOSE_BOX_COLOR);
     constexpr int CROSS_INSET = 7;

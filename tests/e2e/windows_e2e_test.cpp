@@ -1,0 +1,156 @@
+// The About window through the menu: two of them, one closed, and what the screenshots show of
+// the one left, in the XP12 and the XP11 look.
+#include "tests/e2e/e2e_world.h"
+
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <regex>
+
+namespace twk_e2e {
+namespace {
+
+constexpr const char* ABOUT_TITLE = "About Tarnwick";
+// Beyond this distance from a window's body, its frame and title bar are not drawn.
+constexpr int DECORATION_MARGIN = 40;
+// Stay clear of the body's edge pixels.
+constexpr int INSET = 2;
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+std::string colour_text(const Rgb& c) {
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    // The pixel at desktop point (x, y): y grows upward from the bottom row.
+    Rgb at_desktop(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Image read_png(const fs::path& file) {
+    Image image;
+    int channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &image.width, &image.height, &channels, 3);
+    if (!data)
+        return {};
+    image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
+    stbi_image_free(data);
+    return image;
+}
+
+struct WindowLine {
+    std::string title;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool visible = false;
+};
+
+// The `windows` listings of a run's output; each listing starts again at z 0.
+std::vector<std::vector<WindowLine>> window_listings(const std::string& out) {
+    static const std::regex LINE(
+        R"re(z (\d+) "(.*)" left (-?\d+) top (-?\d+) right (-?\d+) bottom (-?\d+) visible (\d).*)re");
+    std::vector<std::vector<WindowLine>> listings;
+    for (const std::string& line : split_lines(out)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, LINE))
+            continue;
+        if (m[1] == "0" || listings.empty())
+            listings.emplace_back();
+        listings.back().push_back({m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                                   std::stoi(m[6]), m[7] == "1"});
+    }
+    return listings;
+}
+
+// Opens two About windows, closes one and checks the screenshot of the other; `body` gets the
+// colour most of the window's body shows.
+void check_about_windows(int xp_version, Rgb& body) {
+    SCOPED_TRACE("xp version " + std::to_string(xp_version));
+    World world;
+    const RunResult run = world.run("frames 2\n"
+                                    "screenshot desktop.png\n"
+                                    "menu Tarnwick/About TWK\n"
+                                    "menu Tarnwick/About TWK\n"
+                                    "frames 2\n"
+                                    "windows\n"
+                                    "close-window About Tarnwick\n"
+                                    "frames 2\n"
+                                    "windows\n"
+                                    "expect-window About Tarnwick visible\n"
+                                    "screenshot about.png\n",
+                                    {"--xp-version", std::to_string(xp_version)});
+    EXPECT_EQ(run.exit_code, 0) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 2u) << run;
+    ASSERT_EQ(listings[0].size(), 2u) << run;
+    for (const WindowLine& w : listings[0]) {
+        EXPECT_EQ(w.title, ABOUT_TITLE);
+        EXPECT_TRUE(w.visible);
+    }
+    // The closed one is dropped at the next frame, not just hidden.
+    ASSERT_EQ(listings[1].size(), 1u) << run;
+    const WindowLine& w = listings[1][0];
+    EXPECT_EQ(w.title, ABOUT_TITLE);
+    ASSERT_GT(w.right - w.left, 4 * INSET);
+    ASSERT_GT(w.top - w.bottom, 4 * INSET);
+
+    const Image desktop = read_png(world.out_dir() / "desktop.png");
+    const Image shot = read_png(world.out_dir() / "about.png");
+    ASSERT_GT(desktop.width, 0);
+    ASSERT_EQ(shot.width, desktop.width);
+    ASSERT_EQ(shot.height, desktop.height);
+    ASSERT_TRUE(w.left - DECORATION_MARGIN >= 0 && w.right + DECORATION_MARGIN <= shot.width &&
+                w.bottom - DECORATION_MARGIN >= 0 && w.top + DECORATION_MARGIN <= shot.height)
+        << "the window is not well inside the desktop";
+
+    int inside = 0, changed_inside = 0, light = 0, changed_outside = 0;
+    std::map<Rgb, int> colours;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const Rgb pixel = shot.at_desktop(x, y);
+            const bool changed = pixel != desktop.at_desktop(x, y);
+            if (x >= w.left + INSET && x < w.right - INSET && y >= w.bottom + INSET &&
+                y < w.top - INSET) {
+                ++inside;
+                changed_inside += changed;
+                light += pixel[0] > 170 && pixel[1] > 170 && pixel[2] > 170;
+                ++colours[pixel];
+            } else if (x < w.left - DECORATION_MARGIN || x >= w.right + DECORATION_MARGIN ||
+                       y < w.bottom - DECORATION_MARGIN || y >= w.top + DECORATION_MARGIN) {
+                changed_outside += changed;
+            }
+        }
+    EXPECT_GT(changed_inside, inside * 9 / 10) << "the body does not cover the desktop";
+    EXPECT_GE(light, 20) << "no text in the window";
+    EXPECT_EQ(changed_outside, 0) << "drawn away from where the host has the window";
+    body = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+TEST(Windows, AboutWindowsOpenCloseAndDrawInBothLooks) {
+    Rgb xp12{}, xp11{};
+    check_about_windows(12100, xp12);
+    check_about_windows(11550, xp11);
+    EXPECT_NE(colour_text(xp12), colour_text(xp11)) << "the two looks have the same body colour";
+}
+
+} // namespace
+} // namespace twk_e2e
