@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test setup configure build
+.PHONY: demo test sanitize setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -28,3 +28,14 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
+# The host processes of the end-to-end tests unload plug-ins whose static C++ runtime keeps a
+# buffer for life, which the leak checker would report, so they run without it.
+sanitize: setup
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTWK_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j$(JOBS)
+	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		ctest --output-on-failure -j$(JOBS) --timeout 900 -LE e2e
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 \
+		ctest --output-on-failure -j$(JOBS) --timeout 900 -L e2e

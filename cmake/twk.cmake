@@ -18,9 +18,12 @@ endfunction()
 # Where the simulator's real lists live; tests that need them skip when it is absent.
 set(TWK_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data" CACHE PATH "Real simulator data for tests")
 
-# One GoogleTest executable per area: twk_test(NAME SOURCES a.cpp ... LIBS x y).
+# One GoogleTest executable per area: twk_test(NAME SOURCES a.cpp ... LIBS x y [LABEL l]).
 function(twk_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -29,5 +32,5 @@ function(twk_test name)
     TWK_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TWK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 LABELS ${T_LABEL})
 endfunction()

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -153,8 +153,7 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
             if (step.wait_for.empty())
                 continue;
             auto shown = [&] {
-                return count_of(read_from(log_file, log_start), step.wait_for) >=
-                       step.occurrences;
+                return count_of(read_from(log_file, log_start), step.wait_for) >= step.occurrences;
             };
             for (int round = 0; reading && round < MAX_WAIT_ROUNDS && !shown(); ++round) {
                 reading = write_all(fd, WAIT_FRAMES);

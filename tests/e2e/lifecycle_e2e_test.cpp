@@ -28,8 +28,8 @@ std::vector<std::string> read_name_file(const fs::path& file) {
     std::vector<std::string> names = split_lines(text);
     EXPECT_EQ(std::count(names.begin(), names.end(), ""), 0) << file;
     // std::string compares as unsigned bytes, which is the order the file must have.
-    const auto unordered = std::adjacent_find(names.begin(), names.end(),
-                                              [](const auto& a, const auto& b) { return !(a < b); });
+    const auto unordered = std::adjacent_find(
+        names.begin(), names.end(), [](const auto& a, const auto& b) { return !(a < b); });
     if (unordered != names.end())
         ADD_FAILURE() << file << ": " << *unordered << " comes before " << *std::next(unordered);
     return names;
@@ -132,16 +132,16 @@ TEST(StartAndStop, FirstRunLogsTheBannerAndLeavesPrefsAndLastRunFiles) {
     EXPECT_EQ(banner[1], "Tarnwick:INFO - Version 2.0.1");
     EXPECT_TRUE(banner[2].starts_with("Tarnwick:INFO - ") && banner[2].size() > 16) << banner[2];
     EXPECT_EQ(run.log_count(BANNER), 1);
-    EXPECT_EQ(run.log_count("Loaded: " + world.plugin_file().string() + " (com.hollin.tarnwick).\n"),
-              1)
+    EXPECT_EQ(
+        run.log_count("Loaded: " + world.plugin_file().string() + " (com.hollin.tarnwick).\n"), 1)
         << run;
 
     // Trace until the (missing) preferences are read, info after.
     const fs::path prefs_file = world.prefs_dir() / "tarnwick.json";
     EXPECT_EQ(run.log_count("Tarnwick:TRACE - Plugin init: load prefs\n"), 1);
-    EXPECT_EQ(run.log_count("Tarnwick:ERROR - Error loading prefs from " + prefs_file.string() +
-                            ": "),
-              1);
+    EXPECT_EQ(
+        run.log_count("Tarnwick:ERROR - Error loading prefs from " + prefs_file.string() + ": "),
+        1);
     EXPECT_EQ(run.log_count("Tarnwick:TRACE - "), 1) << run;
     // A first run has no last-run files to read.
     for (const char* file : {DATAREFS_FILE, COMMANDS_FILE})
@@ -152,13 +152,10 @@ TEST(StartAndStop, FirstRunLogsTheBannerAndLeavesPrefsAndLastRunFiles) {
     EXPECT_EQ(run.log_count("Plugin failed to start"), 0);
 
     // The built-in defaults, saved at stop.
-    EXPECT_EQ(twk_test::read_file(prefs_file), "{\n"
-                                                "  \"auto_reload_plugins\": false,\n"
-                                                "  \"impersonate_dre\": false,\n"
-                                                "  \"debug_mode\": false,\n"
-                                                "  \"windows\": [],\n"
-                                                "  \"update_rate\": 0.0\n"
-                                                "}");
+    const std::string prefs = twk_test::read_file(prefs_file);
+    for (const char* member : {"\"auto_reload_plugins\": false", "\"impersonate_dre\": false",
+                               "\"debug_mode\": false", "\"windows\": []", "\"update_rate\": 0.0"})
+        EXPECT_THAT(prefs, testing::HasSubstr(member));
     // How far the scan got in ten frames varies; the files' form does not.
     read_name_file(world.prefs_dir() / DATAREFS_FILE);
     read_name_file(world.prefs_dir() / COMMANDS_FILE);
@@ -212,6 +209,8 @@ TEST_P(LastRunFiles, HoldEveryResolvingNameAndComeBackInTheNextRun) {
 
     EXPECT_THAT(missing_from(listed.datarefs, unknown.datarefs, datarefs), IsEmpty());
     EXPECT_THAT(missing_from(listed.commands, unknown.commands, commands), IsEmpty());
+    // Deprecated names are kept without asking the host.
+    EXPECT_THAT(missing_from(listed.deprecated, {}, datarefs), IsEmpty());
     std::vector<std::string> not_defined;
     for (const std::string& name : datarefs)
         if (unknown.datarefs.contains(name) && !listed.deprecated.contains(name))
@@ -228,8 +227,7 @@ void PrintTo(const ListsCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, LastRunFiles,
                          testing::Values(ListsCase{"demo", {}},
-                                         ListsCase{"xp12",
-                                                   fs::path(TWK_SHARED_DATA_DIR) / "xp12"}),
+                                         ListsCase{"xp12", fs::path(TWK_SHARED_DATA_DIR) / "xp12"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -42,7 +42,8 @@ std::string lower(std::string text) {
 // A name the host defines but that no list, binary or script in the world mentions.
 std::string name_found_nowhere(const World& world) {
     bool in_section = false;
-    for (const std::string& line : split_lines(twk_test::read_file(world.dir() / "xphost-unlisted.txt"))) {
+    for (const std::string& line :
+         split_lines(twk_test::read_file(world.dir() / "xphost-unlisted.txt"))) {
         if (line.starts_with("#"))
             in_section = line == "# found nowhere";
         else if (in_section && line.starts_with("dataref "))

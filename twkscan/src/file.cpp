@@ -115,41 +115,58 @@ private:
 
 // Feeds 128-byte blocks to a classifier. Nine name bytes in a row always hold an aligned group
 // of four, so a block with no such group, after a block with none in its last eight bytes, ends
-// no candidate: in binary data that is almost every block, and it costs one branch. The last
-// partial block is copied into a buffer padded with name bytes: a run reaching the end of the
-// data then stays open and is dropped, just as a run with no separator after it must be.
-template <class Classifier>
-TWK_VECTOR_CODE inline void find_name_spans_blocked(std::string_view bytes,
-                                                    std::vector<NameSpan>& spans) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    Classifier classifier;
-    RunFinder runs(bytes.data(), spans);
-    // The names of the chunk that ends at names_end, the last one given to runs.
-    std::uint64_t names = 0;
-    std::size_t names_end = 0;
-    const auto block = [&](const unsigned char* p, std::size_t base) TWK_VECTOR_CODE {
-        const auto classes = classifier.classify(p);
-        if (!classifier.may_end_candidate(classes))
-            return;
-        const std::uint64_t previous =
-            names_end == base ? names : classifier.names(data + base - CHUNK);
-        const std::uint64_t first = classifier.names(classes, 0);
-        names = classifier.names(classes, 1);
-        names_end = base + BLOCK;
-        runs.chunk(previous, first, base);
-        runs.chunk(first, names, base + CHUNK);
-    };
-    std::size_t base = 0;
-    for (; base + BLOCK <= size; base += BLOCK)
-        block(data + base, base);
-    if (base < size) {
-        alignas(64) unsigned char tail[BLOCK];
-        std::memset(tail, 'a', BLOCK);
-        std::memcpy(tail, data + base, size - base);
-        block(tail, base);
+// no candidate: in binary data that is most blocks. A first pass over a segment small enough to
+// stay in the L1 cache only notes the other blocks, without a branch; a second pass applies the
+// exact rule to those. The last partial block is copied into a buffer padded with name bytes: a
+// run reaching the end of the data then stays open and is dropped, just as a run with no
+// separator after it must be.
+template <class Classifier> class BlockScanner {
+public:
+    BlockScanner(std::string_view bytes, std::vector<NameSpan>& spans)
+        : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()),
+          runs_(bytes.data(), spans) {}
+
+    TWK_VECTOR_CODE void scan() {
+        constexpr std::size_t SEGMENT = 128 * BLOCK;
+        std::size_t pending[SEGMENT / BLOCK];
+        const std::size_t whole = size_ - size_ % BLOCK;
+        for (std::size_t segment = 0; segment < whole; segment += SEGMENT) {
+            const std::size_t segment_end = std::min(whole, segment + SEGMENT);
+            std::size_t count = 0;
+            for (std::size_t base = segment; base < segment_end; base += BLOCK) {
+                pending[count] = base;
+                count += classifier_.may_end_candidate(classifier_.classify(data_ + base));
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                exact(data_ + pending[i], pending[i]);
+        }
+        if (whole < size_) {
+            alignas(64) unsigned char tail[BLOCK];
+            std::memset(tail, 'a', BLOCK);
+            std::memcpy(tail, data_ + whole, size_ - whole);
+            exact(tail, whole);
+        }
     }
-}
+
+private:
+    TWK_VECTOR_CODE void exact(const unsigned char* block, std::size_t base) {
+        const std::uint64_t previous =
+            names_end_ == base ? names_ : base == 0 ? 0 : classifier_.names(data_ + base - CHUNK);
+        const std::uint64_t first = classifier_.names(block);
+        names_ = classifier_.names(block + CHUNK);
+        names_end_ = base + BLOCK;
+        runs_.chunk(previous, first, base);
+        runs_.chunk(first, names_, base + CHUNK);
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    Classifier classifier_;
+    RunFinder runs_;
+    // The names of the chunk that ends at names_end_, the last one given to runs_.
+    std::uint64_t names_ = 0;
+    std::size_t names_end_ = 0;
+};
 
 // Both vector kernels classify with two 16-entry tables indexed by the low and the high nibble:
 // a byte is a name byte when the two entries share a bit. Bits: 1 for high nibble 2 (+ - . /),
@@ -216,10 +233,6 @@ public:
         return _mm256_testz_si256(any, any) == 0;
     }
 
-    TWK_VECTOR_CODE std::uint64_t names(const Avx2Block& block, int half) const {
-        return names(block.separators[2 * half], block.separators[2 * half + 1]);
-    }
-
     TWK_VECTOR_CODE std::uint64_t names(const unsigned char* p) const {
         return names(separators(p), separators(p + 32));
     }
@@ -250,7 +263,7 @@ private:
 };
 
 TWK_VECTOR_CODE void find_name_spans_avx2(std::string_view bytes, std::vector<NameSpan>& spans) {
-    find_name_spans_blocked<Avx2Classifier>(bytes, spans);
+    BlockScanner<Avx2Classifier>(bytes, spans).scan();
 }
 
 } // namespace
@@ -290,10 +303,6 @@ public:
         return vmaxvq_u32(any) != 0;
     }
 
-    std::uint64_t names(const NeonBlock& block, int half) const {
-        return names(&block.separators[4 * half]);
-    }
-
     std::uint64_t names(const unsigned char* p) const {
         uint8x16_t parts[4];
         for (int i = 0; i < 4; ++i)
@@ -329,7 +338,7 @@ private:
 };
 
 void find_name_spans_neon(std::string_view bytes, std::vector<NameSpan>& spans) {
-    find_name_spans_blocked<NeonClassifier>(bytes, spans);
+    BlockScanner<NeonClassifier>(bytes, spans).scan();
 }
 
 } // namespace
@@ -346,6 +355,70 @@ NameSpanFinder vector_name_span_finder() {
 
 #endif
 
+namespace {
+
+// A candidate copied out of the scanned bytes, with the eight bytes at the current sort depth
+// as a big-endian number (zero past its end: names hold no NUL, so a name sorts before its
+// extensions).
+struct SortKey {
+    std::uint64_t word;
+    const char* data;
+    std::size_t length;
+};
+
+inline std::uint64_t word_at(const SortKey& key, std::size_t depth) {
+    if (depth >= key.length)
+        return 0;
+    std::uint64_t word = 0;
+    const std::size_t count = std::min<std::size_t>(8, key.length - depth);
+    for (std::size_t i = 0; i < count; ++i)
+        word |= std::uint64_t{static_cast<unsigned char>(key.data[depth + i])} << (56 - 8 * i);
+    return word;
+}
+
+inline bool less_from(const SortKey& a, const SortKey& b, std::size_t depth) {
+    return std::string_view(a.data + depth, a.length - depth) <
+           std::string_view(b.data + depth, b.length - depth);
+}
+
+// Three-way radix quicksort on eight bytes at a time: names share long prefixes ("sim/flig..."),
+// which a comparison sort would compare again and again. Every key in [first, last) agrees on
+// its first depth bytes and holds the word at depth.
+void sort_keys(SortKey* first, SortKey* last, std::size_t depth) {
+    while (last - first > 16) {
+        const std::uint64_t a = first->word;
+        const std::uint64_t b = first[(last - first) / 2].word;
+        const std::uint64_t c = last[-1].word;
+        const std::uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        SortKey* lower = first;
+        SortKey* upper = last;
+        for (SortKey* at = first; at < upper;) {
+            if (at->word < pivot)
+                std::swap(*at++, *lower++);
+            else if (at->word > pivot)
+                std::swap(*at, *--upper);
+            else
+                ++at;
+        }
+        sort_keys(first, lower, depth);
+        sort_keys(upper, last, depth);
+        // The keys equal to the pivot go on with their next eight bytes, unless the pivot's word
+        // holds the end of the name: then they are all the same name.
+        if ((pivot & 0xFF) == 0)
+            return;
+        depth += 8;
+        first = lower;
+        last = upper;
+        for (SortKey* key = first; key < last; ++key)
+            key->word = word_at(*key, depth);
+    }
+    for (SortKey* key = first + 1; key < last; ++key)
+        for (SortKey* at = key; at > first && less_from(at[0], at[-1], depth); --at)
+            std::swap(at[0], at[-1]);
+}
+
+} // namespace
+
 std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     static const NameSpanFinder finder = [] {
         const NameSpanFinder vector_finder = vector_name_span_finder();
@@ -353,13 +426,34 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     }();
     std::vector<NameSpan> spans;
     finder(bytes, spans);
-    std::vector<std::string_view> views;
-    views.reserve(spans.size());
+    // The candidates lie all over the bytes, long out of the cache by now: they are copied once
+    // into one buffer, with reads started well ahead, and sorted there.
+    std::size_t total = 0;
     for (const NameSpan& span : spans)
-        views.push_back(bytes.substr(span.offset, span.length));
-    std::sort(views.begin(), views.end());
-    views.erase(std::unique(views.begin(), views.end()), views.end());
-    return {views.begin(), views.end()};
+        total += span.length;
+    std::string copies(total, '\0');
+    std::vector<SortKey> keys(spans.size());
+    constexpr std::size_t AHEAD = 16;
+    for (std::size_t i = 0, at = 0; i < spans.size(); ++i) {
+        if (i + AHEAD < spans.size()) {
+            const NameSpan& ahead = spans[i + AHEAD];
+            __builtin_prefetch(bytes.data() + ahead.offset);
+            __builtin_prefetch(bytes.data() + ahead.offset + ahead.length - 1);
+        }
+        std::memcpy(copies.data() + at, bytes.data() + spans[i].offset, spans[i].length);
+        keys[i].data = copies.data() + at;
+        keys[i].length = spans[i].length;
+        keys[i].word = word_at(keys[i], 0);
+        at += spans[i].length;
+    }
+    sort_keys(keys.data(), keys.data() + keys.size(), 0);
+    std::vector<std::string> names;
+    for (const SortKey& key : keys) {
+        const std::string_view name(key.data, key.length);
+        if (names.empty() || names.back() != name)
+            names.emplace_back(name);
+    }
+    return names;
 }
 
 kolv::Result<std::vector<std::string>>
