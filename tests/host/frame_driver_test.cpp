@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -76,6 +77,22 @@ TEST(FrameDriver, ChangedPluginFileReloadsOnlyWhenSwitchedOn) {
         host.run_frame();
         EXPECT_EQ(host.plugins().reload_count(), reload ? 1 : 0);
     }
+}
+
+TEST(FrameDriver, AFileThatCannotBeWatchedIsLoggedAndTheOthersStillAre) {
+    PluginHost world(R"({"debug_mode": true})");
+    const auto gone = world.world() / "Resources" / "plugins" / "gone.xpl";
+    world.make_host().plugins().add_fake({"Gone", gone.string(), "test.gone", "no file"});
+    std::filesystem::create_directories(world.plugin_path().parent_path());
+    twk_test::write_file(world.plugin_path(), "first");
+    world.start();
+    auto& host = world.host();
+    host.run_frame();
+    EXPECT_EQ(count_lines(host, "Tarnwick:ERROR - Failed to watch file " + gone.string() + ": "),
+              1);
+    twk_test::write_file(world.plugin_path(), "second");
+    EXPECT_TRUE(run_until_logged(host, "Tarnwick:DEBUG - File changed event: modify " +
+                                           world.plugin_path().string()));
 }
 
 TEST(FrameDriver, WithoutAWatcherEventIntakeEndsAtOnce) {

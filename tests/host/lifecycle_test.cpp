@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -68,6 +69,25 @@ TEST(Lifecycle, DebugModeLogsEveryStartAndStopStepInOrder) {
         EXPECT_GT(at, previous) << step;
         previous = at;
     }
+}
+
+TEST(Lifecycle, UnwritablePrefsAreLoggedAndTheLastRunListsStillWritten) {
+    PluginHost world;
+    // A folder where the file should be: it can be neither read nor replaced.
+    const auto prefs_file = world.prefs_dir() / "tarnwick.json";
+    std::filesystem::create_directories(prefs_file / "inside");
+    world.start();
+    EXPECT_GE(line_index(world.host(),
+                         "Tarnwick:ERROR - Error loading prefs from " + prefs_file.string() + ": "),
+              0);
+    world.stop();
+    EXPECT_GE(line_index(world.host(), "Tarnwick:ERROR - Error saving preferences file to " +
+                                           prefs_file.string() + ": "),
+              0);
+    EXPECT_TRUE(std::filesystem::is_directory(prefs_file / "inside"));
+    EXPECT_TRUE(std::filesystem::exists(world.prefs_dir() / "twk_last_run_datarefs.txt"));
+    EXPECT_TRUE(std::filesystem::exists(world.prefs_dir() / "twk_last_run_commandrefs.txt"));
+    EXPECT_EQ(line_index(world.host(), "Error writing datarefs and commands"), -1);
 }
 
 TEST(Lifecycle, ImpersonatesOnlyWhenTheOtherPluginIsAbsent) {

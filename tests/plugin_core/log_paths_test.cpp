@@ -1,0 +1,78 @@
+// The host-log sink and the host path lookups, against the stand-in host.
+#include "kolv/src/paths.h"
+#include "kolv/src/xplog.h"
+#include "tests/support/temp_dir.h"
+#include "xphost/src/host.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Counts how often it is formatted into a log line.
+struct Counted {
+    int* formatted;
+};
+std::ostream& operator<<(std::ostream& os, const Counted& c) {
+    ++*c.formatted;
+    return os << "counted";
+}
+
+std::string last_line(const xphost::Host& host) {
+    const auto lines = host.log_lines();
+    return lines.empty() ? std::string() : lines.back();
+}
+
+TEST(HostLog, LinesFilterAndASecondSink) {
+    xphost::Host host;
+    kolv::init_xplog("Tarnwick");
+    TWK_INFO("Impersonating DataRefEditor");
+    EXPECT_EQ(last_line(host), "Tarnwick:INFO - Impersonating DataRefEditor");
+    TWK_WARN("a", std::string("b\0c", 3));
+    EXPECT_EQ(last_line(host), "[xplm] Invalid debug message");
+
+    kolv::set_log_level(kolv::LogLevel::Info);
+    int formatted = 0;
+    const auto before = host.log_lines().size();
+    TWK_DEBUG(Counted{&formatted});
+    TWK_TRACE(Counted{&formatted});
+    EXPECT_EQ(formatted, 0);
+    EXPECT_EQ(host.log_lines().size(), before);
+    TWK_ERROR(Counted{&formatted});
+    EXPECT_EQ(formatted, 1);
+    EXPECT_EQ(last_line(host), "Tarnwick:ERROR - counted");
+
+    // The first sink stays, with its prefix, and the filter is back at trace.
+    kolv::init_xplog("Other");
+    EXPECT_TRUE(last_line(host).starts_with(
+        "Tarnwick:TRACE - Failed to set logger; perhaps we already have one? Reason: "));
+    EXPECT_TRUE(kolv::log_enabled(kolv::LogLevel::Trace));
+}
+
+TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
+    twk_test::TempDir dir;
+    {
+        const auto world = dir.path() / "world";
+        std::filesystem::create_directories(world / "Output" / "preferences");
+        xphost::Host host({.world_dir = world});
+        auto prefs = kolv::get_prefs_path("tarnwick");
+        ASSERT_TRUE(prefs.ok()) << prefs.error_text();
+        EXPECT_EQ(std::filesystem::weakly_canonical(prefs.value()),
+                  std::filesystem::weakly_canonical(world / "Output/preferences/tarnwick.json"));
+        auto system = kolv::get_xplane_system_path();
+        ASSERT_TRUE(system.ok());
+        EXPECT_EQ(std::filesystem::weakly_canonical(system.value()),
+                  std::filesystem::weakly_canonical(world));
+    }
+    {
+        const auto world = dir.path() / "world-\xff";
+        std::filesystem::create_directories(world / "Output" / "preferences");
+        xphost::Host host({.world_dir = world});
+        EXPECT_FALSE(kolv::get_prefs_path("tarnwick").ok());
+        EXPECT_FALSE(kolv::get_xplane_system_path().ok());
+    }
+}
+
+} // namespace
