@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize setup configure build
+.PHONY: demo test sanitize fuzz setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -39,3 +39,12 @@ sanitize: setup
 		ctest --output-on-failure -j$(JOBS) --timeout 900 -LE e2e
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 \
 		ctest --output-on-failure -j$(JOBS) --timeout 900 -L e2e
+
+# The libFuzzer targets on the code that reads outside input (clang only), built alone and run
+# together for FUZZ_TIME seconds from their seeds in tests/fuzz/corpus (CI runs it too).
+FUZZ_TIME ?= 30
+fuzz: setup
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWK_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
+	./tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_TIME)

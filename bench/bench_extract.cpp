@@ -88,8 +88,8 @@ void memchr_file(benchmark::State& state, const fs::path& path) {
 // The kernels alone over bytes already mapped and paged in.
 void kernel(benchmark::State& state, const fs::path& path, twk::NameSpanFinder finder) {
     auto mapped = kolv::MappedFile::open(path);
-    if (!mapped || finder == nullptr) {
-        state.SkipWithError("no mapping or no kernel");
+    if (!mapped) {
+        state.SkipWithError(mapped.error_text().c_str());
         return;
     }
     std::vector<twk::NameSpan> spans;
@@ -130,9 +130,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("memchr_mapped_file", memchr_file, path)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark("kernel_vector", kernel, path, twk::vector_name_span_finder())
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+    for (const twk::NameSpanKernel& vector : twk::vector_name_span_kernels())
+        benchmark::RegisterBenchmark((std::string("kernel_") + vector.name).c_str(), kernel, path,
+                                     vector.find)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     benchmark::RegisterBenchmark("kernel_scalar", kernel, path, &twk::find_name_spans_scalar)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);

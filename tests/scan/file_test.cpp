@@ -83,44 +83,94 @@ std::string random_bytes(std::mt19937& random, std::size_t size) {
     return bytes;
 }
 
-TEST(ExtractKernels, VectorKernelFindsWhatTheLoopFinds) {
-    const twk::NameSpanFinder vector = twk::vector_name_span_finder();
-    if (vector == nullptr)
+// Every kernel this CPU can run is checked, not only the one extraction picks.
+TEST(ExtractKernels, VectorKernelsFindWhatTheLoopFinds) {
+    const auto kernels = twk::vector_name_span_kernels();
+    if (kernels.empty())
         GTEST_SKIP() << "no vector kernel on this CPU";
-    std::mt19937 random(12345);
-    for (std::size_t size :
-         {0, 1, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1000, 4099, 70001}) {
-        for (int round = 0; round < 20; ++round) {
-            const std::string bytes = random_bytes(random, size);
-            std::vector<twk::NameSpan> expected;
-            std::vector<twk::NameSpan> got;
-            twk::find_name_spans_scalar(bytes, expected);
-            vector(bytes, got);
-            ASSERT_EQ(got, expected) << "size " << size << " round " << round;
+    for (const auto& kernel : kernels) {
+        std::mt19937 random(12345);
+        for (std::size_t size : {0, 1, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 1000, 4099,
+                                 16383, 16384, 16385, 70001}) {
+            for (int round = 0; round < 20; ++round) {
+                const std::string bytes = random_bytes(random, size);
+                std::vector<twk::NameSpan> expected;
+                std::vector<twk::NameSpan> got;
+                twk::find_name_spans_scalar(bytes, expected);
+                kernel.find(bytes, got);
+                ASSERT_EQ(got, expected) << kernel.name << " size " << size << " round " << round;
+            }
         }
     }
 }
 
 TEST(ExtractKernels, LongRunsAndRunsEndingAtEveryBorderOffset) {
-    const twk::NameSpanFinder vector = twk::vector_name_span_finder();
-    if (vector == nullptr)
+    const auto kernels = twk::vector_name_span_kernels();
+    if (kernels.empty())
         GTEST_SKIP() << "no vector kernel on this CPU";
-    for (std::size_t start = 0; start < 130; ++start) {
-        for (std::size_t length : {8, 9, 10, 63, 64, 65, 200}) {
-            for (bool closed : {true, false}) {
-                std::string bytes(start, '\x80');
-                bytes += "a/";
-                bytes.append(length - 2, 'b');
-                if (closed)
-                    bytes += '"';
-                std::vector<twk::NameSpan> expected;
-                std::vector<twk::NameSpan> got;
-                twk::find_name_spans_scalar(bytes, expected);
-                vector(bytes, got);
-                ASSERT_EQ(got, expected) << start << " " << length << " " << closed;
-                ASSERT_EQ(expected.size(), closed && length >= 9 ? 1u : 0u);
+    for (const auto& kernel : kernels) {
+        for (std::size_t start = 0; start < 130; ++start) {
+            for (std::size_t length : {8, 9, 10, 63, 64, 65, 200, 40000}) {
+                for (bool closed : {true, false}) {
+                    std::string bytes(start, '\x80');
+                    bytes += "a/";
+                    bytes.append(length - 2, 'b');
+                    if (closed)
+                        bytes += '"';
+                    std::vector<twk::NameSpan> expected;
+                    std::vector<twk::NameSpan> got;
+                    twk::find_name_spans_scalar(bytes, expected);
+                    kernel.find(bytes, got);
+                    ASSERT_EQ(got, expected)
+                        << kernel.name << " " << start << " " << length << " " << closed;
+                    ASSERT_EQ(expected.size(), closed && length >= 9 ? 1u : 0u);
+                }
             }
         }
+    }
+}
+
+// Names that share long prefixes, end at and around eight-byte borders, are prefixes of one
+// another and repeat, between separators: the cases a sort working on eight bytes at a time
+// can get wrong.
+std::string names_in_noise(std::mt19937& random, std::size_t count) {
+    static const char* const PARTS[] = {
+        "sim/", "flightmodel/", "flightmodel2/", "a",      "ab", "abcdefg", "abcdefgh", "abcdefghi",
+        "_",    "x/",           "position/",     "value.", "0",  "-9"};
+    static const char SEPARATORS[] = {'\0', ' ', '"', '\n', '\xC3'};
+    std::uniform_int_distribution<int> part(0, std::size(PARTS) - 1);
+    std::uniform_int_distribution<int> parts(1, 12);
+    std::uniform_int_distribution<int> separator(0, std::size(SEPARATORS) - 1);
+    std::vector<std::string> made;
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name;
+        if (!made.empty() && random() % 4 == 0) {
+            name = made[random() % made.size()];
+        } else {
+            name = "sim/";
+            for (int n = parts(random); n > 0; --n)
+                name += PARTS[part(random)];
+            made.push_back(name);
+        }
+        bytes += name;
+        bytes += SEPARATORS[separator(random)];
+    }
+    return bytes;
+}
+
+TEST(ExtractDatarefStrings, SortsAndDropsRepeatsLikeAPlainSort) {
+    std::mt19937 random(777);
+    for (std::size_t count : {0, 1, 2, 17, 100, 5000, 40000}) {
+        const std::string bytes = names_in_noise(random, count);
+        std::vector<twk::NameSpan> spans;
+        twk::find_name_spans_scalar(bytes, spans);
+        std::vector<std::string> expected;
+        for (const auto& span : spans)
+            expected.push_back(bytes.substr(span.offset, span.length));
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        ASSERT_EQ(twk::extract_dataref_strings(bytes), expected) << count << " names";
     }
 }
 

@@ -19,13 +19,19 @@ struct NameSpan {
 };
 
 // Appends the candidates of bytes in the order found, repeats included. The byte-at-a-time
-// loop is the fallback and the reference the vector kernel is held to.
+// loop is the fallback and the reference the vector kernels are held to.
 void find_name_spans_scalar(std::string_view bytes, std::vector<NameSpan>& spans);
 
 using NameSpanFinder = void (*)(std::string_view bytes, std::vector<NameSpan>& spans);
 
-// The vector kernel this CPU can run (AVX2 on x86-64, NEON on arm64), or null.
-NameSpanFinder vector_name_span_finder();
+struct NameSpanKernel {
+    const char* name;
+    NameSpanFinder find;
+};
+
+// The vector kernels this CPU can run, fastest first (AVX-512 and AVX2 on x86-64, NEON on
+// arm64); extraction uses the first.
+std::vector<NameSpanKernel> vector_name_span_kernels();
 
 // The candidates of bytes, sorted and without repeats, found with the fastest kernel.
 std::vector<std::string> extract_dataref_strings(std::string_view bytes);

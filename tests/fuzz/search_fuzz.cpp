@@ -1,0 +1,102 @@
+// Fuzz target: any search text with any switches, over a few records of every kind; the set
+// built over the sorted records, the one built over a plain list and the one filled by updates
+// must all hold exactly the names the filter passes, in result order, each once.
+#include "twkcommon/src/search/searcher.h"
+#include "xphost/src/commands.h"
+#include "xphost/src/datarefs.h"
+#include "xphost/src/host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using twk::RefRecord;
+using Records = std::vector<std::shared_ptr<RefRecord>>;
+
+// Plain and mixed-case ASCII, pattern characters, and names whose case folding changes length.
+Records make_records(xphost::Host& host) {
+    const char* const datarefs[] = {"sim/cockpit/autopilot/heading",
+                                    "SIM/Flightmodel/Elevation",
+                                    "x/a.b",
+                                    "x/a+b",
+                                    "x/[brackets]",
+                                    "laminar/\xC3\x84rger_\xC3\x9F",
+                                    "x/\xC4\xB0stanbul",
+                                    "x/K\xE2\x84\xAA"};
+    const char* const commands[] = {"sim/operation/quit", "sim/Lights/Landing_Toggle"};
+    Records records;
+    for (const char* name : datarefs) {
+        host.datarefs().define(name, xphost::DataType::Float, true);
+        records.push_back(RefRecord::make_dataref(name, twk::RefSource::Xplane));
+    }
+    for (const char* name : commands) {
+        host.commands().create(name, "fuzz command");
+        records.push_back(RefRecord::make_command(name, twk::RefSource::Xplane));
+    }
+    records.push_back(
+        RefRecord::make_dataref("sim/old/gone_dataref", twk::RefSource::DeprecatedFile));
+    // A name found twice: the sets keep it once.
+    records.push_back(RefRecord::make_dataref("x/a.b", twk::RefSource::ListFile));
+    if (std::find(records.begin(), records.end(), nullptr) != records.end())
+        std::abort();
+    return records;
+}
+
+// Compared by name: of two equal records a set may hold either.
+void check_set(const twk::SearchResults& results, const std::vector<std::string>& expected) {
+    const auto& refs = results.get_refs();
+    if (!std::equal(
+            refs.begin(), refs.end(), expected.begin(), expected.end(),
+            [](const auto& record, const auto& name) { return record->get_name() == name; }))
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static xphost::Host HOST([] {
+        xphost::HostOptions options;
+        options.load_world_plugins = false;
+        options.load_world_lists = false;
+        return options;
+    }());
+    static const Records RECORDS = make_records(HOST);
+    static const twk::SortedRefs SORTED = [] {
+        twk::SortedRefs sorted;
+        sorted.insert(RECORDS);
+        return sorted;
+    }();
+    if (size == 0)
+        return 0;
+
+    const unsigned switches = data[0];
+    twk::SearchParams params;
+    params.regex = (switches & 1) != 0;
+    params.case_sensitive = (switches & 2) != 0;
+    params.change_filter = static_cast<twk::ChangeFilterType>((switches >> 2) % 3);
+    params.datarefs_commands = static_cast<twk::CommandDatarefFilterType>((switches >> 4) % 3);
+    params.set_search_terms(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+
+    // No record changes here, so any moment gives the same answer.
+    std::vector<std::string> expected;
+    for (const auto& record : SORTED.records()) {
+        if (params.filter(*record, twk::Clock::now()) &&
+            (expected.empty() || expected.back() != record->get_name()))
+            expected.push_back(record->get_name());
+    }
+
+    check_set(*twk::SearchResults::create(params, SORTED), expected);
+    check_set(*twk::SearchResults::create(params, RECORDS), expected);
+    auto filled = twk::SearchResults::create(params, Records{});
+    filled->update(RECORDS);
+    check_set(*filled, expected);
+    filled->remove(RECORDS);
+    if (filled->len() != 0)
+        std::abort();
+    return 0;
+}
