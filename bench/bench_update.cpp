@@ -45,8 +45,8 @@ void host_reads_10hz_frames(benchmark::State& state) {
 }
 BENCHMARK(host_reads_10hz_frames)->Unit(benchmark::kMillisecond);
 
-// changed_per_frame values move before each frame; with a result set registered, the new and
-// changed records are fed to it.
+// changed_per_frame values move before each frame (not timed); with a result set registered,
+// the new and changed records are fed to it.
 void update_frame(benchmark::State& state, float rate, std::size_t changed_per_frame,
                   bool with_results) {
     auto& w = twk_bench::world();
@@ -60,9 +60,14 @@ void update_frame(benchmark::State& state, float rate, std::size_t changed_per_f
     float value = 0.5f;
     std::size_t next = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < changed_per_frame; ++i) {
-            w.host->datarefs().put_float(w.handles[next], value);
-            next = (next + 7919) % w.handles.size();
+        // The host's values move between frames, outside the plug-in's time.
+        if (changed_per_frame != 0) {
+            state.PauseTiming();
+            for (std::size_t i = 0; i < changed_per_frame; ++i) {
+                w.host->datarefs().put_float(w.handles[next], value);
+                next = (next + 7919) % w.handles.size();
+            }
+            state.ResumeTiming();
         }
         value += 1.0f;
         elapsed += FRAME;

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace {
@@ -207,6 +211,83 @@ TEST_F(RefRecordsTest, ResultSetsHearOfNewAndChangedRecords) {
     refs.add(Names{"f/later"}, RefSource::Xplane);
     refs.update();
     EXPECT_EQ(everything->len(), 4u);
+}
+
+// Reads in update take the same change rules as a record's own update_value, for every
+// scalar type, frame after frame.
+TEST_F(RefRecordsTest, ScalarChangeRulesHoldInUpdate) {
+    struct Case {
+        const char* name;
+        xphost::DataType type;
+        double before;
+        double after;
+        bool changed;
+        bool big;
+    };
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double INT_LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr double INT_HIGH = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {"f/same", xphost::DataType::Float, 1.0, 1.0, false, false},
+        {"f/small", xphost::DataType::Float, 1.0, 1.005, true, false},
+        {"f/big", xphost::DataType::Float, 1.0, 2.0, true, true},
+        {"f/negative_zero", xphost::DataType::Float, 0.0, -0.0, false, false},
+        {"f/from_zero", xphost::DataType::Float, 0.0, 0.5, true, true},
+        {"f/nan", xphost::DataType::Float, NaN, NaN, true, false},
+        {"d/small", xphost::DataType::Double, 1.0, 1.001, true, false},
+        {"d/big", xphost::DataType::Double, 1.0, 1.5, true, true},
+        {"d/same", xphost::DataType::Double, 0.1, 0.1, false, false},
+        {"i/same", xphost::DataType::Int, 100, 100, false, false},
+        {"i/one_percent", xphost::DataType::Int, 100, 101, true, false},
+        {"i/big", xphost::DataType::Int, 100, 102, true, true},
+        // The difference wraps to -1 in 32 bits: a small change.
+        {"i/wrapping", xphost::DataType::Int, INT_LOW, INT_HIGH, true, false},
+    };
+    std::vector<XPLMDataRef> handles;
+    const auto put = [&](std::size_t i, double value) {
+        switch (cases[i].type) {
+        case xphost::DataType::Float:
+            datarefs().put_float(handles[i], static_cast<float>(value));
+            break;
+        case xphost::DataType::Double:
+            datarefs().put_double(handles[i], value);
+            break;
+        default:
+            datarefs().put_int(handles[i], static_cast<int>(value));
+            break;
+        }
+    };
+    Names names;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        handles.push_back(datarefs().define(cases[i].name, cases[i].type, true));
+        put(i, cases[i].before);
+        names.push_back(cases[i].name);
+    }
+    refs.add(names, RefSource::Xplane);
+    const auto start = twk::Clock::now();
+    refs.update(start, 1.0f);
+    const auto results = SearchResults::create(SearchParams{}, twk::SortedRefs{});
+    refs.add_search_results(results);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        put(i, cases[i].after);
+    for (int frame = 1; frame <= 2; ++frame) {
+        const auto now = start + std::chrono::seconds(frame);
+        refs.update(now, 1.0f + static_cast<float>(frame));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& record = *refs.get_refs()[i];
+            const Case& c = cases[i];
+            // After the first frame only a value that never equals itself changes again.
+            const bool changed = frame == 1 ? c.changed : std::isnan(c.after);
+            EXPECT_EQ(record.get_last_updated() == now, changed) << c.name << " " << frame;
+            EXPECT_EQ(record.get_last_updated_big() == now, frame == 1 && c.big)
+                << c.name << " " << frame;
+        }
+    }
+    std::size_t changed = 0;
+    for (const Case& c : cases)
+        changed += c.changed ? 1 : 0;
+    EXPECT_EQ(results->len(), changed);
 }
 
 TEST_F(RefRecordsTest, DeprecatedNamesResolvedAgain) {

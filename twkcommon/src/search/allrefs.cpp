@@ -10,30 +10,54 @@
 #include <cstring>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace twk {
 
 namespace {
 
-// How many due records ahead update fetches a record.
-constexpr std::size_t PREFETCH_AHEAD = 16;
+// How many due slots ahead update fetches a slot.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
+void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#endif
+}
 
 float frac(float x) {
     return x - std::trunc(x);
 }
 
-// The part of a record a value read uses.
-void prefetch_value([[maybe_unused]] const RefRecord* record) {
-#if defined(__GNUC__)
-    __builtin_prefetch(&record->get_value());
-#endif
+// The value update reads, if any: ignored names, deprecated names and commands have none.
+const RefValue::Dataref* read_value(const RefRecord& record) {
+    const auto* dataref = record.get_value().as_dataref();
+    if (record.is_ignored() || dataref == nullptr ||
+        dataref->value.kind() == DatarefValue::Kind::Ignored)
+        return nullptr;
+    return dataref;
 }
 
-// Records whose value is never read: ignored names, deprecated names and commands.
-bool never_read(const RefRecord& record) {
-    const auto* dataref = record.get_value().as_dataref();
-    return record.is_ignored() || dataref == nullptr ||
-           dataref->value.kind() == DatarefValue::Kind::Ignored;
+// A scalar value as kept in a read slot; 0 for the other kinds, which do not use it.
+double scalar_of(const DatarefValue& value) {
+    return std::visit(
+        [](const auto& v) -> double {
+            if constexpr (std::is_arithmetic_v<std::decay_t<decltype(v)>>)
+                return static_cast<double>(v);
+            else
+                return 0.0;
+        },
+        value.v);
+}
+
+// A fresh scalar against the slot's copy of the record's value; only a change reaches the
+// record.
+template <class T> bool pass_on_change(RefRecord& record, double& seen, TimePoint now, T fresh) {
+    if (static_cast<double>(fresh) == seen)
+        return false;
+    seen = static_cast<double>(fresh);
+    return record.take_value(now, fresh);
 }
 
 bool from_deprecated_list(const RefRecord& record) {
@@ -85,7 +109,11 @@ void RefRecords::add_search_results(std::weak_ptr<SearchResults> results) {
 
 void RefRecords::append(std::shared_ptr<RefRecord> record,
                         std::vector<std::shared_ptr<RefRecord>>& created) {
-    slots_.push_back({record.get(), record->get_update_fraction(), never_read(*record)});
+    if (const auto* dataref = read_value(*record)) {
+        read_slots_.push_back(
+            {dataref->dataref, scalar_of(dataref->value), dataref->value.kind(), record});
+        read_fractions_.push_back(record->get_update_fraction());
+    }
     refs_.push_back(record);
     new_refs_this_frame_.push_back(record);
     created.push_back(std::move(record));
@@ -116,33 +144,63 @@ void RefRecords::update() {
     update(Clock::now(), XPLMGetElapsedTime());
 }
 
+std::span<const std::uint32_t> RefRecords::due_slots(float last, float current) {
+    due_.resize(read_fractions_.size());
+    std::size_t count = 0;
+    // Every index is written and the count moves only for due ones: no branch to mispredict
+    // on the random fractions.
+    const auto collect = [&](auto due) {
+        for (std::size_t i = 0; i < read_fractions_.size(); ++i) {
+            due_[count] = static_cast<std::uint32_t>(i);
+            count += due(read_fractions_[i]) ? 1 : 0;
+        }
+    };
+    // Between the phases of the previous and this update, or around the wrap of the cycle.
+    if (current > last)
+        collect([=](float f) { return (last <= f) & (f <= current); });
+    else
+        collect([=](float f) { return (f >= last) | (f <= current); });
+    return {due_.data(), count};
+}
+
 void RefRecords::update(TimePoint now, float elapsed_time) {
     std::erase_if(search_results_, [](const auto& results) { return results.expired(); });
     const bool feed = !search_results_.empty();
     const float r = update_rate_;
-    const float last = frac(last_update_time_ * r);
-    const float current = frac(r * elapsed_time);
     if (feed)
         frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
-    // The due records first, from the slots alone; then their reads, with each record fetched
-    // into the cache a few reads ahead so that the misses of a sparse frame overlap.
-    due_.clear();
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        const Slot& slot = slots_[i];
-        if (slot.skip)
-            continue;
-        const float f = slot.update_fraction;
-        // Between the phases of the previous and this update, or around the wrap of the cycle.
-        if (r == 0.0f ||
-            (current > last ? (last <= f && f <= current) : (f >= last || f <= current)))
-            due_.push_back(i);
-    }
-    for (std::size_t k = 0; k < due_.size(); ++k) {
-        if (k + PREFETCH_AHEAD < due_.size())
-            prefetch_value(slots_[due_[k + PREFETCH_AHEAD]].record);
-        const std::size_t i = due_[k];
-        if (slots_[i].record->update_value(now, update_buffers_) && feed)
-            frame_records_.push_back(refs_[i]);
+    // Unchanged scalars, the common case, cost the host read and one comparison.
+    const auto read_due = [&](ReadSlot& slot) {
+        bool changed = false;
+        switch (slot.kind) {
+        case DatarefValue::Kind::Float:
+            changed = pass_on_change(*slot.record, slot.seen, now, XPLMGetDataf(slot.handle));
+            break;
+        case DatarefValue::Kind::Double:
+            changed = pass_on_change(*slot.record, slot.seen, now, XPLMGetDatad(slot.handle));
+            break;
+        case DatarefValue::Kind::Int:
+            changed = pass_on_change(*slot.record, slot.seen, now,
+                                     static_cast<std::int32_t>(XPLMGetDatai(slot.handle)));
+            break;
+        default:
+            changed = slot.record->update_value(now, update_buffers_);
+            break;
+        }
+        if (changed && feed)
+            frame_records_.push_back(slot.record);
+    };
+    if (r == 0.0f) {
+        for (ReadSlot& slot : read_slots_)
+            read_due(slot);
+    } else {
+        const auto due = due_slots(frac(last_update_time_ * r), frac(r * elapsed_time));
+        for (std::size_t k = 0; k < due.size(); ++k) {
+            // Due slots lie apart; fetching a few ahead overlaps their misses.
+            if (k + PREFETCH_AHEAD < due.size())
+                prefetch(&read_slots_[due[k + PREFETCH_AHEAD]]);
+            read_due(read_slots_[due[k]]);
+        }
     }
     last_update_time_ = elapsed_time;
     for (const auto& weak : search_results_)
@@ -164,7 +222,6 @@ void RefRecords::load_deprecated_datarefs() {
         if (ref_names_loaded_.erase(record->get_name()) != 0)
             names.push_back(record->get_name());
     const auto shared_deprecated = [](const auto& record) { return from_deprecated_list(*record); };
-    std::erase_if(slots_, [](const Slot& slot) { return from_deprecated_list(*slot.record); });
     std::erase_if(refs_, shared_deprecated);
     std::erase_if(new_refs_this_frame_, shared_deprecated);
     sorted_refs_.remove_if(from_deprecated_list);

@@ -5,6 +5,7 @@
 #include "twkcommon/src/search/ref.h"
 #include "twkcommon/src/search/searcher.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -48,12 +49,16 @@ public:
                                     const std::filesystem::path& command_path) const;
 
 private:
-    // What the per-frame schedule needs of a record, kept beside refs_ so that the due test
-    // does not touch the record.
-    struct Slot {
-        RefRecord* record;
-        float update_fraction;
-        bool skip;
+    // A record whose value update reads. Scalars keep the record's value here as well (float
+    // and int convert to double exactly), so that an unchanged read touches neither the record
+    // nor its cache lines. The collection's records therefore take new values only from update:
+    // a direct update_value would leave seen behind.
+    // What every read uses comes first, the record only for changes and arrays.
+    struct ReadSlot {
+        XPLMDataRef handle;
+        double seen;
+        DatarefValue::Kind kind;
+        std::shared_ptr<RefRecord> record;
     };
 
     struct NameHash {
@@ -65,17 +70,20 @@ private:
 
     void append(std::shared_ptr<RefRecord> record,
                 std::vector<std::shared_ptr<RefRecord>>& created);
-    void insert_sorted(std::vector<std::shared_ptr<RefRecord>> created);
+    // The read slots whose fraction lies in this frame's slice of the cycle, in order.
+    std::span<const std::uint32_t> due_slots(float last, float current);
 
     std::vector<std::shared_ptr<RefRecord>> refs_;
-    std::vector<Slot> slots_;
+    std::vector<ReadSlot> read_slots_;
+    // The update fraction of each read slot, apart so that the due scan is a dense pass.
+    std::vector<float> read_fractions_;
     SortedRefs sorted_refs_;
     std::unordered_set<std::string, NameHash, std::equal_to<>> ref_names_loaded_;
     std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
     std::vector<std::weak_ptr<SearchResults>> search_results_;
     UpdateStructures update_buffers_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
-    std::vector<std::size_t> due_;
+    std::vector<std::uint32_t> due_;
     float last_update_time_ = 0.0f;
     float update_rate_ = 0.0f;
 };

@@ -368,20 +368,33 @@ std::shared_ptr<RefRecord> RefRecord::make_command(std::string name, RefSource s
     return record;
 }
 
+template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh, Big big) {
+    auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
+    T* stored = dataref == nullptr ? nullptr : std::get_if<T>(&dataref->value.v);
+    if (stored == nullptr || fresh == *stored)
+        return false;
+    last_updated_ = now;
+    if (big(fresh, *stored))
+        last_updated_big_ = now;
+    *stored = fresh;
+    return true;
+}
+
+bool RefRecord::take_value(TimePoint now, float fresh) {
+    return take_scalar(now, fresh, big_float_change);
+}
+bool RefRecord::take_value(TimePoint now, double fresh) {
+    return take_scalar(now, fresh, big_double_change);
+}
+bool RefRecord::take_value(TimePoint now, std::int32_t fresh) {
+    return take_scalar(now, fresh, big_int_change);
+}
+
 bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
     if (dataref == nullptr)
         return false;
     const XPLMDataRef handle = dataref->dataref;
-    const auto scalar = [&](auto& stored, auto fresh, auto big) {
-        if (fresh == stored)
-            return false;
-        last_updated_ = now;
-        if (big(fresh, stored))
-            last_updated_big_ = now;
-        stored = fresh;
-        return true;
-    };
     const auto array = [&](auto& stored, const auto& fresh, auto big) {
         if (stored.size() == fresh.size() &&
             std::equal(stored.begin(), stored.end(), fresh.begin()))
@@ -400,12 +413,11 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto& v = dataref->value.v;
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
-        return scalar(std::get<float>(v), XPLMGetDataf(handle), big_float_change);
+        return take_value(now, XPLMGetDataf(handle));
     case DatarefValue::Kind::Double:
-        return scalar(std::get<double>(v), XPLMGetDatad(handle), big_double_change);
+        return take_value(now, XPLMGetDatad(handle));
     case DatarefValue::Kind::Int:
-        return scalar(std::get<std::int32_t>(v), static_cast<std::int32_t>(XPLMGetDatai(handle)),
-                      big_int_change);
+        return take_value(now, static_cast<std::int32_t>(XPLMGetDatai(handle)));
     case DatarefValue::Kind::FloatArray:
         read_array(handle, get_floats, buffers.float_buf);
         return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);

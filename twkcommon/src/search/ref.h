@@ -141,6 +141,11 @@ public:
 
     // Reads the value again; true when it changed.
     bool update_value(TimePoint now, UpdateStructures& buffers);
+    // What update_value does with a scalar the caller has read; false also when the record
+    // holds no value of that type.
+    bool take_value(TimePoint now, float fresh);
+    bool take_value(TimePoint now, double fresh);
+    bool take_value(TimePoint now, std::int32_t fresh);
     // Writes the text, parsed for the value's type, to the simulator; true when sent.
     bool set_value(std::string_view text, std::optional<std::size_t> index);
     bool check_parseable_element(std::string_view text) const;
@@ -175,6 +180,8 @@ public:
 
 private:
     friend int command_handler(XPLMCommandRef, XPLMCommandPhase, void*) noexcept;
+
+    template <class T, class Big> bool take_scalar(TimePoint now, T fresh, Big big);
 
     std::string name_;
     std::string name_lowercase_;
