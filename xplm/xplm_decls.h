@@ -224,9 +224,8 @@ XPLM_API void XPLMCommandOnce(XPLMCommandRef inCommand);
 XPLM_API XPLMCommandRef XPLMCreateCommand(const char* inName, const char* inDescription);
 XPLM_API void XPLMRegisterCommandHandler(XPLMCommandRef inComand, XPLMCommandCallback_f inHandler,
                                          int inBefore, void* inRefcon);
-XPLM_API void XPLMUnregisterCommandHandler(XPLMCommandRef inComand,
-                                           XPLMCommandCallback_f inHandler, int inBefore,
-                                           void* inRefcon);
+XPLM_API void XPLMUnregisterCommandHandler(XPLMCommandRef inComand, XPLMCommandCallback_f inHandler,
+                                           int inBefore, void* inRefcon);
 
 enum {
     xplm_Host_Unknown = 0,
@@ -389,8 +388,8 @@ typedef int (*XPLMHandleMouseClick_f)(XPLMWindowID inWindowID, int x, int y,
                                       XPLMMouseStatus inMouse, void* inRefcon);
 typedef XPLMCursorStatus (*XPLMHandleCursor_f)(XPLMWindowID inWindowID, int x, int y,
                                                void* inRefcon);
-typedef int (*XPLMHandleMouseWheel_f)(XPLMWindowID inWindowID, int x, int y, int wheel,
-                                      int clicks, void* inRefcon);
+typedef int (*XPLMHandleMouseWheel_f)(XPLMWindowID inWindowID, int x, int y, int wheel, int clicks,
+                                      void* inRefcon);
 
 typedef struct {
     int structSize;
@@ -413,8 +412,7 @@ typedef struct {
 XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* inParams);
 XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID);
 XPLM_API void XPLMGetScreenSize(int* outWidth, int* outHeight);
-XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight,
-                                        int* outBottom);
+XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom);
 XPLM_API void XPLMGetMouseLocationGlobal(int* outX, int* outY);
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* outTop,
                                     int* outRight, int* outBottom);
@@ -427,9 +425,8 @@ XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID inWindowID);
 XPLM_API void XPLMSetWindowIsVisible(XPLMWindowID inWindowID, int inIsVisible);
 XPLM_API int XPLMWindowIsPoppedOut(XPLMWindowID inWindowID);
 XPLM_API int XPLMWindowIsInVR(XPLMWindowID inWindowID);
-XPLM_API void XPLMSetWindowGravity(XPLMWindowID inWindowID, float inLeftGravity,
-                                   float inTopGravity, float inRightGravity,
-                                   float inBottomGravity);
+XPLM_API void XPLMSetWindowGravity(XPLMWindowID inWindowID, float inLeftGravity, float inTopGravity,
+                                   float inRightGravity, float inBottomGravity);
 XPLM_API void XPLMSetWindowResizingLimits(XPLMWindowID inWindowID, int inMinWidthBoxels,
                                           int inMinHeightBoxels, int inMaxWidthBoxels,
                                           int inMaxHeightBoxels);

@@ -5,8 +5,8 @@
 #include "twkscan/src/xplane.h"
 
 #include "kolv/src/xplog.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

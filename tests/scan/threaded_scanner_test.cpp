@@ -3,8 +3,8 @@
 
 #include "kolv/src/xplog.h"
 #include "tests/scan/fake_host.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 #include "twkscan/src/internal_list.h"
 #include "twkscan/src/xplane.h"
 

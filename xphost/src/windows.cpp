@@ -29,14 +29,10 @@ struct DecorationColors {
     Color title_bar;
     Color focused_title_bar;
 };
-const DecorationColors XP12_DECORATION{{0.10f, 0.12f, 0.15f},
-                                       {0.17f, 0.20f, 0.24f},
-                                       {0.26f, 0.30f, 0.36f},
-                                       {0.18f, 0.36f, 0.55f}};
-const DecorationColors XP11_DECORATION{{0.22f, 0.27f, 0.33f},
-                                       {0.31f, 0.37f, 0.44f},
-                                       {0.40f, 0.47f, 0.55f},
-                                       {0.27f, 0.46f, 0.66f}};
+const DecorationColors XP12_DECORATION{
+    {0.10f, 0.12f, 0.15f}, {0.17f, 0.20f, 0.24f}, {0.26f, 0.30f, 0.36f}, {0.18f, 0.36f, 0.55f}};
+const DecorationColors XP11_DECORATION{
+    {0.22f, 0.27f, 0.33f}, {0.31f, 0.37f, 0.44f}, {0.40f, 0.47f, 0.55f}, {0.27f, 0.46f, 0.66f}};
 const Color TITLE_TEXT_COLOR{0.92f, 0.93f, 0.95f};
 const Color CLOSE_BOX_COLOR{0.62f, 0.22f, 0.22f};
 
@@ -673,8 +669,7 @@ void Windows::publish_view() {
 }
 
 void Windows::draw_decoration(Render& r, const Window& w) {
-    const DecorationColors& colors =
-        host_.xp_version() < 12000 ? XP11_DECORATION : XP12_DECORATION;
+    const DecorationColors& colors = host_.xp_version() < 12000 ? XP11_DECORATION : XP12_DECORATION;
     const Rect& g = w.geometry;
     r.fill_rect({g.left - FRAME_WIDTH, g.top + TITLE_BAR_HEIGHT, g.right + FRAME_WIDTH,
                  g.bottom - FRAME_WIDTH},
