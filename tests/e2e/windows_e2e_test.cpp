@@ -1,17 +1,9 @@
 // The About window through the menu: two of them, one closed, and what the screenshots show of
 // the one left, in the XP12 and the XP11 look.
 #include "tests/e2e/e2e_world.h"
+#include "tests/support/png_image.h"
 
 #include <gtest/gtest.h>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 #include <array>
 #include <cstdint>
@@ -33,27 +25,12 @@ std::string colour_text(const Rgb& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
+using twk_test::PngImage;
+using twk_test::read_png;
 
-    // The pixel at desktop point (x, y): y grows upward from the bottom row.
-    Rgb at_desktop(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-Image read_png(const fs::path& file) {
-    Image image;
-    int channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &image.width, &image.height, &channels, 3);
-    if (!data)
-        return {};
-    image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
-    stbi_image_free(data);
-    return image;
+Rgb rgb_at(const PngImage& image, int x, int y) {
+    const twk_test::Rgba p = image.at_desktop(x, y);
+    return {p[0], p[1], p[2]};
 }
 
 struct WindowLine {
@@ -111,8 +88,8 @@ void check_about_windows(int xp_version, Rgb& body) {
     ASSERT_GT(w.right - w.left, 4 * INSET);
     ASSERT_GT(w.top - w.bottom, 4 * INSET);
 
-    const Image desktop = read_png(world.out_dir() / "desktop.png");
-    const Image shot = read_png(world.out_dir() / "about.png");
+    const PngImage desktop = read_png(world.out_dir() / "desktop.png");
+    const PngImage shot = read_png(world.out_dir() / "about.png");
     ASSERT_GT(desktop.width, 0);
     ASSERT_EQ(shot.width, desktop.width);
     ASSERT_EQ(shot.height, desktop.height);
@@ -124,8 +101,8 @@ void check_about_windows(int xp_version, Rgb& body) {
     std::map<Rgb, int> colours;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
-            const Rgb pixel = shot.at_desktop(x, y);
-            const bool changed = pixel != desktop.at_desktop(x, y);
+            const Rgb pixel = rgb_at(shot, x, y);
+            const bool changed = pixel != rgb_at(desktop, x, y);
             if (x >= w.left + INSET && x < w.right - INSET && y >= w.bottom + INSET &&
                 y < w.top - INSET) {
                 ++inside;

@@ -1,19 +1,11 @@
 // Drawing: windows land at their desktop place, the title bar is the host's, the view datarefs
 // let a plug-in clip in pixels, and screenshots are the desktop the right way up.
+#include "tests/support/png_image.h"
 #include "tests/xphost_ui/ui_fixture.h"
 
 #include "xphost/src/render.h"
 
 #include <GL/gl.h>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 #include <array>
 #include <filesystem>
@@ -136,19 +128,12 @@ TEST_F(RenderTest, AScreenshotIsTheDesktopTopRowFirst) {
     std::filesystem::remove_all(dir);
     std::string out;
     ASSERT_TRUE(run("frames 1\nscreenshot xphost_ui_screenshot/shot.png\n", &out)) << out;
-    int w = 0, h = 0, n = 0;
-    auto file = (dir / "shot.png").string();
-    unsigned char* png = stbi_load(file.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(png, nullptr) << file;
-    ASSERT_EQ(std::pair(w, h), std::pair(1920, 1080));
-    auto pixel = [&](int x, int y_from_top) {
-        const unsigned char* p = png + (static_cast<std::size_t>(y_from_top) * w + x) * 4;
-        return Pixel{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_EQ(pixel(10, 1079), RED);
-    EXPECT_NE(pixel(10, 0), RED);
-    EXPECT_EQ(pixel(1900, 10)[3], 255);
-    stbi_image_free(png);
+    const twk_test::PngImage png = twk_test::read_png(dir / "shot.png");
+    ASSERT_FALSE(png.empty());
+    ASSERT_EQ(std::pair(png.width, png.height), std::pair(1920, 1080));
+    EXPECT_EQ(png.at(10, 1079), RED);
+    EXPECT_NE(png.at(10, 0), RED);
+    EXPECT_EQ(png.at(1900, 10)[3], 255);
     std::filesystem::remove_all(dir);
 }
 
