@@ -11,6 +11,7 @@
 #include "xphost/src/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,9 @@
 namespace xphost {
 
 namespace {
-Host* CURRENT_HOST = nullptr;
-}
+// Plug-ins log from their own threads too (XPLMDebugString), so the slot is read atomically.
+std::atomic<Host*> CURRENT_HOST{nullptr};
+} // namespace
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
     if (CURRENT_HOST) {
@@ -66,7 +68,7 @@ Host& host() {
         std::fputs("xphost: no Host exists\n", stderr);
         std::abort();
     }
-    return *CURRENT_HOST;
+    return *CURRENT_HOST.load();
 }
 
 void copy_to_buffer(char* out, std::string_view text, size_t size) {
