@@ -190,6 +190,11 @@ struct BadFile {
     const char* error;
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const BadFile& file, std::ostream* os) {
+    *os << file.name;
+}
+
 class BadPrefsFile : public PrefsFile, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadPrefsFile, FailsTheWholeLoad) {
