@@ -28,6 +28,8 @@ struct Functions {
     void(KOLV_GL_API* enable)(GLenum) = nullptr;
     void(KOLV_GL_API* disable)(GLenum) = nullptr;
     void(KOLV_GL_API* scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    GLboolean(KOLV_GL_API* is_enabled)(GLenum) = nullptr;
+    void(KOLV_GL_API* get_integerv)(GLenum, GLint*) = nullptr;
     void(KOLV_GL_API* tex_image2d)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
                                    const void*) = nullptr;
     void(KOLV_GL_API* tex_parameteri)(GLenum, GLenum, GLint) = nullptr;
@@ -84,6 +86,8 @@ void load_gl_functions(const SymbolLookup& lookup) {
     resolve(f.enable, lookup, {"glEnable"});
     resolve(f.disable, lookup, {"glDisable"});
     resolve(f.scissor, lookup, {"glScissor"});
+    resolve(f.is_enabled, lookup, {"glIsEnabled"});
+    resolve(f.get_integerv, lookup, {"glGetIntegerv"});
     resolve(f.tex_image2d, lookup, {"glTexImage2D"});
     resolve(f.tex_parameteri, lookup, {"glTexParameteri"});
     resolve(f.generate_mipmap, lookup, {"glGenerateMipmap", "glGenerateMipmapEXT"});
@@ -128,6 +132,12 @@ void disable(GLenum capability) {
 }
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     call(GL_FUNCTIONS.scissor, x, y, width, height);
+}
+bool is_enabled(GLenum capability) {
+    return GL_FUNCTIONS.is_enabled != nullptr && GL_FUNCTIONS.is_enabled(capability) != 0;
+}
+void get_integerv(GLenum name, GLint* values) {
+    call(GL_FUNCTIONS.get_integerv, name, values);
 }
 void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
                  GLint border, GLenum format, GLenum type, const void* pixels) {

@@ -10,10 +10,12 @@ using GLenum = unsigned int;
 using GLint = int;
 using GLsizei = int;
 using GLfloat = float;
+using GLboolean = unsigned char;
 
 inline constexpr GLenum LINES = 0x0001;
 inline constexpr GLenum TRIANGLES = 0x0004;
 inline constexpr GLenum TRIANGLE_FAN = 0x0006;
+inline constexpr GLenum SCISSOR_BOX = 0x0C10;
 inline constexpr GLenum SCISSOR_TEST = 0x0C11;
 inline constexpr GLenum TEXTURE_2D = 0x0DE1;
 inline constexpr GLenum UNSIGNED_BYTE = 0x1401;
@@ -46,6 +48,9 @@ void line_width(GLfloat width);
 void enable(GLenum capability);
 void disable(GLenum capability);
 void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+// The scissor state a clip must put back; false and nothing written when unresolved.
+bool is_enabled(GLenum capability);
+void get_integerv(GLenum name, GLint* values);
 void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
                  GLint border, GLenum format, GLenum type, const void* pixels);
 void tex_parameteri(GLenum target, GLenum name, GLint value);

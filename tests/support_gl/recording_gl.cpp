@@ -16,6 +16,9 @@ int XPLANE_VERSION = 12004;
 int XPLM_VERSION = 410;
 int HOST_ID = 1;
 int NEXT_TEXTURE = 1;
+// The scissor state the recorded calls left, for the clip stack's queries.
+bool SCISSOR_ENABLED = false;
+int SCISSOR_BOX[4] = {0, 0, 0, 0};
 
 void record(const char* function, std::initializer_list<double> args,
             std::vector<unsigned char> pixels = {}) {
@@ -52,13 +55,39 @@ TWK_GL_EXPORT void glLineWidth(float width) {
     record("glLineWidth", {width});
 }
 TWK_GL_EXPORT void glEnable(unsigned cap) {
+    if (cap == 0x0C11) {
+        std::lock_guard guard(LOCK);
+        SCISSOR_ENABLED = true;
+    }
     record("glEnable", {double(cap)});
 }
 TWK_GL_EXPORT void glDisable(unsigned cap) {
+    if (cap == 0x0C11) {
+        std::lock_guard guard(LOCK);
+        SCISSOR_ENABLED = false;
+    }
     record("glDisable", {double(cap)});
 }
 TWK_GL_EXPORT void glScissor(int x, int y, int width, int height) {
+    {
+        std::lock_guard guard(LOCK);
+        SCISSOR_BOX[0] = x;
+        SCISSOR_BOX[1] = y;
+        SCISSOR_BOX[2] = width;
+        SCISSOR_BOX[3] = height;
+    }
     record("glScissor", {double(x), double(y), double(width), double(height)});
+}
+// Queries are answered from the recorded state and not recorded themselves.
+TWK_GL_EXPORT unsigned char glIsEnabled(unsigned cap) {
+    std::lock_guard guard(LOCK);
+    return cap == 0x0C11 && SCISSOR_ENABLED ? 1 : 0;
+}
+TWK_GL_EXPORT void glGetIntegerv(unsigned name, int* values) {
+    std::lock_guard guard(LOCK);
+    if (name == 0x0C10 && values != nullptr)
+        for (int i = 0; i < 4; ++i)
+            values[i] = SCISSOR_BOX[i];
 }
 TWK_GL_EXPORT void glTexImage2D(unsigned target, int level, int internal_format, int width,
                                 int height, int border, unsigned format, unsigned type,
@@ -133,6 +162,7 @@ std::vector<std::string> recorded_gl_texts() {
 void clear_recorded_gl_calls() {
     std::lock_guard guard(LOCK);
     CALLS.clear();
+    SCISSOR_ENABLED = false;
 }
 
 void set_host_versions(int xplane, int xplm, int host_id) {

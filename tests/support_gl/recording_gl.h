@@ -22,6 +22,7 @@ struct GlCall {
 std::vector<GlCall> recorded_gl_calls();
 // The recorded calls as text(), one per call.
 std::vector<std::string> recorded_gl_texts();
+// Also turns the recorded scissor test off.
 void clear_recorded_gl_calls();
 
 // What XPLMGetVersions reports; 12004, 410, 1 unless a test changes it.

@@ -23,6 +23,16 @@ void draw_rect(RectF r, Color3f c) {
     gl::end();
 }
 
+void draw_line(float x1, float y1, float x2, float y2, Color3f c, float width) {
+    set_untextured_graphics_state();
+    gl::line_width(width);
+    gl::color3f(c.r, c.g, c.b);
+    gl::begin(gl::LINES);
+    gl::vertex3f(x1, y1, 0);
+    gl::vertex3f(x2, y2, 0);
+    gl::end();
+}
+
 void draw_round_rect(RectF r, Color3f c) {
     constexpr float CORNER = 4.0f;
     set_untextured_graphics_state();

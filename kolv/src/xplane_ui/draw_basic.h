@@ -10,6 +10,8 @@ namespace kolv {
 void set_untextured_graphics_state();
 
 void draw_rect(RectF rect, Color3f color);
+// A straight line width pixels wide (the caret, outlines).
+void draw_line(float x1, float y1, float x2, float y2, Color3f color, float width = 1.0f);
 // Corners cut by a two-segment bevel 4 boxels deep.
 void draw_round_rect(RectF rect, Color3f color);
 // Solid inside, fading to transparent over width boxels towards rect's outer edge.

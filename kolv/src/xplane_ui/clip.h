@@ -1,0 +1,42 @@
+// Clipping drawing to rectangles of boxels: a stack of scissor boxes in window pixels, each box
+// the intersection of its rectangle with the box below it, so nested clips never draw outside
+// their parents. Main thread only, inside a draw callback.
+#pragma once
+
+#include "kolv/src/xplane_ui/geometry.h"
+
+#include <cstdint>
+
+namespace kolv {
+
+// A box in window pixels, (x1, y1) the lower-left and (x2, y2) the upper-right corner.
+struct PixelBox {
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    std::int32_t x2 = 0;
+    std::int32_t y2 = 0;
+
+    friend constexpr bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The window pixels that a boxel rectangle covers under the host's current model-view and
+// projection matrices and viewport (read anew on every call, since they change between windows
+// and with the UI scale). Without the host's view datarefs the rectangle is taken as pixels.
+PixelBox project_to_window_pixels(RectF rect);
+
+// Clips everything drawn until the matching pop_clip to rect, within the enclosing clip.
+void push_clip(RectF rect);
+// Returns to the enclosing clip; the outermost pop puts back the scissor state found before the
+// first push.
+void pop_clip();
+
+// push_clip for the life of a scope.
+class ClipScope {
+public:
+    explicit ClipScope(RectF rect) { push_clip(rect); }
+    ~ClipScope() { pop_clip(); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+};
+
+} // namespace kolv
