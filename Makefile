@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize fuzz setup configure build
+.PHONY: demo test sanitize fuzz package setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -48,3 +48,16 @@ fuzz: setup
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	./tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_TIME)
+
+# The release zip: a Release build linked against Debian 11's C library (the userland is made
+# once and kept under the build folder), proven to load and start there, then stripped and zipped.
+RELEASE = $(BUILD)-release
+FLOOR = $(CURDIR)/$(BUILD)/floor-sysroot
+package: setup
+	./scripts/floor_sysroot.sh $(FLOOR)
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTWK_BUILD_TESTS=OFF \
+		-DTWK_GLIBC_FLOOR_SYSROOT=$(FLOOR)
+	cmake --build $(RELEASE) -j$(JOBS) --target Tarnwick twk_floor_loader twk_unwind_probe
+	./tests/floor/check_floor.sh $(FLOOR) $(RELEASE)/Tarnwick/lin_x64/Tarnwick.xpl \
+		$(RELEASE)/bin/twk_floor_loader $(RELEASE)/twk_unwind_probe.so
+	./scripts/package.sh $(RELEASE)
