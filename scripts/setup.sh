@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build needs; only what is missing, and only as root.
+# "setup.sh windows" installs what the Windows cross-build and its Wine check need instead.
 set -e
 PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
 libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap"
+if [ "${1:-}" = windows ]; then
+  PKGS="cmake make pkg-config g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+fi
 # Elsewhere than on Debian the same libraries come by other names: say what is needed and let
 # CMake find what is installed.
 if ! command -v dpkg-query >/dev/null 2>&1; then
