@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -313,6 +315,21 @@ TEST_F(X11Clipboard, ADisplayThatGoesAwayOnlyFailsLaterOperations) {
     ASSERT_FALSE(again);
     EXPECT_TRUE(again.error_text().starts_with("Cannot connect to the X display"))
         << again.error_text();
+}
+
+TEST_F(X11Clipboard, AModuleUnloadedWhileItOwnsTheClipboardLeavesTheProcessWorking) {
+    for (int round = 0; round < 2; ++round) {
+        void* module = ::dlopen(CLIPBOARD_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << ::dlerror();
+        auto copy_text = reinterpret_cast<int (*)(const char*)>(::dlsym(module, "module_copy"));
+        ASSERT_NE(copy_text, nullptr);
+        const std::string text = "copied in round " + std::to_string(round);
+        ASSERT_EQ(copy_text(text.c_str()), 0);
+        EXPECT_EQ(xclip_out("UTF8_STRING"), text);
+        ASSERT_EQ(::dlclose(module), 0);
+        // Its connection went with it, and the selection with its owner.
+        EXPECT_NE(run_command({"xclip", "-o", "-selection", "clipboard"}).exit_code, 0);
+    }
 }
 
 } // namespace
