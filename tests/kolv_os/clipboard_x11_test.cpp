@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
@@ -50,9 +51,16 @@ std::string xclip_out(const std::string& target) {
     return run.out;
 }
 
+// xclip returns before its child owns the selection: this waits until the text is there.
 void xclip_in(const std::string& text, const std::string& target = "UTF8_STRING") {
     EXPECT_EQ(run_command({"xclip", "-i", "-selection", "clipboard", "-t", target}, text).exit_code,
               0);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (run_command({"xclip", "-o", "-selection", "clipboard", "-t", target}).out == text)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "xclip did not take the clipboard";
 }
 
 class X11Clipboard : public ::testing::Test {
@@ -176,10 +184,13 @@ TEST_F(X11Clipboard, AnEmptyClipboardIsAFailureWithAText) {
     EXPECT_EQ(pasted.error_text(), "The clipboard holds no text");
 }
 
-// A program that takes the clipboard and never reads its events.
-class SilentOwner {
+// Another program that takes the clipboard. Given a text, it answers the first `requests`
+// requests on a thread of its own, refusing UTF8_STRING and serving the text as STRING (Latin-1);
+// given none, it never reads its events at all.
+class OtherOwner {
 public:
-    SilentOwner() : display_(XOpenDisplay(nullptr)) {
+    explicit OtherOwner(std::optional<std::string> latin1 = std::nullopt, int requests = 0)
+        : display_(XOpenDisplay(nullptr)) {
         if (!display_)
             return;
         const Window window =
@@ -187,32 +198,9 @@ public:
         XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window,
                            CurrentTime);
         XSync(display_, False);
-    }
-    ~SilentOwner() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    SilentOwner(const SilentOwner&) = delete;
-    SilentOwner& operator=(const SilentOwner&) = delete;
-    bool ok() const { return display_ != nullptr; }
-
-private:
-    Display* display_;
-};
-
-// A program that offers its text only as Latin-1: it refuses UTF8_STRING and serves STRING,
-// answering the first `requests` requests on a thread of its own.
-class LatinOneOwner {
-public:
-    LatinOneOwner(std::string latin1, int requests) : display_(XOpenDisplay(nullptr)) {
-        if (!display_)
+        if (!latin1)
             return;
-        const Window window =
-            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window,
-                           CurrentTime);
-        XSync(display_, False);
-        thread_ = std::thread([this, latin1 = std::move(latin1), requests] {
+        thread_ = std::thread([this, latin1 = std::move(*latin1), requests] {
             for (int served = 0; served < requests;) {
                 XEvent event;
                 XNextEvent(display_, &event);
@@ -239,14 +227,14 @@ public:
             }
         });
     }
-    ~LatinOneOwner() {
+    ~OtherOwner() {
         if (thread_.joinable())
             thread_.join();
         if (display_)
             XCloseDisplay(display_);
     }
-    LatinOneOwner(const LatinOneOwner&) = delete;
-    LatinOneOwner& operator=(const LatinOneOwner&) = delete;
+    OtherOwner(const OtherOwner&) = delete;
+    OtherOwner& operator=(const OtherOwner&) = delete;
     bool ok() const { return display_ != nullptr; }
 
 private:
@@ -255,9 +243,9 @@ private:
 };
 
 TEST_F(X11Clipboard, AnOwnerWithoutUtf8IsAskedForLatinOne) {
-    LatinOneOwner owner("Stra\xDF"
-                        "e",
-                        2);
+    OtherOwner owner("Stra\xDF"
+                     "e",
+                     2);
     ASSERT_TRUE(owner.ok());
     auto pasted = paste(*clipboard);
     ASSERT_TRUE(pasted) << pasted.error_text();
@@ -268,7 +256,7 @@ TEST_F(X11Clipboard, AnOwnerWithoutUtf8IsAskedForLatinOne) {
 TEST_F(X11Clipboard, ASilentOwnerFailsThePasteAfterTheBoundedWait) {
     auto hurried = kolv::make_x11_clipboard({});
     {
-        SilentOwner owner;
+        OtherOwner owner;
         ASSERT_TRUE(owner.ok());
         for (int attempt = 0; attempt < 3; ++attempt) {
             auto pasted = paste(*hurried);

@@ -125,6 +125,10 @@ XclipRun run_xclip(std::vector<std::string> args, const std::string& input, bool
     return run;
 }
 
+XclipRun read_clipboard() {
+    return run_xclip({"-selection", "clipboard", "-o", "-t", "UTF8_STRING"}, "", true);
+}
+
 // False (after failing the script) when there is no display to reach.
 bool have_display(const char* command, ScriptContext& ctx) {
     const char* display = std::getenv("DISPLAY");
@@ -149,9 +153,21 @@ void register_clipboard_script_commands() {
             return false;
         if (!have_display("clipboard-set", ctx))
             return true;
-        const XclipRun run = run_xclip({"-selection", "clipboard", "-i"}, joined(a), false);
-        if (!run.failure.empty())
+        const std::string text = joined(a);
+        const XclipRun run = run_xclip({"-selection", "clipboard", "-i"}, text, false);
+        if (!run.failure.empty()) {
             ctx.fail("clipboard-set: " + run.failure);
+            return true;
+        }
+        // xclip may return before its child owns the selection: wait until the text is there.
+        const Clock::time_point deadline = Clock::now() + XCLIP_WAIT;
+        while (read_clipboard().out != text) {
+            if (Clock::now() >= deadline) {
+                ctx.fail("clipboard-set: the text did not reach the clipboard within 2 s");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return true;
     });
     register_script_command("expect-clipboard", [](Host&, Args a, ScriptContext& ctx) {
@@ -160,8 +176,7 @@ void register_clipboard_script_commands() {
         if (!have_display("expect-clipboard", ctx))
             return true;
         const std::string want = joined(a);
-        const XclipRun run =
-            run_xclip({"-selection", "clipboard", "-o", "-t", "UTF8_STRING"}, "", true);
+        const XclipRun run = read_clipboard();
         if (!run.failure.empty())
             ctx.fail("expect-clipboard: " + run.failure);
         else if (run.out != want)

@@ -271,6 +271,12 @@ struct Link {
         if (wake_fd >= 0)
             ::close(wake_fd);
     }
+    // Why a request ran out of time: the same text whichever side notices first.
+    std::string late_text(Job::Kind kind) const {
+        return concat(kind == Job::Kind::Get ? "The program holding the clipboard did not answer"
+                                             : "The X display did not answer",
+                      " within ", options.answer_wait.count(), " ms");
+    }
     void wake() const {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wake_fd, &one, sizeof one);
@@ -490,7 +496,7 @@ private:
 
     void expire_transfer() {
         if (transfer_ && Clock::now() >= deadline_of(*transfer_->job))
-            finish_transfer(make_error("The clipboard's owner did not answer in time"));
+            finish_transfer(make_error(link_->late_text(Job::Kind::Get)));
     }
 
     // Each piece that arrives gives the owner another answer wait, within the transfer limit.
@@ -660,10 +666,7 @@ private:
         link_->wake();
         while (!job->result) {
             if (Clock::now() >= job->deadline)
-                return make_error(concat(kind == Job::Kind::Get
-                                             ? "The program holding the clipboard did not answer"
-                                             : "The X display did not answer",
-                                         " within ", link_->options.answer_wait.count(), " ms"));
+                return make_error(link_->late_text(kind));
             link_->answered.wait_until(lock, job->deadline);
         }
         return std::move(*job->result);
