@@ -631,7 +631,9 @@ private:
         x_.send_event(conn_, 0, request.requestor, 0, wire.data());
     }
 
-    const Xcb& x_;
+    // A copy: the thread may outlive the library table while an unloading plug-in's statics are
+    // torn down.
+    const Xcb x_;
     std::shared_ptr<Link> link_;
     XcbConnection* conn_ = nullptr;
     XcbWindow window_ = 0;
@@ -703,7 +705,7 @@ public:
             thread_ = std::thread([worker = Worker(*xcb, link_)]() mutable { worker.run(); });
         }
         std::unique_lock lock(link_->mutex);
-        link_->answered.wait_for(lock, options_.answer_wait,
+        link_->answered.wait_for(lock, options_.connect_wait,
                                  [&] { return link_->state != Link::State::Connecting; });
         if (link_->state == Link::State::Connecting)
             return make_error("The X display did not answer");
