@@ -299,11 +299,6 @@ public:
     Worker(const Xcb& xcb, std::shared_ptr<Link> link) : x_(xcb), link_(std::move(link)) {}
 
     void run() {
-        // Signals belong to the simulator's threads; a write to a display that went away then
-        // fails with EPIPE here instead of raising SIGPIPE.
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
         std::string failure = connect();
         if (failure.empty()) {
             set_state(Link::State::Ready, "");
@@ -677,6 +672,22 @@ private:
     std::shared_ptr<Link> link_;
 };
 
+// Blocks every signal on the calling thread while it lives (threads inherit the mask).
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
 class X11Clipboard : public Clipboard {
 public:
     explicit X11Clipboard(const X11ClipboardOptions& options) : options_(options) {}
@@ -702,6 +713,10 @@ public:
                 link_.reset();
                 return make_error("Cannot make the X11 clipboard's wake-up descriptor");
             }
+            // Signals belong to the simulator's threads, so the new thread starts with all of
+            // them blocked; a write to a display that went away then fails with EPIPE there
+            // instead of raising SIGPIPE.
+            const SignalsBlocked blocked;
             thread_ = std::thread([worker = Worker(*xcb, link_)]() mutable { worker.run(); });
         }
         std::unique_lock lock(link_->mutex);
