@@ -124,6 +124,8 @@ TEST_F(X11Clipboard, PastesWhatOtherProgramsCopied) {
         {"a\nb\tc", "UTF8_STRING", "a\nb\tc"},
         // Invalid bytes become U+FFFD.
         {"x\xFF\xC3(y", "UTF8_STRING", "x\xEF\xBF\xBD\xEF\xBF\xBD(y"},
+        // NUL bytes arrive as they are; what a field keeps of them is the field's business.
+        {std::string("a\0b", 3), "UTF8_STRING", std::string("a\0b", 3)},
         // Text labelled as Latin-1.
         {"caf\xE9", "STRING", "caf\xC3\xA9"},
     };
