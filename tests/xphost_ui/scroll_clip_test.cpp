@@ -73,6 +73,18 @@ std::string text(Rgba p) {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
 
+// middle, expanding and filling, between two empty margins of the given size along axis.
+std::shared_ptr<kolv::SingleAxisLayoutContainer>
+between_margins(kolv::LayoutAxis axis, kolv::Size margin, std::shared_ptr<kolv::Widget> middle) {
+    auto spacer = std::make_shared<kolv::SpacerWidget>();
+    spacer->set_min_size(margin);
+    auto line = std::make_shared<kolv::SingleAxisLayoutContainer>(axis);
+    line->add(spacer, false, false);
+    line->add(std::move(middle), true, true);
+    line->add(spacer, false, false);
+    return line;
+}
+
 class ScrolledContainerClips : public UiTest, public ::testing::WithParamInterface<float> {
 protected:
     ScrolledContainerClips() : UiTest(scaled_host(GetParam())) {}
@@ -87,20 +99,8 @@ protected:
             kolv::gl::load_gl_functions();
             container = kolv::ScrollContainer::create();
             // Margins all round, so there is window beside, above and below the container.
-            auto side = std::make_shared<kolv::SpacerWidget>();
-            side->set_min_size({40, 0});
-            auto row =
-                std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
-            row->add(side, false, false);
-            row->add(container, true, true);
-            row->add(side, false, false);
-            auto margin = std::make_shared<kolv::SpacerWidget>();
-            margin->set_min_size({0, 60});
-            auto root =
-                std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-            root->add(margin, false, false);
-            root->add(row, true, true);
-            root->add(margin, false, false);
+            auto row = between_margins(kolv::LayoutAxis::Horizontal, {40, 0}, container);
+            auto root = between_margins(kolv::LayoutAxis::Vertical, {0, 60}, row);
             window = std::make_unique<kolv::Window>();
             window->set_top_level_widget(root);
             window->set_bounds({400, 800, 900, 200});
