@@ -103,10 +103,15 @@ protected:
             auto root = between_margins(kolv::LayoutAxis::Vertical, {0, 60}, row);
             window = std::make_unique<kolv::Window>();
             window->set_top_level_widget(root);
-            window->set_bounds({400, 800, 900, 200});
+            // Small enough for the desktop of a 1080-pixel screen at UI scale 2.
+            int left = 0, top = 0, right = 0, bottom = 0;
+            XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+            origin = {left, bottom};
+            window->set_bounds({left + 100, bottom + 450, left + 400, bottom + 50});
         });
         frame();
-        ASSERT_EQ(container->get_bounds(), (kolv::Rect{450, 730, 850, 270}));
+        ASSERT_EQ(container->get_bounds(), (kolv::Rect{origin.first + 150, origin.second + 380,
+                                                       origin.first + 350, origin.second + 120}));
         reference = screenshot("empty.png");
         ASSERT_FALSE(reference.empty());
     }
@@ -194,6 +199,8 @@ protected:
         }
     }
 
+    // The desktop's lower-left corner in boxels.
+    std::pair<int, int> origin;
     std::shared_ptr<kolv::ScrollContainer> container;
     std::unique_ptr<kolv::Window> window;
     PngImage reference;
@@ -206,17 +213,21 @@ TEST_P(ScrolledContainerClips, ByTheWheelAndByAThumbDragThatLeavesTheBar) {
     ASSERT_TRUE(container->scroll_bar_visible());
     expect_clipped_at(screenshot("start.png"), 0);
 
-    EXPECT_TRUE(host.windows().wheel(650, 500, -20));
+    const kolv::Rect view = container->get_bounds();
+    EXPECT_TRUE(
+        host.windows().wheel((view.left + view.right) / 2, (view.top + view.bottom) / 2, -20));
     frame();
     expect_clipped_at(screenshot("wheel.png"), 160);
 
-    // Pressed on the thumb, dragged off the bar and below the window, released there.
+    // Pressed on the thumb (160 of 740 down a travel of 240), dragged off the bar and below the
+    // window, released there.
     const kolv::Rect bar = container->scroll_bar().bounds();
-    EXPECT_TRUE(host.windows().mouse_down(845, 590));
-    host.windows().mouse_drag(600, 150);
-    host.windows().mouse_up(600, 150);
+    EXPECT_TRUE(host.windows().mouse_down(bar.left + 5, bar.top - 62));
+    EXPECT_EQ(container->scroll_distance(), 160);
+    host.windows().mouse_drag(view.left + 50, origin.second + 20);
+    host.windows().mouse_up(view.left + 50, origin.second + 20);
     frame();
-    expect_clipped_at(screenshot("dragged.png"), 540);
+    expect_clipped_at(screenshot("dragged.png"), 740);
     EXPECT_EQ(bar, container->scroll_bar().bounds());
 }
 
