@@ -25,6 +25,11 @@ float thumb_height(Rect bar) {
                       static_cast<float>(VerticalScrollBar::THUMB_HEIGHT));
 }
 
+// How far the thumb's top moves from one end of the bar to the other.
+float thumb_travel(Rect bar) {
+    return static_cast<float>(std::int64_t{bar.top} - bar.bottom) - thumb_height(bar);
+}
+
 // Content space drawn dy higher, undone even when the contents throw, so the host's matrix
 // never leaks into what is drawn after us.
 class ShiftScope {
@@ -42,7 +47,7 @@ private:
 
 void VerticalScrollBar::draw() const {
     const float thumb = thumb_height(bounds_);
-    const float travel = static_cast<float>(std::int64_t{bounds_.top} - bounds_.bottom) - thumb;
+    const float travel = thumb_travel(bounds_);
     // A distance beyond the ends (scroll_into_view does not clamp) keeps the thumb on the bar.
     const float y_top = static_cast<float>(bounds_.top) - travel * unit_clamp(scroll_fraction_);
     const RectF b = bounds_.cast<float>();
@@ -51,7 +56,7 @@ void VerticalScrollBar::draw() const {
 
 UIHandlerResponse VerticalScrollBar::left_click(std::int32_t, std::int32_t y, MouseStatus) const {
     const float thumb = thumb_height(bounds_);
-    const float travel = static_cast<float>(std::int64_t{bounds_.top} - bounds_.bottom) - thumb;
+    const float travel = thumb_travel(bounds_);
     const float top = static_cast<float>(bounds_.top);
     const float pointer = static_cast<float>(y);
     float fraction = 0.0f;
