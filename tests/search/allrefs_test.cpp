@@ -2,6 +2,7 @@
 // deprecated names and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
 
+#include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,12 +78,19 @@ TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
     EXPECT_EQ(created[0]->get_name(), "a/x");
 }
 
-TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWork) {
-    const std::string huge = "big/" + std::string(1 << 20, 'x');
+TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWorkUpToTheLimit) {
+    kolv::init_xplog("Tarnwick");
+    const std::string longest = "big/" + std::string(twk::MAX_NAME_BYTES - 4, 'x');
+    const std::string huge = longest + "y";
+    define_float(longest);
     define_float(huge);
     const auto created =
-        refs.add(Names{std::string("a/\0b", 4), "a/\xC3", "", huge, huge + "y"}, RefSource::Plugin);
+        refs.add(Names{std::string("a/\0b", 4), "a/\xC3", "", longest, longest + "z", huge},
+                 RefSource::Plugin);
     ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->get_name(), longest);
+    EXPECT_TRUE(host.log_contains("Tarnwick:WARN - Refused 2 names longer than 4096 bytes from "
+                                  "source Plugin"));
     SearchParams p;
     p.set_search_terms("XXXXXXXX");
     EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->len(), 1u);
