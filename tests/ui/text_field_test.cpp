@@ -700,13 +700,13 @@ TEST_F(TextField, FocusedFieldDrawsItsCaretInsideAClip) {
     EXPECT_EQ(calls_named("glLineWidth").at(0).args, std::vector<double>{1});
     EXPECT_EQ(calls_named("glTranslatef").at(0).args, (std::vector<double>{108, 422, 0}));
 
-    // Clipped to the field, and the scissor test put back as it was found (off).
+    // Clipped inside the field's edges, and the scissor test put back as it was found (off).
     const auto scissors = calls_named("glScissor");
     ASSERT_EQ(scissors.size(), 1u);
-    EXPECT_EQ(scissors[0].args, (std::vector<double>{100, 400, 300, 30}));
+    EXPECT_EQ(scissors[0].args, (std::vector<double>{104, 400, 292, 30}));
     const auto texts = twk_test::recorded_gl_texts();
     const auto first_scissor =
-        std::find(texts.begin(), texts.end(), "glScissor(100, 400, 300, 30)");
+        std::find(texts.begin(), texts.end(), "glScissor(104, 400, 292, 30)");
     const auto caret_line = std::find(texts.begin(), texts.end(), "glBegin(1)");
     const auto disable = std::find(texts.begin(), texts.end(), "glDisable(3089)");
     EXPECT_LT(first_scissor, caret_line);
@@ -849,7 +849,7 @@ TEST_F(TextField, LongTextScrollsToKeepTheCaretVisible) {
     twk_test::clear_recorded_gl_calls();
     field->draw(field->get_bounds());
     EXPECT_EQ(calls_named("glTranslatef").at(0).args[0], 108 - field->scroll_x());
-    EXPECT_EQ(calls_named("glScissor").at(0).args, (std::vector<double>{100, 400, 100, 30}));
+    EXPECT_EQ(calls_named("glScissor").at(0).args, (std::vector<double>{104, 400, 92, 30}));
 }
 
 TEST_F(TextField, ClicksInAScrolledFieldLandOnTheTextUnderThePointer) {

@@ -21,6 +21,8 @@ constexpr std::uint32_t FIELD_HEIGHT = 30;
 // 2 boxels in.
 constexpr float TEXT_INSET = 8.0f;
 constexpr float CLICK_INSET = 2.0f;
+// Text scrolled out of view disappears this far in from the field's sides.
+constexpr float CLIP_INSET = 4.0f;
 // The caret and the selection span these heights above the bottom edge.
 constexpr float CARET_BOTTOM = 7.0f;
 constexpr float CARET_TOP = 23.0f;
@@ -33,22 +35,13 @@ bool is_control(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-// Keys the host reports with a byte that is no character to insert.
+// Keys the host reports with a byte that is no character to insert. Other keys without a
+// character (Print, Help, ...) come with a control byte.
 bool carries_character(char32_t key, std::uint8_t virtual_key) {
     if (is_control(key) || key > 0x10FFFF || (key >= 0xD800 && key <= 0xDFFF))
         return false;
-    switch (virtual_key) {
-    case XPLM_VK_CLEAR:
-    case XPLM_VK_SELECT:
-    case XPLM_VK_PRINT:
-    case XPLM_VK_EXECUTE:
-    case XPLM_VK_SNAPSHOT:
-    case XPLM_VK_INSERT:
-    case XPLM_VK_HELP:
-        return false;
-    default:
-        return virtual_key < XPLM_VK_F1 || virtual_key > XPLM_VK_F12;
-    }
+    const bool function_key = virtual_key >= XPLM_VK_F1 && virtual_key <= XPLM_VK_F12;
+    return !function_key && virtual_key != XPLM_VK_INSERT;
 }
 
 struct Insertion {
@@ -423,9 +416,9 @@ void TextFieldWidget::draw(Rect) {
     if (invalid_)
         draw_rect(RectF{b.left + 4, b.bottom + 3, b.right - 4, b.bottom + 1}, INVALID_MARK);
 
-    // Long contents scroll and are cut at the field's edges instead of running over its
-    // neighbours.
-    const ClipScope clip(b);
+    // Long contents scroll and are cut inside the field's bevelled edges instead of running over
+    // its neighbours.
+    const ClipScope clip(RectF{b.left + CLIP_INSET, b.top, b.right - CLIP_INSET, b.bottom});
     const float x0 = b.left + TEXT_INSET - scroll_x_;
     if (focused) {
         if (selection_start_ == selection_end_) {
