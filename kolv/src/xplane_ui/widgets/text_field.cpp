@@ -57,7 +57,9 @@ Insertion clean_pasted_text(std::string_view bytes, std::size_t room) {
     Insertion out;
     out.text.reserve(std::min(bytes.size(), room * 4));
     while (!bytes.empty()) {
-        const Utf8CodePoint next = utf8_decode_next(bytes);
+        // ASCII, nearly all of any clipboard, needs no decoding.
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        const Utf8CodePoint next = byte < 0x80 ? Utf8CodePoint{byte, 1} : utf8_decode_next(bytes);
         bytes.remove_prefix(next.length);
         const char32_t c = next.code_point == U'\n' ? U' ' : next.code_point;
         if (is_control(c))
@@ -302,10 +304,8 @@ UIHandlerResponse TextFieldWidget::delete_forward() {
 
 UIHandlerResponse TextFieldWidget::type(char32_t key) {
     std::string text;
-    const bool room = length_ - (selection_end_ - selection_start_) < MAX_TYPED_CHARACTERS;
-    if (room)
-        append_utf8(text, key);
-    return replace_selection(text, room ? 1 : 0);
+    append_utf8(text, key);
+    return replace_selection(text, 1);
 }
 
 UIHandlerResponse TextFieldWidget::replace_selection(std::string_view text, std::size_t count) {
@@ -367,12 +367,9 @@ UIHandlerResponse TextFieldWidget::paste() {
         TWK_ERROR("Error accessing clipboard contents: ", text.error_text());
         return Handled{};
     }
-    const std::size_t kept = length_ - (selection_end_ - selection_start_);
-    const std::size_t room = kept < MAX_TYPED_CHARACTERS ? MAX_TYPED_CHARACTERS - kept : 0;
-    const Insertion insertion = clean_pasted_text(*text, room);
+    const Insertion insertion = clean_pasted_text(*text, MAX_PASTED_CHARACTERS);
     if (insertion.shortened)
-        TWK_WARN("Pasted text cut to ", insertion.count, " characters; a text field holds ",
-                 MAX_TYPED_CHARACTERS);
+        TWK_WARN("Pasted text cut to its first ", MAX_PASTED_CHARACTERS, " characters");
     return replace_selection(insertion.text, insertion.count);
 }
 
