@@ -291,11 +291,11 @@ TEST_F(TextField, EveryCaretChangeRestartsTheBlinkAndPlacesTheCaret) {
         std::size_t start;
         std::size_t end;
     };
+    // The second and the fifth step cannot move anything and still restart the blink.
     const Step steps[] = {
-        {key(XPLM_VK_LEFT, D | S), 0, 1}, // nothing can move: start is 0 after this one
-        {key(XPLM_VK_LEFT, D | S), 0, 1}, {key(XPLM_VK_RIGHT, D | S), 0, 2},
-        {key(XPLM_VK_END), 4, 4},         {key(XPLM_VK_RIGHT), 4, 4},
-        {key(XPLM_VK_HOME, D | S), 0, 4},
+        {key(XPLM_VK_LEFT, D | S), 0, 1},  {key(XPLM_VK_LEFT, D | S), 0, 1},
+        {key(XPLM_VK_RIGHT, D | S), 0, 2}, {key(XPLM_VK_END), 4, 4},
+        {key(XPLM_VK_RIGHT), 4, 4},        {key(XPLM_VK_HOME, D | S), 0, 4},
     };
     for (const Step& step : steps) {
         now += 1.0f;

@@ -153,7 +153,8 @@ float TextFieldWidget::caret_position_x(std::size_t position) const {
 }
 
 void TextFieldWidget::keep_caret_visible() {
-    const float view = static_cast<float>(bounds_.right - bounds_.left) - 2 * TEXT_INSET;
+    const float view =
+        static_cast<float>(bounds_.right) - static_cast<float>(bounds_.left) - 2 * TEXT_INSET;
     const float caret = active_end_ == ActiveEnd::Start ? start_x_ : end_x_;
     const std::vector<float>& m = rendered_contents_.measurements();
     const float text_right = m.empty() ? 0.0f : *std::max_element(m.begin(), m.end());
@@ -327,32 +328,28 @@ std::string TextFieldWidget::selected_text() const {
     return contents_.substr(from, utf8_offset(contents_, selection_end_) - from);
 }
 
-void TextFieldWidget::copy() {
-    if (selection_start_ == selection_end_)
-        return;
+bool TextFieldWidget::put_selection_on_clipboard() const {
     auto context = open_clipboard();
     if (!context) {
         TWK_ERROR("Error accessing clipboard: ", context.error_text());
-        return;
-    }
-    const auto set = (*context)->set_text(selected_text());
-    if (!set)
-        TWK_ERROR("Failed to set clipboard contents: ", set.error_text());
-}
-
-UIHandlerResponse TextFieldWidget::cut() {
-    if (selection_start_ == selection_end_)
-        return Handled{};
-    auto context = open_clipboard();
-    if (!context) {
-        TWK_ERROR("Error accessing clipboard: ", context.error_text());
-        return Handled{};
+        return false;
     }
     const auto set = (*context)->set_text(selected_text());
     if (!set) {
         TWK_ERROR("Failed to set clipboard contents: ", set.error_text());
-        return Handled{};
+        return false;
     }
+    return true;
+}
+
+void TextFieldWidget::copy() {
+    if (selection_start_ != selection_end_)
+        static_cast<void>(put_selection_on_clipboard());
+}
+
+UIHandlerResponse TextFieldWidget::cut() {
+    if (selection_start_ == selection_end_ || !put_selection_on_clipboard())
+        return Handled{};
     return replace_selection({}, 0);
 }
 

@@ -90,6 +90,8 @@ private:
     // re-prepares: the common end of every edit.
     UIHandlerResponse replace_selection(std::string_view text, std::size_t count);
     std::string selected_text() const;
+    // False (with the failure logged) when the clipboard could not take the text.
+    bool put_selection_on_clipboard() const;
     void move_caret(std::size_t position);
     float caret_position_x(std::size_t position) const;
     void keep_caret_visible();
