@@ -35,8 +35,8 @@ bool is_control(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-// Keys the host reports with a byte that is no character to insert. Other keys without a
-// character (Print, Help, ...) come with a control byte.
+// Keys that carry no character to insert: control bytes (also NUL, which would cut every title
+// and search made from the contents), the function keys and Insert.
 bool carries_character(char32_t key, std::uint8_t virtual_key) {
     if (is_control(key) || key > 0x10FFFF || (key >= 0xD800 && key <= 0xDFFF))
         return false;
@@ -51,8 +51,8 @@ struct Insertion {
 };
 
 // Pasted bytes as characters a single-line field can hold: ill-formed UTF-8 repaired, line
-// feeds as blanks, other control characters dropped, at most room characters. One pass that
-// stops once the room is used up, so the size of the clipboard costs nothing beyond it.
+// feeds as blanks, other control characters dropped, at most room characters. One pass, which
+// stops once the room is used up.
 Insertion clean_pasted_text(std::string_view bytes, std::size_t room) {
     Insertion out;
     out.text.reserve(std::min(bytes.size(), room * 4));
