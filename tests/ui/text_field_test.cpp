@@ -572,7 +572,7 @@ TEST_F(TextField, HostileInputKeepsTheInvariants) {
     }
 }
 
-// Caret placement: the nearest caret position to x − left − 2 (the text itself is drawn 8 in).
+// Caret placement: the nearest caret position to x − left − 8, where the text is drawn.
 struct Click {
     MouseStatus status;
     // The click lands on this caret position's x, rounded to a whole boxel, plus the offset.
@@ -592,7 +592,7 @@ TEST_F(TextField, ClicksPlaceTheCaretAndDragsSelect) {
     const std::vector<float> m = field->rendered_contents().measurements();
     ASSERT_EQ(m.size(), 8u);
     auto x_of = [&](const Click& c) {
-        return static_cast<std::int32_t>(std::lround(100 + 2 + m[c.position])) + c.offset;
+        return static_cast<std::int32_t>(std::lround(100 + 8 + m[c.position])) + c.offset;
     };
     using M = MouseStatus;
     const ClickCase cases[] = {
@@ -628,7 +628,7 @@ TEST_F(TextField, ClickHalfwayBetweenTwoPositionsTakesTheFirst) {
             if (m[i] == m[i + 1] || middle != std::floor(middle))
                 continue;
             EXPECT_TRUE(
-                field->left_click(100 + 2 + static_cast<std::int32_t>(middle), 0, MouseStatus::Down)
+                field->left_click(100 + 8 + static_cast<std::int32_t>(middle), 0, MouseStatus::Down)
                     .evaluate());
             EXPECT_EQ(field->selection_start(), i) << text;
             return;
@@ -863,7 +863,7 @@ TEST_F(TextField, ClicksInAScrolledFieldLandOnTheTextUnderThePointer) {
     const std::vector<float>& m = field->rendered_contents().measurements();
     // A click that, without the scroll, would land near the start of the text.
     const float target = m[30];
-    const auto x = static_cast<std::int32_t>(std::lround(100 + 2 + target - scroll));
+    const auto x = static_cast<std::int32_t>(std::lround(100 + 8 + target - scroll));
     EXPECT_TRUE(field->left_click(x, 0, MouseStatus::Down).evaluate());
     const std::size_t hit = field->selection_start();
     EXPECT_NEAR(m[hit], target, 5.0f);

@@ -18,9 +18,8 @@ namespace {
 
 constexpr std::uint32_t FIELD_HEIGHT = 30;
 // The text is drawn 8 boxels in from the left and down from the top; clicks are measured from
-// 2 boxels in.
+// the same place, so the caret lands where the user clicked.
 constexpr float TEXT_INSET = 8.0f;
-constexpr float CLICK_INSET = 2.0f;
 // Text scrolled out of view disappears this far in from the field's sides.
 constexpr float CLIP_INSET = 4.0f;
 // The caret and the selection span these heights above the bottom edge.
@@ -372,7 +371,7 @@ UIHandlerResponse TextFieldWidget::paste() {
 
 UIHandlerResponse TextFieldWidget::left_click(std::int32_t x, std::int32_t, MouseStatus status) {
     const float d =
-        static_cast<float>(x) - static_cast<float>(bounds_.left) - CLICK_INSET + scroll_x_;
+        static_cast<float>(x) - static_cast<float>(bounds_.left) - TEXT_INSET + scroll_x_;
     const std::vector<float>& m = rendered_contents_.measurements();
     std::size_t nearest = 0;
     float best = 1e8f;
