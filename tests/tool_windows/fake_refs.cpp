@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +22,10 @@ std::deque<FakeRef>& refs() {
     static std::deque<FakeRef> r;
     return r;
 }
+std::unordered_map<std::string, FakeRef*>& by_name() {
+    static std::unordered_map<std::string, FakeRef*> m;
+    return m;
+}
 std::deque<std::string>& commands() {
     static std::deque<std::string> c;
     return c;
@@ -32,10 +36,12 @@ std::vector<std::string>& calls() {
 }
 
 FakeRef* find(const std::string& name) {
-    for (auto& ref : refs())
-        if (ref.name == name)
-            return &ref;
-    return nullptr;
+    const auto found = by_name().find(name);
+    return found == by_name().end() ? nullptr : found->second;
+}
+void define(FakeRef ref) {
+    refs().push_back(std::move(ref));
+    by_name()[refs().back().name] = &refs().back();
 }
 FakeRef* ref(XPLMDataRef handle) {
     return static_cast<FakeRef*>(handle);
@@ -47,14 +53,15 @@ namespace fake_refs {
 
 void reset() {
     refs().clear();
+    by_name().clear();
     commands().clear();
     calls().clear();
 }
 void define_float(const std::string& name, float value, bool writable) {
-    refs().push_back({name, xplmType_Float, writable, value, {}});
+    define({name, xplmType_Float, writable, value, {}});
 }
 void define_float_array(const std::string& name, std::vector<float> values, bool writable) {
-    refs().push_back({name, xplmType_FloatArray, writable, 0.0f, std::move(values)});
+    define({name, xplmType_FloatArray, writable, 0.0f, std::move(values)});
 }
 void define_command(const std::string& name) {
     commands().push_back(name);
