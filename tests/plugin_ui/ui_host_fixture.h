@@ -20,18 +20,19 @@
 
 namespace twk_test {
 
-// Records the windows it was asked to open; its clock stands still until a test moves it.
+// Records the windows it was asked to open; its clock runs ahead by what the test says.
 class TestWindowHost : public twk::ToolWindowHost {
 public:
     std::shared_ptr<twk::RefRecords> get_refs() const override { return refs; }
     void open_ref_window(const std::shared_ptr<twk::RefRecord>& record) override {
         opened.push_back(record->get_name());
     }
-    twk::TimePoint now() const override { return clock; }
+    // Real time moved on by the test, since records note their changes on the real clock.
+    twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
 
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     std::vector<std::string> opened;
-    twk::TimePoint clock = twk::Clock::now();
+    twk::Clock::duration ahead{};
 };
 
 class ToolWindowTest : public ::testing::Test {
@@ -65,6 +66,16 @@ protected:
             as_plugin([&] { windows.run_frame(); });
             host.run_frame();
         }
+    }
+
+    // The centre of a widget, where a click lands on it.
+    static std::pair<int, int> centre(const kolv::Widget& widget) {
+        const kolv::Rect b = widget.get_bounds();
+        return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    }
+    // The root's n-th child.
+    static std::shared_ptr<kolv::Widget> child(const kolv::Window& window, std::size_t n) {
+        return window.top_level_widget()->widgets().at(n).widget;
     }
 
     xphost::Host host{bare_host()};

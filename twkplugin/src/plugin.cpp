@@ -12,7 +12,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
-#include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/ui/command_window.h"
 
 #include <array>
 #include <cstring>
@@ -267,7 +267,12 @@ void TWKPlugin::set_update_rate(float rate) {
 }
 
 void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
-    TWK_DEBUG("No details window for ", record->get_name());
+    if (!record)
+        return;
+    if (record->get_value().kind() == RefValue::Kind::Command)
+        windows_.add(CommandWindow::create(record, self_ref_));
+    else
+        TWK_DEBUG("No details window for ", record->get_name());
 }
 
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
