@@ -14,6 +14,7 @@ struct State {
     std::optional<int> vr_types = xplmType_Int;
     int vr_value = 0;
     XPLMWindowID focused = nullptr;
+    float elapsed = 0.0f;
 };
 
 State& state() {
@@ -47,6 +48,10 @@ void set_screen_bounds(kolv::Rect bounds) {
 void set_vr_dataref(std::optional<int> types, int value) {
     state().vr_types = types;
     state().vr_value = value;
+}
+
+void set_elapsed_time(float seconds) {
+    state().elapsed = seconds;
 }
 
 FakeWindow& window(XPLMWindowID id) {
@@ -106,6 +111,14 @@ XPLM_API XPLMDataTypeID XPLMGetDataRefTypes(XPLMDataRef ref) {
 
 XPLM_API int XPLMGetDatai(XPLMDataRef ref) {
     return ref == &VR_DATAREF_TAG ? state().vr_value : 0;
+}
+
+// No array datarefs exist here, so the clip stack finds no view datarefs and never reads these.
+XPLM_API int XPLMGetDatavf(XPLMDataRef, float*, int, int) {
+    return 0;
+}
+XPLM_API int XPLMGetDatavi(XPLMDataRef, int*, int, int) {
+    return 0;
 }
 
 XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* params) {
@@ -172,4 +185,8 @@ XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) {
 XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     state().focused = id;
     record("XPLMTakeKeyboardFocus");
+}
+
+XPLM_API float XPLMGetElapsedTime(void) {
+    return state().elapsed;
 }

@@ -25,6 +25,9 @@ void set_screen_bounds(kolv::Rect bounds);
 // Absent: sim/graphics/VR/enabled does not exist; otherwise its type bits and value.
 void set_vr_dataref(std::optional<int> types, int value = 0);
 
+// What XPLMGetElapsedTime reports; 0 after a reset.
+void set_elapsed_time(float seconds);
+
 FakeWindow& window(XPLMWindowID id);
 XPLMWindowID focused_window();
 
