@@ -199,14 +199,6 @@ XPLM_API int XPLMGetDatai(XPLMDataRef ref) {
     return ref == &VR_DATAREF_TAG ? state().vr_value : 0;
 }
 
-// No array datarefs exist here, so the clip stack finds no view datarefs and never reads these.
-XPLM_API int XPLMGetDatavf(XPLMDataRef, float*, int, int) {
-    return 0;
-}
-XPLM_API int XPLMGetDatavi(XPLMDataRef, int*, int, int) {
-    return 0;
-}
-
 XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* params) {
     State& s = state();
     auto w = std::make_unique<FakeWindow>();
