@@ -7,6 +7,7 @@
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "xphost/src/commands.h"
+#include "xphost/src/datarefs.h"
 #include "xphost/src/windows.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,23 @@ TEST_F(PluginWindows, OpenRefWindowOpensANewCommandWindowOnEveryCall) {
     for (const auto& w : host().windows().list())
         shown += w.title == "Command: pause_toggle" && w.visible;
     EXPECT_EQ(shown, 2);
+}
+
+TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {
+    host().datarefs().define("sim/cockpit2/gauges/airspeed_kts", xphost::DataType::Float, true);
+    auto record = as_plugin([] {
+        return twk::RefRecord::make_dataref("sim/cockpit2/gauges/airspeed_kts",
+                                            twk::RefSource::Xplane);
+    });
+    ASSERT_NE(record, nullptr);
+    as_plugin([&] { plugin->open_ref_window(record); });
+    frame();
+    ASSERT_EQ(plugin->windows().list().size(), 1u);
+    EXPECT_NE(host().windows().find_by_title("Dataref: airspeed_kts"), nullptr);
+    // Closed by the user: gone from the plug-in's windows at the next frame.
+    host().windows().close(host().windows().find_by_title("Dataref: airspeed_kts"));
+    frame();
+    EXPECT_TRUE(plugin->windows().list().empty());
 }
 
 TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {

@@ -13,6 +13,7 @@
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/dataref_window.h"
 
 #include <array>
 #include <cstring>
@@ -272,7 +273,7 @@ void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
     if (record->get_value().kind() == RefValue::Kind::Command)
         windows_.add(CommandWindow::create(record, self_ref_));
     else
-        TWK_DEBUG("No details window for ", record->get_name());
+        windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
