@@ -100,10 +100,13 @@ TEST_F(CommandWindowTest, AHoldEndsWhenItsWindowIsClosedOrDropped) {
     const auto [x, y] = centre(*press(*window));
     ASSERT_TRUE(host.windows().mouse_down(x, y));
     ASSERT_TRUE(held());
+    kolv::set_log_level(kolv::LogLevel::Debug);
     host.windows().close(window->get_window()->window_id());
     window.reset();
     frame();
+    kolv::set_log_level(kolv::LogLevel::Info);
     EXPECT_FALSE(held());
+    EXPECT_TRUE(host.log_contains("Ending sim/test/close: its window went away while it was held"));
     EXPECT_TRUE(windows.list().empty());
     // The release that follows reaches no window and ends nothing twice.
     host.windows().mouse_up(x, y);

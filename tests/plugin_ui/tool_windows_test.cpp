@@ -4,6 +4,7 @@
 
 #include "kolv/src/xplane_ui/widgets/text.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -101,6 +102,42 @@ TEST_F(ToolWindowsPass, SavedLayoutsComeFromOpenReopenableWindowsInOpeningOrder)
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].search_term, "first");
     EXPECT_EQ(saved[1].search_term, "last");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDesktop) {
+    using twk::restored_window_bounds;
+    const kolv::Rect desktop{0, 1080, 1920, 0};
+    const kolv::Size fallback{400, 300};
+    constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* what;
+        kolv::Rect saved;
+        kolv::Rect expected;
+    };
+    for (const Case& c : {
+             Case{"on the desktop", {100, 800, 500, 500}, {100, 800, 500, 500}},
+             Case{"off to the right", {5000, 800, 5400, 500}, {1520, 800, 1920, 500}},
+             Case{"below the desktop", {100, -2000, 500, -2300}, {100, 300, 500, 0}},
+             Case{"partly above", {100, 1200, 500, 900}, {100, 1080, 500, 780}},
+             Case{"of zero size", {100, 800, 100, 800}, {100, 800, 500, 500}},
+             Case{"inside out", {500, 500, 100, 800}, {500, 500, 900, 200}},
+             Case{"larger than the desktop", {-10, 3000, 4000, -10}, {0, 1080, 1920, 0}},
+             Case{"at the far ends of the range", {MIN, MAX, MAX, MIN}, {0, 1080, 1920, 0}},
+             Case{"all at the minimum", {MIN, MIN, MIN, MIN}, {0, 300, 400, 0}},
+         }) {
+        EXPECT_EQ(restored_window_bounds(c.saved, desktop, fallback), c.expected) << c.what;
+    }
+    // A desktop whose origin is not at zero (monitors left of and below the main one).
+    EXPECT_EQ(restored_window_bounds({0, 0, 0, 0}, {-1920, 1080, 1920, -200}, fallback),
+              (kolv::Rect{0, 100, 400, -200}));
+    EXPECT_EQ(
+        restored_window_bounds({-5000, 100, -4600, -200}, {-1920, 1080, 1920, -200}, fallback),
+        (kolv::Rect{-1920, 100, -1520, -200}));
 }
 
 } // namespace

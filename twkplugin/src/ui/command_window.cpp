@@ -30,6 +30,11 @@ CommandWindow::CommandWindow(std::shared_ptr<RefRecord> command, std::weak_ptr<T
       host_(std::move(host)), hold_(std::make_shared<CommandHold>(command_)) {}
 
 CommandWindow::~CommandWindow() {
+    if (!hold_->held())
+        return;
+    if (const auto host = host_.lock())
+        host->log(kolv::LogLevel::Debug,
+                  "Ending " + command_->get_name() + ": its window went away while it was held");
     hold_->end();
 }
 

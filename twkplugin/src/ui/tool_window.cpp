@@ -1,6 +1,8 @@
 // The per-frame pass over the open tool windows.
 #include "twkplugin/src/ui/tool_window.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 namespace twk {
@@ -19,6 +21,25 @@ template <class F> void guarded(const char* step, F&& f) {
 }
 
 } // namespace
+
+kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size) {
+    // 64-bit throughout: saved values span the whole 32-bit range.
+    using I = std::int64_t;
+    const I desk_w = std::max<I>(0, I{desktop.right} - desktop.left);
+    const I desk_h = std::max<I>(0, I{desktop.top} - desktop.bottom);
+    I w = I{saved.right} - saved.left;
+    I h = I{saved.top} - saved.bottom;
+    if (w <= 0 || h <= 0) {
+        w = default_size.width;
+        h = default_size.height;
+    }
+    w = std::min(w, desk_w);
+    h = std::min(h, desk_h);
+    const I left = std::clamp<I>(saved.left, desktop.left, I{desktop.right} - w);
+    const I top = std::clamp<I>(saved.top, I{desktop.bottom} + h, desktop.top);
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+            static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top - h)};
+}
 
 ToolWindows::~ToolWindows() {
     clear();

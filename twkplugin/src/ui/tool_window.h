@@ -50,6 +50,12 @@ public:
     }
 };
 
+// Where a window restored from a saved layout goes, given the desktop's bounds: the saved
+// bounds where they are usable. A saved window of no size (or turned inside out) takes
+// default_size at its saved top-left corner; one larger than the desktop is cut to it; one that
+// lies partly or wholly off the desktop is moved onto it. The saved file may hold anything.
+kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
+
 // The open tool windows in opening order, and the pass the frame driver runs over them.
 class ToolWindows {
 public:
