@@ -492,7 +492,7 @@ TEST_F(TextField, PastedNulBytesNeverReachTheContents) {
     EXPECT_EQ(field->character_count(), 2u);
 }
 
-TEST_F(TextField, HugePasteIsCutToTheFieldsCapacity) {
+TEST_F(TextField, HugePasteIsCutToItsFirstCharacters) {
     // 10 MB of text, NULs and broken sequences.
     std::string huge;
     huge.reserve(10u << 20);
@@ -503,22 +503,25 @@ TEST_F(TextField, HugePasteIsCutToTheFieldsCapacity) {
     press(key(XPLM_VK_RIGHT));
     const Outcome out = press(key(XPLM_VK_V, D | C, 0));
     EXPECT_EQ(out.tag, Tag::Deferred);
-    const std::size_t max = TextFieldWidget::MAX_TYPED_CHARACTERS;
-    EXPECT_EQ(field->character_count(), max);
-    EXPECT_EQ(utf8_length(field->get_contents()), max);
-    EXPECT_EQ(field->rendered_contents().measurements().size(), max + 1);
-    EXPECT_EQ(field->selection_start(), max - 1);
+    const std::size_t max = TextFieldWidget::MAX_PASTED_CHARACTERS;
+    EXPECT_EQ(field->character_count(), max + 2);
+    EXPECT_EQ(utf8_length(field->get_contents()), max + 2);
+    EXPECT_EQ(field->rendered_contents().measurements().size(), max + 3);
+    EXPECT_EQ(field->selection_start(), max + 1);
+    EXPECT_EQ(field->get_contents().substr(0, 12), "[sim/\xEF\xBF\xBD\xC3\xA9 s");
     EXPECT_EQ(field->get_contents().back(), ']');
-    EXPECT_TRUE(twk_test::log_contains("Tarnwick:WARN - Pasted text cut to 16382 characters"));
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:WARN - Pasted text cut to its first 16384 "
+                                       "characters\n"));
 
-    // Full: typing and pasting add nothing, but replacing a selection still works.
+    // The field goes on working: typing, and a paste over the selection.
     press(ch(U'x'));
-    press(key(XPLM_VK_V, D | C, 0));
-    EXPECT_EQ(field->character_count(), max);
+    EXPECT_EQ(field->character_count(), max + 3);
     press(key(XPLM_VK_HOME, D | S));
     clipboard->text = "ok";
+    twk_test::clear_captured_log();
     press(key(XPLM_VK_V, D | C, 0));
     EXPECT_EQ(field->get_contents(), "ok]");
+    EXPECT_TRUE(twk_test::captured_log_lines().empty());
 }
 
 // Random keys, bytes, clicks and pastes never break the field's invariants.
@@ -700,13 +703,13 @@ TEST_F(TextField, FocusedFieldDrawsItsCaretInsideAClip) {
     EXPECT_EQ(calls_named("glLineWidth").at(0).args, std::vector<double>{1});
     EXPECT_EQ(calls_named("glTranslatef").at(0).args, (std::vector<double>{108, 422, 0}));
 
-    // Clipped to the field, and the scissor test put back as it was found (off).
+    // Clipped inside the field's edges, and the scissor test put back as it was found (off).
     const auto scissors = calls_named("glScissor");
     ASSERT_EQ(scissors.size(), 1u);
-    EXPECT_EQ(scissors[0].args, (std::vector<double>{100, 400, 300, 30}));
+    EXPECT_EQ(scissors[0].args, (std::vector<double>{104, 400, 292, 30}));
     const auto texts = twk_test::recorded_gl_texts();
     const auto first_scissor =
-        std::find(texts.begin(), texts.end(), "glScissor(100, 400, 300, 30)");
+        std::find(texts.begin(), texts.end(), "glScissor(104, 400, 292, 30)");
     const auto caret_line = std::find(texts.begin(), texts.end(), "glBegin(1)");
     const auto disable = std::find(texts.begin(), texts.end(), "glDisable(3089)");
     EXPECT_LT(first_scissor, caret_line);
@@ -849,7 +852,7 @@ TEST_F(TextField, LongTextScrollsToKeepTheCaretVisible) {
     twk_test::clear_recorded_gl_calls();
     field->draw(field->get_bounds());
     EXPECT_EQ(calls_named("glTranslatef").at(0).args[0], 108 - field->scroll_x());
-    EXPECT_EQ(calls_named("glScissor").at(0).args, (std::vector<double>{100, 400, 100, 30}));
+    EXPECT_EQ(calls_named("glScissor").at(0).args, (std::vector<double>{104, 400, 92, 30}));
 }
 
 TEST_F(TextField, ClicksInAScrolledFieldLandOnTheTextUnderThePointer) {

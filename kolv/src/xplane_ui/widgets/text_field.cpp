@@ -21,6 +21,8 @@ constexpr std::uint32_t FIELD_HEIGHT = 30;
 // 2 boxels in.
 constexpr float TEXT_INSET = 8.0f;
 constexpr float CLICK_INSET = 2.0f;
+// Text scrolled out of view disappears this far in from the field's sides.
+constexpr float CLIP_INSET = 4.0f;
 // The caret and the selection span these heights above the bottom edge.
 constexpr float CARET_BOTTOM = 7.0f;
 constexpr float CARET_TOP = 23.0f;
@@ -33,22 +35,13 @@ bool is_control(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-// Keys the host reports with a byte that is no character to insert.
+// Keys the host reports with a byte that is no character to insert. Other keys without a
+// character (Print, Help, ...) come with a control byte.
 bool carries_character(char32_t key, std::uint8_t virtual_key) {
     if (is_control(key) || key > 0x10FFFF || (key >= 0xD800 && key <= 0xDFFF))
         return false;
-    switch (virtual_key) {
-    case XPLM_VK_CLEAR:
-    case XPLM_VK_SELECT:
-    case XPLM_VK_PRINT:
-    case XPLM_VK_EXECUTE:
-    case XPLM_VK_SNAPSHOT:
-    case XPLM_VK_INSERT:
-    case XPLM_VK_HELP:
-        return false;
-    default:
-        return virtual_key < XPLM_VK_F1 || virtual_key > XPLM_VK_F12;
-    }
+    const bool function_key = virtual_key >= XPLM_VK_F1 && virtual_key <= XPLM_VK_F12;
+    return !function_key && virtual_key != XPLM_VK_INSERT;
 }
 
 struct Insertion {
@@ -64,7 +57,9 @@ Insertion clean_pasted_text(std::string_view bytes, std::size_t room) {
     Insertion out;
     out.text.reserve(std::min(bytes.size(), room * 4));
     while (!bytes.empty()) {
-        const Utf8CodePoint next = utf8_decode_next(bytes);
+        // ASCII, nearly all of any clipboard, needs no decoding.
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        const Utf8CodePoint next = byte < 0x80 ? Utf8CodePoint{byte, 1} : utf8_decode_next(bytes);
         bytes.remove_prefix(next.length);
         const char32_t c = next.code_point == U'\n' ? U' ' : next.code_point;
         if (is_control(c))
@@ -309,10 +304,8 @@ UIHandlerResponse TextFieldWidget::delete_forward() {
 
 UIHandlerResponse TextFieldWidget::type(char32_t key) {
     std::string text;
-    const bool room = length_ - (selection_end_ - selection_start_) < MAX_TYPED_CHARACTERS;
-    if (room)
-        append_utf8(text, key);
-    return replace_selection(text, room ? 1 : 0);
+    append_utf8(text, key);
+    return replace_selection(text, 1);
 }
 
 UIHandlerResponse TextFieldWidget::replace_selection(std::string_view text, std::size_t count) {
@@ -374,12 +367,9 @@ UIHandlerResponse TextFieldWidget::paste() {
         TWK_ERROR("Error accessing clipboard contents: ", text.error_text());
         return Handled{};
     }
-    const std::size_t kept = length_ - (selection_end_ - selection_start_);
-    const std::size_t room = kept < MAX_TYPED_CHARACTERS ? MAX_TYPED_CHARACTERS - kept : 0;
-    const Insertion insertion = clean_pasted_text(*text, room);
+    const Insertion insertion = clean_pasted_text(*text, MAX_PASTED_CHARACTERS);
     if (insertion.shortened)
-        TWK_WARN("Pasted text cut to ", insertion.count, " characters; a text field holds ",
-                 MAX_TYPED_CHARACTERS);
+        TWK_WARN("Pasted text cut to its first ", MAX_PASTED_CHARACTERS, " characters");
     return replace_selection(insertion.text, insertion.count);
 }
 
@@ -423,9 +413,9 @@ void TextFieldWidget::draw(Rect) {
     if (invalid_)
         draw_rect(RectF{b.left + 4, b.bottom + 3, b.right - 4, b.bottom + 1}, INVALID_MARK);
 
-    // Long contents scroll and are cut at the field's edges instead of running over its
-    // neighbours.
-    const ClipScope clip(b);
+    // Long contents scroll and are cut inside the field's bevelled edges instead of running over
+    // its neighbours.
+    const ClipScope clip(RectF{b.left + CLIP_INSET, b.top, b.right - CLIP_INSET, b.bottom});
     const float x0 = b.left + TEXT_INSET - scroll_x_;
     if (focused) {
         if (selection_start_ == selection_end_) {

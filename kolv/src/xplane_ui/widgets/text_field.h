@@ -17,9 +17,9 @@ class TextFieldWidget : public Widget {
 public:
     using Action = std::function<UIHandlerResponse()>;
 
-    // Typing and pasting stop growing the contents here: every edit re-prepares and every frame
-    // redraws the whole text, so a huge paste must not reach the font engine.
-    static constexpr std::size_t MAX_TYPED_CHARACTERS = 16384;
+    // A paste keeps at most this many characters: every edit re-prepares and every frame redraws
+    // the whole text, so a huge clipboard must not reach the font engine.
+    static constexpr std::size_t MAX_PASTED_CHARACTERS = 16384;
 
     TextFieldWidget();
 
