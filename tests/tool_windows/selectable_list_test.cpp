@@ -37,6 +37,16 @@ std::string row_name(std::size_t i) {
     return name;
 }
 
+// Notes the details windows asked for.
+class RecordingHost : public twk::ToolWindowHost {
+public:
+    std::shared_ptr<twk::RefRecords> get_refs() const override { return nullptr; }
+    void open_ref_window(const std::shared_ptr<RefRecord>& record) override {
+        opened.push_back(record->get_name());
+    }
+    std::vector<std::string> opened;
+};
+
 class ResultList : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,10 +56,8 @@ protected:
         kolv::install_clipboard(clipboard_);
         twk_test::clear_recorded_gl_calls();
         twk_test::clear_captured_log();
-        context_ = std::make_shared<twk::ResultLineContext>();
-        context_->open_ref_window = [this](const std::shared_ptr<RefRecord>& record) {
-            opened_.push_back(record->get_name());
-        };
+        host_ = std::make_shared<RecordingHost>();
+        context_ = std::make_shared<twk::ResultLineContext>(twk::ResultLineContext{host_});
     }
     void TearDown() override { kolv::install_clipboard(nullptr); }
 
@@ -98,8 +106,8 @@ protected:
     }
 
     std::shared_ptr<kolv::MemoryClipboard> clipboard_;
+    std::shared_ptr<RecordingHost> host_;
     std::shared_ptr<twk::ResultLineContext> context_;
-    std::vector<std::string> opened_;
     std::vector<std::pair<std::string, std::string>> changes_;
     twk::TimePoint now_ = twk::Clock::now();
 };
@@ -501,14 +509,18 @@ TEST_F(ResultList, ReturnOpensTheDetailsWindowOnlyOnceTheHandlerReturned) {
     for (const std::uint8_t vk : {0x0D, 0xBB, 0xBC}) {
         auto response = key(*l, vk, DOWN);
         EXPECT_EQ(response.tag(), Tag::Deferred);
-        EXPECT_TRUE(opened_.empty());
+        EXPECT_TRUE(host_->opened.empty());
         std::move(response).evaluate();
-        EXPECT_EQ(opened_, std::vector<std::string>{"sim/details"});
+        EXPECT_EQ(host_->opened, std::vector<std::string>{"sim/details"});
         EXPECT_EQ(run(key(*l, vk, UP)), Tag::Handled);
-        opened_.clear();
+        host_->opened.clear();
     }
     // Shift passes the key on to the list, which passes it on too.
     EXPECT_EQ(run(key(*l, 0x0D, DOWN | SHIFT)), Tag::NotHandled);
+    // With the plug-in gone, the deferred opening does nothing.
+    auto response = key(*l, 0x0D, DOWN);
+    host_.reset();
+    EXPECT_EQ(run(std::move(response)), Tag::Deferred);
 }
 
 TEST_F(ResultList, SpaceHoldsACommandThatIsAlwaysReleased) {

@@ -133,8 +133,8 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
             return kolv::Handled{};
         return kolv::Deferred{
             [context = context_, record = ref_record_]() -> kolv::UIHandlerResponse {
-                if (context && context->open_ref_window)
-                    context->open_ref_window(record);
+                if (const auto host = context ? context->host.lock() : nullptr)
+                    host->open_ref_window(record);
                 return kolv::Handled{};
             }};
     }

@@ -5,18 +5,17 @@
 #include "kolv/src/font.h"
 #include "kolv/src/xplane_ui/layout_object.h"
 #include "twkcommon/src/search/ref.h"
+#include "twkplugin/src/ui/tool_window.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 namespace twk {
 
-// What a row may ask of the window around it.
+// What rows reach beyond their list: the plug-in, through the tool-window contract.
 struct ResultLineContext {
-    // Opens the details window of a record; called from deferred work, never inside a handler.
-    std::function<void(const std::shared_ptr<RefRecord>&)> open_ref_window;
+    std::weak_ptr<ToolWindowHost> host;
 };
 
 // The text colours of rows, by kind and change.
