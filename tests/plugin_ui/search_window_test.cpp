@@ -171,6 +171,32 @@ TEST_F(SearchWindowTest, CopyAndDetailsActOnTheSelectedRecord) {
     kolv::install_clipboard(nullptr);
 }
 
+TEST_F(SearchWindowTest, ActuateHoldsTheCommandUntilReleasedOrTheBarGoes) {
+    auto w = open();
+    const XPLMCommandRef command = host.commands().find("alpha/command");
+    const auto actuate = [&] {
+        select(*w, "alpha/command");
+        const auto& bar =
+            static_cast<const kolv::SingleAxisLayoutContainer&>(*w->layout()->widgets()[2].widget);
+        return centre(*bar.widgets()[2].widget);
+    };
+    auto [x, y] = actuate();
+    ASSERT_TRUE(host.windows().mouse_down(x, y));
+    frame();
+    EXPECT_TRUE(host.commands().is_held(command));
+    host.windows().mouse_up(x, y);
+    frame();
+    EXPECT_FALSE(host.commands().is_held(command));
+    // Held, then the selection moves away: the bar and its hold go, and so does the command.
+    std::tie(x, y) = actuate();
+    ASSERT_TRUE(host.windows().mouse_down(x, y));
+    frame();
+    EXPECT_TRUE(host.commands().is_held(command));
+    as_plugin([&] { w->set_selection_available(nullptr); });
+    EXPECT_FALSE(host.commands().is_held(command));
+    host.windows().mouse_up(x, y);
+}
+
 TEST_F(SearchWindowTest, RebuildsKeepTheSelectionAndItsBar) {
     auto w = open();
     select(*w, "beta/value");

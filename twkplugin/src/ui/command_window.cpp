@@ -38,6 +38,18 @@ CommandWindow::~CommandWindow() {
     hold_->end();
 }
 
+std::function<kolv::UIHandlerResponse(bool)> hold_button_action(std::shared_ptr<CommandHold> hold) {
+    return [hold = std::move(hold)](bool down) -> kolv::UIHandlerResponse {
+        return kolv::Deferred{[hold, down]() -> kolv::UIHandlerResponse {
+            if (down)
+                hold->begin();
+            else
+                hold->end();
+            return kolv::Handled{};
+        }};
+    };
+}
+
 std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> command,
                                                      std::weak_ptr<ToolWindowHost> host) {
     std::shared_ptr<CommandWindow> self(new CommandWindow(std::move(command), std::move(host)));
@@ -50,16 +62,7 @@ std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> 
 
     auto press = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::PressAndHold);
     press->set_label("Command press");
-    // The actions hold the command (through the hold), never the window.
-    press->set_action([hold = self->hold_](bool down) -> kolv::UIHandlerResponse {
-        return kolv::Deferred{[hold, down]() -> kolv::UIHandlerResponse {
-            if (down)
-                hold->begin();
-            else
-                hold->end();
-            return kolv::Handled{};
-        }};
-    });
+    press->set_action(hold_button_action(self->hold_));
     auto once = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
     once->set_label("Command once");
     once->set_action([command = self->command_](bool) -> kolv::UIHandlerResponse {

@@ -5,6 +5,7 @@
 #include "twkplugin/src/ui/ref_text.h"
 #include "twkplugin/src/ui/tool_window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ private:
     std::shared_ptr<RefRecord> command_;
     bool held_ = false;
 };
+
+// The action of a press-and-hold button over a hold: begins it on press and ends it on release,
+// both deferred. The action keeps the hold, never the window.
+std::function<kolv::UIHandlerResponse(bool)> hold_button_action(std::shared_ptr<CommandHold> hold);
 
 class CommandWindow final : public TWKWindow {
 public:

@@ -7,6 +7,9 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/command_window.h"
 
+#include <algorithm>
+#include <array>
+
 namespace twk {
 
 namespace {
@@ -48,11 +51,10 @@ std::shared_ptr<kolv::SpacerWidget> spacer() {
     return std::make_shared<kolv::SpacerWidget>();
 }
 
-template <class V> V next_in_cycle(V value, std::initializer_list<V> cycle) {
-    for (auto it = cycle.begin(); it != cycle.end(); ++it)
-        if (*it == value)
-            return std::next(it) == cycle.end() ? *cycle.begin() : *std::next(it);
-    return *cycle.begin();
+// The value after value in cycle, wrapping round; the first for a value not in it.
+template <class V, std::size_t N> V next_in_cycle(V value, const std::array<V, N>& cycle) {
+    const auto it = std::find(cycle.begin(), cycle.end(), value);
+    return it == cycle.end() || std::next(it) == cycle.end() ? cycle.front() : *std::next(it);
 }
 
 } // namespace
@@ -252,19 +254,9 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     if (kind == RefValue::Kind::Command) {
         bar->add(spacer(), true, true);
         // The hold lives with the bar: a bar dropped mid-press ends the command.
-        auto hold = std::make_shared<CommandHold>(record);
-        bar->add(action_button(
-                     "Actuate", B::Primary,
-                     [hold](bool down) -> kolv::UIHandlerResponse {
-                         return kolv::Deferred{[hold, down]() -> kolv::UIHandlerResponse {
-                             if (down)
-                                 hold->begin();
-                             else
-                                 hold->end();
-                             return kolv::Handled{};
-                         }};
-                     },
-                     kolv::ButtonKind::PressAndHold),
+        bar->add(action_button("Actuate", B::Primary,
+                               hold_button_action(std::make_shared<CommandHold>(record)),
+                               kolv::ButtonKind::PressAndHold),
                  false, false);
         bar->add(action_button("Details...", B::Primary, open), false, false);
         return bar;
@@ -318,40 +310,35 @@ kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::
         return virtual_key == VK_N ? kolv::UIHandlerResponse(kolv::Handled{})
                                    : kolv::UIHandlerResponse(kolv::NotHandled{});
     }
+    const auto toggle = [&](bool& flag, kolv::MultiStateButtonWidget<bool>& button) {
+        if (down) {
+            flag = !flag;
+            params_changed_ = true;
+        }
+        button.set_value(flag);
+        return kolv::UIHandlerResponse(kolv::Handled{});
+    };
+    const auto step = [&](auto& value, auto& button, auto cycle) {
+        if (down) {
+            value = next_in_cycle(value, cycle);
+            button.set_value(value);
+            params_changed_ = true;
+        }
+        return kolv::UIHandlerResponse(kolv::Handled{});
+    };
     switch (virtual_key) {
     case VK_R:
-        if (down) {
-            params_.regex = !params_.regex;
-            params_changed_ = true;
-        }
-        regex_button_->set_value(params_.regex);
-        return kolv::Handled{};
+        return toggle(params_.regex, *regex_button_);
     case VK_I:
-        if (down) {
-            params_.case_sensitive = !params_.case_sensitive;
-            params_changed_ = true;
-        }
-        case_button_->set_value(params_.case_sensitive);
-        return kolv::Handled{};
+        return toggle(params_.case_sensitive, *case_button_);
     case VK_C:
-        if (down) {
-            params_.change_filter = next_in_cycle(
-                params_.change_filter, {ChangeFilterType::All, ChangeFilterType::AllChanges,
-                                        ChangeFilterType::BigChanges});
-            change_filter_button_->set_value(params_.change_filter);
-            params_changed_ = true;
-        }
-        return kolv::Handled{};
+        return step(params_.change_filter, *change_filter_button_,
+                    std::array{ChangeFilterType::All, ChangeFilterType::AllChanges,
+                               ChangeFilterType::BigChanges});
     case VK_S:
-        if (down) {
-            params_.datarefs_commands =
-                next_in_cycle(params_.datarefs_commands,
-                              {CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
+        return step(params_.datarefs_commands, *type_filter_button_,
+                    std::array{CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
                                CommandDatarefFilterType::Command});
-            type_filter_button_->set_value(params_.datarefs_commands);
-            params_changed_ = true;
-        }
-        return kolv::Handled{};
     default:
         return kolv::NotHandled{};
     }
