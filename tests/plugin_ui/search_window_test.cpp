@@ -3,9 +3,14 @@
 #include "tests/plugin_ui/ui_host_fixture.h"
 
 #include "kolv/src/xplane_ui/widgets/button.h"
+#include "tests/support/temp_dir.h"
 #include "twkplugin/src/ui/search_window.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/input.h"
+#include "xphost/src/render.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -300,6 +305,50 @@ TEST_F(SearchWindowTest, BadPatternsAreShownAndTheFramesGoOn) {
     frame(2);
     EXPECT_FALSE(w->search_field()->is_invalid());
     EXPECT_EQ(host_title(*w), "(.*.*)*= (0)");
+}
+
+TEST_F(SearchWindowTest, RowsDrawOneFontLineApartWithTheSelectionAroundItsRowOnly) {
+    auto* render = xphost::Render::instance();
+    if (render == nullptr)
+        GTEST_SKIP() << "no OSMesa context";
+    host.datarefs().define("alpha/gjpqy_under", xphost::DataType::Float, true);
+    host.datarefs().define("alpha/jpg_yq_", xphost::DataType::Float, true);
+    publish({"alpha/gjpqy_under", "alpha/jpg_yq_"});
+    auto w = open();
+    type("alpha/");
+    frame();
+    select(*w, "alpha/jpg_yq_");
+    frame();
+    render->finish();
+    const twk_test::TempDir temp;
+    ASSERT_EQ(render->write_png(temp.path() / "search_window.png"), "");
+    if (const char* keep = std::getenv("TWK_KEEP_SCREENSHOTS"))
+        render->write_png(std::filesystem::path(keep) / "search_window.png");
+
+    const auto& list = *w->result_list();
+    const kolv::Rect row = list.row_bounds(*list.selected_index());
+    const kolv::Color3f c = kolv::get_chrome_colors().list_selection_focused;
+    const std::array<std::uint8_t, 3> selection{static_cast<std::uint8_t>(std::lround(c.r * 255)),
+                                                static_cast<std::uint8_t>(std::lround(c.g * 255)),
+                                                static_cast<std::uint8_t>(std::lround(c.b * 255))};
+    const auto is_selection = [&](int x, int y) {
+        const auto p = render->pixel(x, y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(selection[i])) > 2)
+                return false;
+        return true;
+    };
+    // The band is exactly one row tall, between the names and the values.
+    const int x = (row.left + row.right) / 2;
+    int band = 0;
+    for (int y = row.top + 5; y >= row.bottom - 5; --y)
+        band += is_selection(x, y) ? 1 : 0;
+    EXPECT_EQ(band, row.top - row.bottom);
+    // No glyph of this row or its neighbours reaches the band's first and last pixel rows.
+    for (int px = row.left + 1; px < row.right - 12; ++px) {
+        EXPECT_TRUE(is_selection(px, row.top - 1)) << px;
+        EXPECT_TRUE(is_selection(px, row.bottom)) << px;
+    }
 }
 
 } // namespace
