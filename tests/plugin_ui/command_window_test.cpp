@@ -115,7 +115,9 @@ TEST_F(CommandWindowTest, AHoldEndsWhenItsWindowIsClosedOrDropped) {
 
 TEST_F(CommandWindowTest, ASecondPressWithoutAReleaseBeginsNoSecondHold) {
     auto window = open("sim/test/twice");
-    const auto [x, y] = centre(*press(*window));
+    // Plain ints, since the lambda below uses them.
+    const int x = centre(*press(*window)).first;
+    const int y = centre(*press(*window)).second;
     ASSERT_TRUE(host.windows().mouse_down(x, y));
     // A host that lost the release delivers the next press without one.
     as_plugin([&] {
