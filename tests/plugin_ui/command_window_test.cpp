@@ -82,6 +82,7 @@ TEST_F(CommandWindowTest, CommandPressHoldsWhileTheMouseIsDownAndReleasesWhereve
         ASSERT_TRUE(host.windows().mouse_down(x, y)) << c.where;
         EXPECT_TRUE(held()) << c.where;
         frame();
+        save_screenshot("command_window_held");
         EXPECT_EQ(window->activated_text(), "Is activated: Yes") << c.where;
         host.windows().mouse_drag(x + c.dx, y + c.dy);
         EXPECT_TRUE(held()) << c.where;

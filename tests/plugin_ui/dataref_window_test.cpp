@@ -6,9 +6,6 @@
 #include "twkplugin/src/ui/dataref_window.h"
 #include "xphost/src/input.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
 
 using twk_test::ToolWindowTest;
@@ -291,8 +288,7 @@ TEST_F(DatarefWindowPixels, AnEditorWithTextThatDoesNotParseIsMarkedUntilItParse
     click(*editor);
     type("q");
     frame(2);
-    if (const char* dir = std::getenv("TWK_SCREENSHOT_DIR"))
-        xphost::Render::instance()->write_png(std::filesystem::path(dir) / "dataref_window.png");
+    save_screenshot("dataref_window");
     EXPECT_GT(reddish(field), 20);
     press("BACK");
     frame(2);
