@@ -127,6 +127,19 @@ TEST_F(DatarefWindowTest, ValueLineHasThePrefixExceptForNumericArrays) {
     }
 }
 
+TEST_F(DatarefWindowTest, ACutArrayTextShowsMoreOnceTheWindowIsWidened) {
+    auto ref = define("test/wide/floats", xphost::DataType::FloatArray, true, 60);
+    std::vector<float> values(60, 1.5f);
+    host.datarefs().put_floats(ref, values);
+    auto window = open("test/wide/floats");
+    const std::string narrow = window->value_text();
+    ASSERT_NE(narrow.find("..]"), std::string::npos);
+    const kolv::Rect b = window->get_window()->get_window_bounds();
+    host.windows().user_resize(window->get_window()->window_id(), 900, b.size().height);
+    frame(3);
+    EXPECT_GT(window->value_text().size(), narrow.size() + 20);
+}
+
 TEST_F(DatarefWindowTest, TitleIsTheNameAfterItsLastSlash) {
     define("sim/cockpit2/gauges/airspeed_kts", xphost::DataType::Float);
     auto window = open("sim/cockpit2/gauges/airspeed_kts");

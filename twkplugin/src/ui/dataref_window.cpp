@@ -105,8 +105,11 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
 
 void DatarefWindow::update() {
     const auto updated = dataref_->get_last_updated();
-    if (updated != last_update_) {
-        const auto w = static_cast<float>(value_text_.widget()->get_bounds().width());
+    const std::uint32_t width = value_text_.widget()->get_bounds().width();
+    // Also when the user resized the window, so a cut array text shows what now fits.
+    if (updated != last_update_ || width != last_value_width_) {
+        last_value_width_ = width;
+        const auto w = static_cast<float>(width);
         const RefRecord& record = *dataref_;
         // Byte data has no width limit of its own; a huge block is cut, never wider than the
         // window or the widest details line, whichever is wider.
@@ -116,8 +119,9 @@ void DatarefWindow::update() {
                                                       kolv::MAIN_FONT));
         else
             value_text_.set(record.get_display_string(w, &kolv::MAIN_FONT));
-        for (const auto& editor : edit_fields_)
-            editor->update();
+        if (updated != last_update_)
+            for (const auto& editor : edit_fields_)
+                editor->update();
         last_update_ = updated;
     }
     const auto host = host_.lock();
