@@ -82,6 +82,7 @@ TEST_F(CommandWindowTest, CommandPressHoldsWhileTheMouseIsDownAndReleasesWhereve
         ASSERT_TRUE(host.windows().mouse_down(x, y)) << c.where;
         EXPECT_TRUE(held()) << c.where;
         frame();
+        save_screenshot("command_window_held");
         EXPECT_EQ(window->activated_text(), "Is activated: Yes") << c.where;
         host.windows().mouse_drag(x + c.dx, y + c.dy);
         EXPECT_TRUE(held()) << c.where;
@@ -115,7 +116,9 @@ TEST_F(CommandWindowTest, AHoldEndsWhenItsWindowIsClosedOrDropped) {
 
 TEST_F(CommandWindowTest, ASecondPressWithoutAReleaseBeginsNoSecondHold) {
     auto window = open("sim/test/twice");
-    const auto [x, y] = centre(*press(*window));
+    // Plain ints, since the lambda below uses them.
+    const int x = centre(*press(*window)).first;
+    const int y = centre(*press(*window)).second;
     ASSERT_TRUE(host.windows().mouse_down(x, y));
     // A host that lost the release delivers the next press without one.
     as_plugin([&] {

@@ -6,9 +6,6 @@
 #include "twkplugin/src/ui/dataref_window.h"
 #include "xphost/src/input.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
 
 using twk_test::ToolWindowTest;
@@ -128,6 +125,19 @@ TEST_F(DatarefWindowTest, ValueLineHasThePrefixExceptForNumericArrays) {
         auto window = open(c.name);
         EXPECT_EQ(window->value_text(), c.value) << c.name;
     }
+}
+
+TEST_F(DatarefWindowTest, ACutArrayTextShowsMoreOnceTheWindowIsWidened) {
+    auto ref = define("test/wide/floats", xphost::DataType::FloatArray, true, 60);
+    std::vector<float> values(60, 1.5f);
+    host.datarefs().put_floats(ref, values);
+    auto window = open("test/wide/floats");
+    const std::string narrow = window->value_text();
+    ASSERT_NE(narrow.find("..]"), std::string::npos);
+    const kolv::Rect b = window->get_window()->get_window_bounds();
+    host.windows().user_resize(window->get_window()->window_id(), 900, b.size().height);
+    frame(3);
+    EXPECT_GT(window->value_text().size(), narrow.size() + 20);
 }
 
 TEST_F(DatarefWindowTest, TitleIsTheNameAfterItsLastSlash) {
@@ -291,8 +301,7 @@ TEST_F(DatarefWindowPixels, AnEditorWithTextThatDoesNotParseIsMarkedUntilItParse
     click(*editor);
     type("q");
     frame(2);
-    if (const char* dir = std::getenv("TWK_SCREENSHOT_DIR"))
-        xphost::Render::instance()->write_png(std::filesystem::path(dir) / "dataref_window.png");
+    save_screenshot("dataref_window");
     EXPECT_GT(reddish(field), 20);
     press("BACK");
     frame(2);

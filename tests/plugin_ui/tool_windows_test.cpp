@@ -123,11 +123,12 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
              Case{"on the desktop", {100, 800, 500, 500}, {100, 800, 500, 500}},
              Case{"off to the right", {5000, 800, 5400, 500}, {1520, 800, 1920, 500}},
              Case{"below the desktop", {100, -2000, 500, -2300}, {100, 300, 500, 0}},
-             Case{"partly above", {100, 1200, 500, 900}, {100, 1080, 500, 780}},
+             Case{"partly above", {100, 1200, 500, 900}, {100, 1050, 500, 750}},
+             Case{"title bar above the desktop", {100, 1070, 500, 900}, {100, 1050, 500, 880}},
              Case{"of zero size", {100, 800, 100, 800}, {100, 800, 500, 500}},
              Case{"inside out", {500, 500, 100, 800}, {500, 500, 900, 200}},
-             Case{"larger than the desktop", {-10, 3000, 4000, -10}, {0, 1080, 1920, 0}},
-             Case{"at the far ends of the range", {MIN, MAX, MAX, MIN}, {0, 1080, 1920, 0}},
+             Case{"larger than the desktop", {-10, 3000, 4000, -10}, {0, 1050, 1920, 0}},
+             Case{"at the far ends of the range", {MIN, MAX, MAX, MIN}, {0, 1050, 1920, 0}},
              Case{"all at the minimum", {MIN, MIN, MIN, MIN}, {0, 300, 400, 0}},
          }) {
         EXPECT_EQ(restored_window_bounds(c.saved, desktop, fallback), c.expected) << c.what;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,13 @@ protected:
             as_plugin([&] { windows.run_frame(); });
             host.run_frame();
         }
+    }
+
+    // With TWK_SCREENSHOT_DIR set, the last frame goes there as NAME.png, for a person to look at.
+    static void save_screenshot(const std::string& name) {
+        const char* dir = std::getenv("TWK_SCREENSHOT_DIR");
+        if (dir != nullptr && xphost::Render::instance() != nullptr)
+            xphost::Render::instance()->write_png(std::filesystem::path(dir) / (name + ".png"));
     }
 
     // The centre of a widget, where a click lands on it.

@@ -1,6 +1,8 @@
 // Turning name batches into records, the spread update schedule and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
 
+#include "kolv/src/os/file_open.h"
+#include "kolv/src/util/path_text.h"
 #include "kolv/src/util/unicode.h"
 
 #include <algorithm>
@@ -71,12 +73,13 @@ std::filesystem::path temporary_beside(const std::filesystem::path& path) {
 }
 
 kolv::Error file_error(const char* what, const std::filesystem::path& path, int err) {
-    return kolv::make_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+    return kolv::make_error(std::string(what) + " " + kolv::utf8_from_path(path) + ": " +
+                            std::strerror(err));
 }
 
 kolv::Result<void> write_names(const std::filesystem::path& path,
                                const std::vector<std::string_view>& names) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = kolv::open_file(path, "wb").release();
     if (file == nullptr)
         return file_error("Could not create", path, errno);
     for (std::string_view name : names) {
@@ -97,7 +100,8 @@ kolv::Result<void> replace_file(const std::filesystem::path& from,
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     if (ec)
-        return kolv::make_error("Could not replace " + to.string() + ": " + ec.message());
+        return kolv::make_error("Could not replace " + kolv::utf8_from_path(to) + ": " +
+                                ec.message());
     return {};
 }
 

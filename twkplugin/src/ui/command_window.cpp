@@ -54,12 +54,6 @@ std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> 
                                                      std::weak_ptr<ToolWindowHost> host) {
     std::shared_ptr<CommandWindow> self(new CommandWindow(std::move(command), std::move(host)));
     const RefRecord& record = *self->command_;
-    auto text_line = [](std::string_view text) {
-        auto widget = std::make_shared<kolv::TextWidget>();
-        widget->set_text(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
-        return widget;
-    };
-
     auto press = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::PressAndHold);
     press->set_label("Command press");
     press->set_action(hold_button_action(self->hold_));
@@ -75,8 +69,8 @@ std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> 
     self->last_activated_text_.set("Never activated");
 
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    root->add(text_line(record.get_name()), false, true);
-    root->add(text_line(std::string("Found in: ") + ref_source_name(record.get_source())), false,
+    root->add(details_line(record.get_name()), false, true);
+    root->add(details_line(std::string("Found in: ") + ref_source_name(record.get_source())), false,
               true);
     root->add(self->activated_text_.widget(), false, true);
     root->add(self->last_activated_text_.widget(), false, true);
@@ -84,14 +78,7 @@ std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> 
     root->add(press, false, true);
     root->add(once, false, true);
 
-    auto& window = *self->window_;
-    window.set_title(
-        clip_to_width("Command: " + std::string(name_after_last_slash(record.get_name())),
-                      DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
-    window.set_top_level_widget(root);
-    window.recompute_layout();
-    window.set_window_size(200, 100);
-    window.set_window_centered();
+    show_details_window(*self->window_, "Command: ", record.get_name(), root);
     return self;
 }
 

@@ -11,12 +11,6 @@ namespace twk {
 
 namespace {
 
-std::shared_ptr<kolv::TextWidget> text_line(std::string_view text) {
-    auto widget = std::make_shared<kolv::TextWidget>();
-    widget->set_text(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
-    return widget;
-}
-
 std::string time_ago(const std::optional<Clock::duration>& since) {
     if (!since)
         return "Never";
@@ -64,11 +58,11 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
     value_row->add(self->value_text_.widget(), true, false);
 
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    root->add(text_line(record.get_name()), false, true);
+    root->add(details_line(record.get_name()), false, true);
     root->add(value_row, false, true);
-    root->add(text_line("Type: " + dataref_type_name(record) +
-                        "\nWriteable: " + (record.writable() ? "yes" : "no") +
-                        "\nFound in: " + ref_source_name(record.get_source())),
+    root->add(details_line("Type: " + dataref_type_name(record) +
+                           "\nWriteable: " + (record.writable() ? "yes" : "no") +
+                           "\nFound in: " + ref_source_name(record.get_source())),
               false, true);
     root->add(self->change_text_.widget(), false, true);
     root->add(std::make_shared<kolv::HorizontalBar>(), false, true);
@@ -76,14 +70,7 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
     const bool scrolled = self->edit_fields_.size() >= SCROLLED_EDITORS;
     root->add(std::move(editors), scrolled, true);
 
-    auto& window = *self->window_;
-    window.set_title(
-        clip_to_width("Dataref: " + std::string(name_after_last_slash(record.get_name())),
-                      DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
-    window.set_top_level_widget(root);
-    window.recompute_layout();
-    window.set_window_size(200, 100);
-    window.set_window_centered();
+    show_details_window(*self->window_, "Dataref: ", record.get_name(), root);
     return self;
 }
 
@@ -106,7 +93,8 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
         rows->add(row, false, true);
     }
     if (made < n)
-        rows->add(text_line("... and " + std::to_string(n - made) + " more elements"), false, true);
+        rows->add(details_line("... and " + std::to_string(n - made) + " more elements"), false,
+                  true);
     if (made < SCROLLED_EDITORS)
         return rows;
     auto scroll = kolv::ScrollContainer::create();
@@ -117,8 +105,11 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
 
 void DatarefWindow::update() {
     const auto updated = dataref_->get_last_updated();
-    if (updated != last_update_) {
-        const auto w = static_cast<float>(value_text_.widget()->get_bounds().width());
+    const std::uint32_t width = value_text_.widget()->get_bounds().width();
+    // Also when the user resized the window, so a cut array text shows what now fits.
+    if (updated != last_update_ || width != last_value_width_) {
+        last_value_width_ = width;
+        const auto w = static_cast<float>(width);
         const RefRecord& record = *dataref_;
         // Byte data has no width limit of its own; a huge block is cut, never wider than the
         // window or the widest details line, whichever is wider.
@@ -128,8 +119,9 @@ void DatarefWindow::update() {
                                                       kolv::MAIN_FONT));
         else
             value_text_.set(record.get_display_string(w, &kolv::MAIN_FONT));
-        for (const auto& editor : edit_fields_)
-            editor->update();
+        if (updated != last_update_)
+            for (const auto& editor : edit_fields_)
+                editor->update();
         last_update_ = updated;
     }
     const auto host = host_.lock();

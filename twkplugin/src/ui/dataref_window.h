@@ -6,6 +6,7 @@
 #include "twkplugin/src/ui/ref_text.h"
 #include "twkplugin/src/ui/tool_window.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ private:
     LiveText value_text_;
     LiveText change_text_;
     std::optional<TimePoint> last_update_;
+    std::uint32_t last_value_width_ = 0;
     std::vector<std::shared_ptr<DatarefEditField>> edit_fields_;
 };
 

@@ -1,5 +1,7 @@
-// Short names and width-limited lines for the details windows.
+// Short names, width-limited lines and the set-up the details windows share.
 #include "twkplugin/src/ui/ref_text.h"
+
+#include "kolv/src/font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,22 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
             hi = mid - 1;
     }
     return std::string(text.substr(0, char_boundary(text, lo))) + "..";
+}
+
+std::shared_ptr<kolv::TextWidget> details_line(std::string_view text) {
+    auto widget = std::make_shared<kolv::TextWidget>();
+    widget->set_text(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    return widget;
+}
+
+void show_details_window(kolv::Window& window, std::string_view kind, std::string_view name,
+                         std::shared_ptr<kolv::SingleAxisLayoutContainer> root) {
+    window.set_title(clip_to_width(std::string(kind) + std::string(name_after_last_slash(name)),
+                                   DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    window.set_top_level_widget(std::move(root));
+    window.recompute_layout();
+    window.set_window_size(200, 100);
+    window.set_window_centered();
 }
 
 } // namespace twk

@@ -1,9 +1,10 @@
-// Texts the details windows make from a record: the short name for a title, and lines cut to a
-// width so that a huge name or value cannot blow a window up to the size of its text.
+// What the details windows share: the short name for a title, lines cut to a width so that a
+// huge name or value cannot blow a window up to the size of its text, and putting one up.
 #pragma once
 
 #include "kolv/src/text_measure.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
+#include "kolv/src/xplane_ui/window.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
 
 // The widest line a details window shows before it cuts the rest off.
 inline constexpr float DETAILS_LINE_WIDTH = 600.0f;
+
+// A text widget with the text cut to DETAILS_LINE_WIDTH.
+std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);
+
+// Puts a details window up: the title (kind, then the name after its last "/", cut to a width),
+// the widget tree, a first layout, then small and centred, for the layout to grow it to fit.
+void show_details_window(kolv::Window& window, std::string_view kind, std::string_view name,
+                         std::shared_ptr<kolv::SingleAxisLayoutContainer> root);
 
 // A text widget and the text it shows, so the text is prepared again only when it changes.
 class LiveText {

@@ -25,8 +25,10 @@ template <class F> void guarded(const char* step, F&& f) {
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size) {
     // 64-bit throughout: saved values span the whole 32-bit range.
     using I = std::int64_t;
+    // The host's title bar sits above the window's top edge and must stay reachable.
+    const I desktop_top = I{desktop.top} - TITLE_BAR_ROOM;
     const I desk_w = std::max<I>(0, I{desktop.right} - desktop.left);
-    const I desk_h = std::max<I>(0, I{desktop.top} - desktop.bottom);
+    const I desk_h = std::max<I>(0, desktop_top - desktop.bottom);
     I w = I{saved.right} - saved.left;
     I h = I{saved.top} - saved.bottom;
     if (w <= 0 || h <= 0) {
@@ -36,7 +38,7 @@ kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Si
     w = std::min(w, desk_w);
     h = std::min(h, desk_h);
     const I left = std::clamp<I>(saved.left, desktop.left, I{desktop.right} - w);
-    const I top = std::clamp<I>(saved.top, I{desktop.bottom} + h, desktop.top);
+    const I top = std::clamp<I>(saved.top, I{desktop.bottom} + h, desktop_top);
     return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
             static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top - h)};
 }

@@ -9,6 +9,7 @@
 #include "twkcommon/src/search/ref.h"
 #include "twkplugin/src/prefs.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -53,7 +54,9 @@ public:
 // Where a window restored from a saved layout goes, given the desktop's bounds: the saved
 // bounds where they are usable. A saved window of no size (or turned inside out) takes
 // default_size at its saved top-left corner; one larger than the desktop is cut to it; one that
-// lies partly or wholly off the desktop is moved onto it. The saved file may hold anything.
+// lies partly or wholly off the desktop is moved onto it, with room above it for the host's
+// title bar. The saved file may hold anything.
+inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
 
 // The open tool windows in opening order, and the pass the frame driver runs over them.
