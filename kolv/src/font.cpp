@@ -162,6 +162,8 @@ struct KOLVFont::Impl {
     stbtt_fontinfo face{};
     float scale = 0.0f;
     float ascent = 0.0f;
+    // Below the baseline, as a positive distance.
+    float descent = 0.0f;
     float line_height = 0.0f;
     std::array<GlyphMetrics, 256> latin1{};
     AtlasAllocator atlas;
@@ -255,6 +257,7 @@ Result<KOLVFont> KOLVFont::from_bytes(std::span<const unsigned char> ttf) {
     int line_gap = 0;
     stbtt_GetFontVMetrics(&impl->face, &ascent, &descent, &line_gap);
     impl->ascent = impl->scale * static_cast<float>(ascent);
+    impl->descent = -impl->scale * static_cast<float>(descent);
     impl->line_height = impl->scale * static_cast<float>(ascent - descent + line_gap);
     for (char32_t c = 0; c < impl->latin1.size(); ++c)
         impl->latin1[c] = impl->compute_metrics(c);
@@ -407,6 +410,10 @@ float KOLVFont::measure_string(std::string_view text) const {
     return (right - left) * BOXELS_PER_PIXEL;
 }
 
+LineMetrics KOLVFont::line_metrics() const {
+    return {impl_->ascent * BOXELS_PER_PIXEL, impl_->descent * BOXELS_PER_PIXEL};
+}
+
 std::uint32_t KOLVFont::texture_id() const {
     return impl_->texture_id;
 }
@@ -463,6 +470,11 @@ KOLVFontString MainFontSlot::render_string(std::string_view text) const {
 float MainFontSlot::measure_string(std::string_view text) const {
     std::shared_lock guard(lock_);
     return font_ ? font_->measure_string(text) : 0.0f;
+}
+
+LineMetrics MainFontSlot::line_metrics() const {
+    std::shared_lock guard(lock_);
+    return font_ ? font_->line_metrics() : LineMetrics{};
 }
 
 Result<void> install_main_font() {

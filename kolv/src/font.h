@@ -51,6 +51,12 @@ private:
     float height_ = 0.0f;
 };
 
+// The vertical extent of one line of text, in boxels: ascent above the baseline, descent below.
+struct LineMetrics {
+    float ascent = 0.0f;
+    float descent = 0.0f;
+};
+
 class KOLVFont final : public TextMeasure {
 public:
     // The embedded font, parsed; the atlas is made by build.
@@ -69,6 +75,7 @@ public:
     KOLVFontString render_string(std::string_view text) const;
     // Width in boxels of the laid-out text, spaces included; 0 for an empty text.
     float measure_string(std::string_view text) const override;
+    LineMetrics line_metrics() const;
 
     std::uint32_t texture_id() const;
     Size atlas_size() const;
@@ -94,6 +101,8 @@ public:
     // Without an installed font: the empty prepared string, and width 0.
     KOLVFontString render_string(std::string_view text) const;
     float measure_string(std::string_view text) const override;
+    // Without an installed font: both zero.
+    LineMetrics line_metrics() const;
 
 private:
     mutable std::shared_mutex lock_;

@@ -360,6 +360,35 @@ TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
     }
 }
 
+TEST_F(SearchTest, TextThatFiltersNothingTakesEveryRecordOnceInResultOrder) {
+    publish({"q/b", "Q/a", "q/c", "q/A"}, {"q/d"});
+    // Empty, blank, and an invalid pattern (which drops every term): all match.
+    const std::vector<SearchParams> everything = {params(""), params("   "),
+                                                  params("(unclosed", true)};
+    const auto expect_all = [&](const Names& expected) {
+        for (const auto& p : everything) {
+            SCOPED_TRACE(p.search_term);
+            const auto fast = SearchResults::create(p, refs.get_sorted_refs());
+            EXPECT_EQ(names(*fast), expected);
+            EXPECT_EQ(fast->get_refs(), SearchResults::create(p, refs.get_refs())->get_refs());
+            EXPECT_TRUE(fast->get_last_updated().has_value());
+        }
+    };
+    expect_all({"Q/a", "q/A", "q/b", "q/c", "q/d"});
+    // A name that is a dataref and a command: listed once, as the later record.
+    publish({"q/both"}, {"q/both"});
+    expect_all({"Q/a", "q/A", "q/b", "q/both", "q/c", "q/d"});
+    EXPECT_EQ(SearchResults::create(params(""), refs.get_sorted_refs())
+                  ->get_refs()[3]
+                  ->get_value()
+                  .kind(),
+              twk::RefValue::Kind::Command);
+    // A filter on kind still applies with no text.
+    auto datarefs_only = params("");
+    datarefs_only.datarefs_commands = CommandDatarefFilterType::Dataref;
+    EXPECT_EQ(search(datarefs_only), (Names{"Q/a", "q/A", "q/b", "q/both", "q/c"}));
+}
+
 TEST(SearchFilterNames, RoundTrip) {
     for (auto v :
          {ChangeFilterType::All, ChangeFilterType::AllChanges, ChangeFilterType::BigChanges})

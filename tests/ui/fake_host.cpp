@@ -265,6 +265,10 @@ XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     record("XPLMTakeKeyboardFocus");
 }
 
+XPLM_API int XPLMHasKeyboardFocus(XPLMWindowID id) {
+    return state().focused == id ? 1 : 0;
+}
+
 XPLM_API float XPLMGetElapsedTime(void) {
     return state().elapsed;
 }

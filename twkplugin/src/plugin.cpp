@@ -12,7 +12,8 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
-#include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/dataref_window.h"
 
 #include <array>
 #include <cstring>
@@ -118,31 +119,27 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
         TWK_ERROR("Failed to create file watcher: ", made.error_text());
 
     TWK_TRACE("Plugin init: plugin object");
-    auto plugin = std::make_shared<TWKPlugin>();
-    plugin->prefs_path = prefs_path.value();
-    plugin->prefs = std::move(prefs);
-    plugin->datarefs.emplace(std::move(datarefs.value()));
-    plugin->refs = std::move(refs);
-    plugin->scanner = std::move(scanner);
-    plugin->file_watcher = std::move(watcher);
-    plugin->file_events.emplace(std::move(event_receiver));
-    plugin->self_ref = plugin;
+    auto plugin = TWKPlugin::create({.prefs_path = prefs_path.value(),
+                                     .prefs = std::move(prefs),
+                                     .datarefs = std::move(datarefs.value()),
+                                     .refs = std::move(refs),
+                                     .scanner = std::move(scanner),
+                                     .file_watcher = std::move(watcher),
+                                     .file_events = std::move(event_receiver)});
 
     TWK_TRACE("Plugin init: flight loop callback");
-    plugin->flight_loop = std::make_unique<FlightLoop>(plugin->self_ref);
+    plugin->register_flight_loop();
 
     TWK_TRACE("Plugin init: menu");
-    auto menu = PluginMenu::create(plugin);
-    if (!menu)
+    if (auto menu = plugin->build_menu(); !menu)
         return fail("Error creating menus: " + menu.error_text());
-    plugin->menu = std::move(menu.value());
 
     // Saved search-window layouts stay in the preferences untouched: this build has no search
     // window to reopen them in, and dropping them would lose the user's layout at the next stop.
     TWK_TRACE("Plugin init: windows");
 
     TWK_TRACE("Plugin init: done");
-    plugin->save_on_drop = true;
+    plugin->start_done();
     TWKPluginWrapper wrapper;
     wrapper.plugin_ = std::move(plugin);
     return wrapper;
@@ -150,7 +147,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
 
 PluginInfo TWKPluginWrapper::info() const {
     if (XPLMFindPluginBySignature(DRE_SIGNATURE) == XPLM_NO_PLUGIN_ID &&
-        plugin_->prefs->impersonate_dre) {
+        plugin_->prefs().impersonate_dre) {
         TWK_INFO("Impersonating DataRefEditor");
         return {"DataRefEditor", DRE_SIGNATURE, "A plugin that shows all data refs!."};
     }
@@ -162,7 +159,7 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
     case XPLM_MSG_PLANE_LOADED:
         // The parameter carries the aircraft index as its value; 0 is the user's aircraft.
         if (reinterpret_cast<std::intptr_t>(param) == 0)
-            plugin_->aircraft_loaded = true;
+            plugin_->note_aircraft_loaded();
         return;
     case XPLM_MSG_ENTERED_VR:
         plugin_->entered_vr();
@@ -182,22 +179,46 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
 
 // ---- Stop --------------------------------------------------------------------------------
 
+TWKPlugin::TWKPlugin(Parts parts)
+    : prefs_path_(std::move(parts.prefs_path)), prefs_(std::move(parts.prefs)),
+      datarefs_(std::move(parts.datarefs)), refs_(std::move(parts.refs)),
+      scanner_(std::move(parts.scanner)), file_watcher_(std::move(parts.file_watcher)),
+      file_events_(std::move(parts.file_events)) {}
+
+std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
+    std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
+    plugin->self_ref_ = plugin;
+    return plugin;
+}
+
+void TWKPlugin::register_flight_loop() {
+    flight_loop_ = std::make_unique<FlightLoop>(self_ref_);
+}
+
+kolv::Result<void> TWKPlugin::build_menu() {
+    auto menu = PluginMenu::create(self_ref_.lock());
+    if (!menu)
+        return kolv::make_error(menu.error_text());
+    menu_ = std::move(menu.value());
+    return {};
+}
+
 TWKPlugin::~TWKPlugin() {
     try {
-        if (save_on_drop)
+        if (save_on_drop_)
             save_state();
         TWK_TRACE("Plugin dropping.");
-        prefs_path.clear();
-        prefs.reset();
-        menu.reset();
-        datarefs.reset();
-        flight_loop.reset();
-        refs.reset();
-        scanner.reset();
-        windows.clear();
-        file_watcher.reset();
-        file_events.reset();
-        self_ref.reset();
+        prefs_path_.clear();
+        prefs_.reset();
+        menu_.reset();
+        datarefs_.reset();
+        flight_loop_.reset();
+        refs_.reset();
+        scanner_.reset();
+        windows_.clear();
+        file_watcher_.reset();
+        file_events_.reset();
+        self_ref_.reset();
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error while stopping: ", e.what());
     } catch (...) {
@@ -210,8 +231,8 @@ void TWKPlugin::save_state() {
     TWK_TRACE("Plugin saving windows");
 
     TWK_TRACE("Plugin saving preferences file");
-    if (auto saved = prefs->save(prefs_path); !saved)
-        TWK_ERROR("Error saving preferences file to ", prefs_path, ": ", saved.error_text());
+    if (auto saved = prefs_->save(prefs_path_); !saved)
+        TWK_ERROR("Error saving preferences file to ", prefs_path_, ": ", saved.error_text());
 
     TWK_TRACE("Plugin saving all refs files");
     auto system = kolv::get_xplane_system_path();
@@ -221,8 +242,8 @@ void TWKPlugin::save_state() {
         return;
     }
     const std::filesystem::path folder = system.value() / "Output" / "preferences";
-    if (auto saved = refs->save_to_file(folder / "twk_last_run_datarefs.txt",
-                                        folder / "twk_last_run_commandrefs.txt");
+    if (auto saved = refs_->save_to_file(folder / "twk_last_run_datarefs.txt",
+                                         folder / "twk_last_run_commandrefs.txt");
         !saved)
         TWK_ERROR("Error writing datarefs and commands to their respective files: ",
                   saved.error_text());
@@ -231,7 +252,7 @@ void TWKPlugin::save_state() {
 // ---- Operations --------------------------------------------------------------------------
 
 void TWKPlugin::set_debug_mode(bool enabled) {
-    prefs->debug_mode = enabled;
+    prefs_->debug_mode = enabled;
     if (enabled) {
         kolv::set_log_level(kolv::LogLevel::Trace);
         TWK_TRACE("Debug mode set: ", true);
@@ -242,22 +263,29 @@ void TWKPlugin::set_debug_mode(bool enabled) {
 }
 
 void TWKPlugin::set_update_rate(float rate) {
-    prefs->update_rate = rate;
-    refs->set_update_rate(rate);
+    prefs_->update_rate = rate;
+    refs_->set_update_rate(rate);
+}
+
+void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
+    if (!record)
+        return;
+    if (record->get_value().kind() == RefValue::Kind::Command)
+        windows_.add(CommandWindow::create(record, self_ref_));
+    else
+        windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
-    twk::custom_message(sender, message, param, *refs);
+    twk::custom_message(sender, message, param, *refs_);
 }
 
 void TWKPlugin::entered_vr() {
-    for (const auto& window : windows)
-        window->get_window()->enter_vr();
+    windows_.enter_vr();
 }
 
 void TWKPlugin::exiting_vr() {
-    for (const auto& window : windows)
-        window->get_window()->exit_vr();
+    windows_.exit_vr();
 }
 
 // ---- Frame driver ------------------------------------------------------------------------
@@ -267,33 +295,33 @@ float TWKPlugin::run_frame() {
     rescan_if_requested();
     scan_aircraft_if_loaded();
     take_scan_results();
-    refs->update();
-    update_windows();
+    refs_->update();
+    windows_.run_frame();
     return -1.0f;
 }
 
 void TWKPlugin::take_file_events() {
-    if (!file_events)
+    if (!file_events_)
         return;
     for (;;) {
-        auto event = file_events->try_recv();
+        auto event = file_events_->try_recv();
         if (event.status() == kolv::RecvStatus::Empty)
             return;
         if (event.status() == kolv::RecvStatus::Disconnected) {
-            file_watcher.reset();
+            file_watcher_.reset();
             return;
         }
         TWK_DEBUG("File changed event: ", event.value().description());
-        if (prefs->auto_reload_plugins)
+        if (prefs_->auto_reload_plugins)
             XPLMReloadPlugins();
     }
 }
 
 void TWKPlugin::rescan_if_requested() {
-    if (!rescan_requested)
+    if (!rescan_requested_)
         return;
-    rescan_requested = false;
-    if (file_watcher) {
+    rescan_requested_ = false;
+    if (file_watcher_) {
         for (int i = 0; i < XPLMCountPlugins(); ++i) {
             const XPLMPluginID id = XPLMGetNthPlugin(i);
             if (id == XPLM_PLUGIN_XPLANE)
@@ -302,17 +330,17 @@ void TWKPlugin::rescan_if_requested() {
             XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
             buffer.back() = '\0';
             const std::filesystem::path path = kolv::utf8_lossy(buffer.data());
-            if (auto watched = file_watcher->watch(path); !watched)
+            if (auto watched = file_watcher_->watch(path); !watched)
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }
     }
-    scanner->scan_initial();
+    scanner_->scan_initial();
 }
 
 void TWKPlugin::scan_aircraft_if_loaded() {
-    if (!aircraft_loaded)
+    if (!aircraft_loaded_)
         return;
-    aircraft_loaded = false;
+    aircraft_loaded_ = false;
     TWK_TRACE("New aircraft");
     auto path = kolv::get_aircraft_path(0);
     if (!path) {
@@ -320,28 +348,15 @@ void TWKPlugin::scan_aircraft_if_loaded() {
         return;
     }
     TWK_DEBUG("New aircraft path at ", path.value());
-    if (auto sent = scanner->scan_aircraft(path.value()); !sent)
+    if (auto sent = scanner_->scan_aircraft(path.value()); !sent)
         TWK_ERROR("Error sending aircraft scan ", sent.error_text());
 }
 
 void TWKPlugin::take_scan_results() {
-    while (auto batch = scanner->get_results()) {
+    while (auto batch = scanner_->get_results()) {
         TWK_DEBUG("Found ", batch->names.size(), " refs in source ",
                   ref_source_name(batch->ref_source));
-        refs->add(batch->names, batch->ref_source);
-    }
-}
-
-void TWKPlugin::update_windows() {
-    for (const auto& window : windows)
-        window->update();
-    std::erase_if(windows, [](const auto& window) { return !window->get_window()->is_visible(); });
-    for (const auto& window : windows)
-        window->get_window()->resize_check();
-    for (const auto& window : windows) {
-        const auto& host_window = window->get_window();
-        if (host_window->has_layout_changed())
-            host_window->recompute_layout();
+        refs_->add(batch->names, batch->ref_source);
     }
 }
 

@@ -386,6 +386,14 @@ void Window::set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget)
     data_->set_keyboard_focus_to_widget(widget);
 }
 
+void Window::release_keyboard_focus() {
+    const auto root = data_->top_level_widget;
+    if (root->has_keyboard_focus())
+        root->remove_keyboard_focus();
+    if (XPLMHasKeyboardFocus(data_->window_id) != 0)
+        XPLMTakeKeyboardFocus(nullptr);
+}
+
 XPLMWindowID Window::window_id() const {
     return data_->window_id;
 }

@@ -341,6 +341,8 @@ struct SortedRefs::Names {
     std::vector<std::uint8_t> flags;
     std::vector<RefValue::Kind> kinds;
     std::vector<std::size_t> non_ascii;
+    // Whether some record is equal to the one before it.
+    bool has_equal_neighbours = false;
 
     static std::string_view slice(const std::string& text, const std::vector<std::size_t>& starts,
                                   std::size_t i) {
@@ -391,8 +393,10 @@ const SortedRefs::Names& SortedRefs::names() const {
             flags |= Names::ASCII;
         else
             names->non_ascii.push_back(i);
-        if (i > 0 && records_[i - 1]->get_name() == record.get_name())
+        if (i > 0 && records_[i - 1]->get_name() == record.get_name()) {
             flags |= Names::SAME_AS_PREVIOUS;
+            names->has_equal_neighbours = true;
+        }
         names->flags.push_back(flags);
         names->kinds.push_back(record.get_value().kind());
     }
@@ -432,7 +436,14 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
             break;
         seed.reset();
     }
-    if (!seed) {
+    const bool filters_nothing = p.include_terms.empty() && p.exclude_terms.empty() &&
+                                 p.change_filter == ChangeFilterType::All &&
+                                 p.datarefs_commands == CommandDatarefFilterType::All;
+    if (filters_nothing && !names.has_equal_neighbours) {
+        // Every record matches, each once: one plain copy, the cheapest way to take them all.
+        refs = records;
+    } else if (!seed) {
+        refs.reserve(filters_nothing ? records.size() : 0);
         for (std::size_t i = 0; i < records.size(); ++i) {
             prefetch_count(records, i + PREFETCH_AHEAD);
             consider(i);

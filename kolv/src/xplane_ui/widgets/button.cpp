@@ -59,6 +59,7 @@ ButtonWidget::ButtonWidget(ButtonKind kind)
 
 void ButtonWidget::set_label(std::string_view text) {
     layout_has_changed_ = true;
+    label_text_ = text;
     label_ = MAIN_FONT.render_string(text);
 }
 
