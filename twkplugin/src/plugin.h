@@ -82,9 +82,12 @@ public:
     bool aircraft_loaded = false;
     // Set once the start has succeeded: only then does dropping the plug-in save anything.
     bool save_on_drop = false;
+    // The preferences file failed to load: it is copied aside before the first save over it.
+    bool keep_invalid_prefs_file = false;
 
 private:
     void save_state();
+    void save_prefs();
     void take_file_events();
     void rescan_if_requested();
     void scan_aircraft_if_loaded();

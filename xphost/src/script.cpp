@@ -239,6 +239,23 @@ bool touch(const fs::path& file, ScriptContext& ctx) {
     return true;
 }
 
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+long open_descriptors() {
+    std::error_code ec;
+    long n = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
 void register_core_commands(std::map<std::string, ScriptCommand>& r) {
     using Args = const std::vector<std::string>&;
     r["frames"] = [](Host& host, Args a, ScriptContext&) {
@@ -351,6 +368,13 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         if (!a.empty())
             return false;
         host.plugins().reload_now();
+        return true;
+    };
+    // The process's resident memory and open descriptors, for tests that look for leaks.
+    r["print-resources"] = [](Host&, Args a, ScriptContext& ctx) {
+        if (!a.empty())
+            return false;
+        ctx.out() << "resources: rss_kb " << resident_kb() << " fds " << open_descriptors() << '\n';
         return true;
     };
     r["expect-log"] = [](Host& host, Args a, ScriptContext& ctx) {
