@@ -49,7 +49,7 @@ kolv::Result<std::array<std::filesystem::path, 2>> last_run_paths() {
 }
 
 // A save killed halfway leaves its temporaries; the files themselves are whole.
-void remove_stale_temporaries(const std::filesystem::path& prefs_path) {
+void remove_interrupted_saves(const std::filesystem::path& prefs_path) {
     std::vector<std::filesystem::path> removed = remove_stale_prefs_temporaries(prefs_path);
     if (auto paths = last_run_paths())
         for (const auto& path : paths.value())
@@ -105,7 +105,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     if (!prefs_path)
         return fail(prefs_path.error_text());
 
-    remove_stale_temporaries(prefs_path.value());
+    remove_interrupted_saves(prefs_path.value());
 
     TWK_TRACE("Plugin init: load prefs");
     std::shared_ptr<TWKPrefs> prefs;
