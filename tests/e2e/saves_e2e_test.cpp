@@ -56,6 +56,7 @@ Resources growth_over_reloads(bool with_plugin) {
     }
     if (with_plugin) {
         EXPECT_EQ(run.log_count("Tarnwick:INFO - Version "), 61) << run;
+        EXPECT_EQ(run.log_count("left behind at unload"), 0) << run;
     }
     return {seen[1].rss_kb - seen[0].rss_kb, seen[1].fds - seen[0].fds};
 }
@@ -63,8 +64,9 @@ Resources growth_over_reloads(bool with_plugin) {
 TEST(Saves, ReloadsLeaveMemoryAndDescriptorsFlat) {
     const Resources with = growth_over_reloads(true);
     const Resources without = growth_over_reloads(false);
-    std::cout << "50 reloads: RSS +" << with.rss_kb << " KB with the plug-in, +" << without.rss_kb
-              << " KB without; descriptors +" << with.fds << " / +" << without.fds << "\n";
+    std::cout << "50 reloads: anonymous RSS +" << with.rss_kb << " KB with the plug-in, +"
+              << without.rss_kb << " KB without; descriptors +" << with.fds << " / +" << without.fds
+              << "\n";
     // The leak this guards against was about 420 KB a reload (21 MB here); allocator noise is
     // well under 2 MB.
     EXPECT_LT(with.rss_kb - without.rss_kb, 2048);

@@ -239,12 +239,14 @@ bool touch(const fs::path& file, ScriptContext& ctx) {
     return true;
 }
 
-long resident_kb() {
+// Anonymous resident memory only: files a plug-in has mapped for reading come and go with its
+// scans and are no leak.
+long resident_anonymous_kb() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.starts_with("RssAnon:"))
+            return std::strtol(line.c_str() + 8, nullptr, 10);
     return -1;
 }
 
@@ -370,11 +372,13 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         host.plugins().reload_now();
         return true;
     };
-    // The process's resident memory and open descriptors, for tests that look for leaks.
+    // The process's anonymous resident memory and open descriptors, for tests that look for
+    // leaks.
     r["print-resources"] = [](Host&, Args a, ScriptContext& ctx) {
         if (!a.empty())
             return false;
-        ctx.out() << "resources: rss_kb " << resident_kb() << " fds " << open_descriptors() << '\n';
+        ctx.out() << "resources: anon_kb " << resident_anonymous_kb() << " fds "
+                  << open_descriptors() << '\n';
         return true;
     };
     r["expect-log"] = [](Host& host, Args a, ScriptContext& ctx) {
