@@ -78,6 +78,11 @@ struct SearchCase {
     std::vector<std::string> names;
 };
 
+// The case's name stands for it in test output.
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SearchMessage : public Messages, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(SearchMessage, AnswersThroughTheCallback) {

@@ -1,5 +1,6 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
 #include "kolv/src/font.h"
+#include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/plugin.h"
 #include "xplm/xplm.h"
@@ -26,11 +27,13 @@ void write_host_line(const std::string& text) {
     XPLMDebugString(line.c_str());
 }
 
-// What outlives the plug-in object but not the library (the font and its texture): released at
-// stop and after a failed start, while the host's GL context is current, so that a reload
-// leaves nothing behind.
+// What outlives the plug-in object but not the library: released at stop and after a failed
+// start, so that a reload leaves nothing behind.
 void release_process_state() {
+    // While the host's GL context is current.
     kolv::MAIN_FONT.release();
+    // The system clipboard's thread ends here rather than while the host unloads us.
+    kolv::install_clipboard(nullptr);
 }
 
 #if defined(__GLIBCXX__)

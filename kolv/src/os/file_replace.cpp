@@ -1,6 +1,8 @@
 // Whole-file replacement through synced temporaries and renames that are undone on failure.
 #include "kolv/src/os/file_replace.h"
 
+#include "kolv/src/util/path_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -52,11 +54,11 @@ int close_file(int fd) {
 #endif
 
 Error file_error(const char* what, const fs::path& path, int err) {
-    return make_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+    return make_error(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err));
 }
 
 Error file_error(const char* what, const fs::path& path, const std::error_code& ec) {
-    return make_error(std::string(what) + " " + path.string() + ": " + ec.message());
+    return make_error(std::string(what) + " " + utf8_from_path(path) + ": " + ec.message());
 }
 
 fs::path backup_path(const fs::path& path) {
