@@ -172,6 +172,14 @@ struct KOLVFont::Impl {
     std::unordered_map<char32_t, std::optional<RectF>> glyph_uvs;
     std::uint32_t texture_id = 0;
 
+    // The atlas texture goes with the font: a reload must not leave it in the host's context.
+    ~Impl() {
+        if (texture_id != 0) {
+            const gl::GLuint id = texture_id;
+            gl::delete_textures(1, &id);
+        }
+    }
+
     GlyphMetrics compute_metrics(char32_t c) const {
         GlyphMetrics m;
         // Characters the font lacks get glyph 0, its missing-glyph shape.
@@ -455,6 +463,14 @@ void MainFontSlot::install(KOLVFont font) {
         font_.swap(previous);
     }
     // The old font, if any, is released outside the lock.
+}
+
+void MainFontSlot::release() {
+    std::optional<KOLVFont> previous;
+    {
+        std::unique_lock guard(lock_);
+        font_.swap(previous);
+    }
 }
 
 bool MainFontSlot::installed() const {

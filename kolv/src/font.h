@@ -97,6 +97,8 @@ private:
 class MainFontSlot final : public TextMeasure {
 public:
     void install(KOLVFont font);
+    // Drops the font and its texture; at stop, on the main thread with the context current.
+    void release();
     bool installed() const;
     // Without an installed font: the empty prepared string, and width 0.
     KOLVFontString render_string(std::string_view text) const;

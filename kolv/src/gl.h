@@ -8,6 +8,7 @@ namespace kolv::gl {
 
 using GLenum = unsigned int;
 using GLint = int;
+using GLuint = unsigned int;
 using GLsizei = int;
 using GLfloat = float;
 using GLboolean = unsigned char;
@@ -55,5 +56,6 @@ void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei widt
                  GLint border, GLenum format, GLenum type, const void* pixels);
 void tex_parameteri(GLenum target, GLenum name, GLint value);
 void generate_mipmap(GLenum target);
+void delete_textures(GLsizei count, const GLuint* textures);
 
 } // namespace kolv::gl

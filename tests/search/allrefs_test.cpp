@@ -567,6 +567,31 @@ TEST_F(LastRunFilesTest, FailedSaveKeepsTheOldFiles) {
     EXPECT_FALSE(refs.save_to_file(dir / "datarefs.txt", dir / "blocked").ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "blocked.tmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "datarefs.txt.tmp"));
+    // The dataref file was renamed first and is put back when the command file fails.
+    EXPECT_EQ(read(dir / "datarefs.txt"), "old/dataref\n");
+    EXPECT_EQ(files_in_dir(), 3);
+}
+
+TEST_F(LastRunFilesTest, NamesWithLineBreaksStaySearchableButAreNotWritten) {
+    kolv::init_xplog("Tarnwick");
+    const Names names{"peer/line\nbreak", "peer/carriage\rreturn", "peer/plain"};
+    for (const auto& name : names)
+        define_float(name);
+    define_command("peer/cmd\nsplit");
+    refs.add(names, RefSource::Plugin);
+    refs.add(Names{"peer/cmd\nsplit"}, RefSource::Plugin);
+    ASSERT_EQ(refs.get_refs().size(), 4u);
+    SearchParams p;
+    p.set_search_terms("line");
+    EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->len(), 1u);
+
+    ASSERT_TRUE(refs.save_to_file(dir / "datarefs.txt", dir / "commands.txt").ok());
+    EXPECT_EQ(read(dir / "datarefs.txt"), "peer/plain\n");
+    EXPECT_EQ(read(dir / "commands.txt"), "");
+    int logged = 0;
+    for (const auto& line : host.log_lines())
+        logged += line.find("line break") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logged, 1);
 }
 
 } // namespace

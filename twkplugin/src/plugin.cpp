@@ -3,6 +3,7 @@
 
 #include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/os/file_replace.h"
 #include "kolv/src/paths.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/window.h"
@@ -36,6 +37,27 @@ float flight_loop_callback(float, float, int, void* refcon) {
         TWK_ERROR("Unexpected error in the flight loop");
     }
     return -1.0f;
+}
+
+// The last-run files below the simulator's folder: datarefs, then commands.
+kolv::Result<std::array<std::filesystem::path, 2>> last_run_paths() {
+    auto system = kolv::get_xplane_system_path();
+    if (!system)
+        return system.error();
+    const std::filesystem::path folder = system.value() / "Output" / "preferences";
+    return std::array{folder / "twk_last_run_datarefs.txt",
+                      folder / "twk_last_run_commandrefs.txt"};
+}
+
+// A save killed halfway leaves its temporaries; the files themselves are whole.
+void remove_interrupted_saves(const std::filesystem::path& prefs_path) {
+    std::vector<std::filesystem::path> removed = remove_stale_prefs_temporaries(prefs_path);
+    if (auto paths = last_run_paths())
+        for (const auto& path : paths.value())
+            for (auto& stale : kolv::remove_stale_temporaries(path))
+                removed.push_back(std::move(stale));
+    for (const auto& path : removed)
+        TWK_INFO("Removed ", path, ", left by an interrupted save");
 }
 
 } // namespace
@@ -84,13 +106,18 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     if (!prefs_path)
         return fail(prefs_path.error_text());
 
+    remove_interrupted_saves(prefs_path.value());
+
     TWK_TRACE("Plugin init: load prefs");
     std::shared_ptr<TWKPrefs> prefs;
+    bool prefs_invalid = false;
     if (auto loaded = load_prefs(prefs_path.value())) {
         prefs = std::move(loaded.value());
         kolv::set_log_level(prefs->debug_mode ? kolv::LogLevel::Trace : kolv::LogLevel::Info);
     } else {
         TWK_ERROR("Error loading prefs from ", prefs_path.value(), ": ", loaded.error_text());
+        std::error_code ec;
+        prefs_invalid = std::filesystem::is_regular_file(prefs_path.value(), ec);
         prefs = std::make_shared<TWKPrefs>();
         kolv::set_log_level(kolv::LogLevel::Info);
     }
@@ -125,7 +152,8 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
                                      .refs = std::move(refs),
                                      .scanner = std::move(scanner),
                                      .file_watcher = std::move(watcher),
-                                     .file_events = std::move(event_receiver)});
+                                     .file_events = std::move(event_receiver),
+                                     .keep_invalid_prefs_file = prefs_invalid});
 
     TWK_TRACE("Plugin init: flight loop callback");
     plugin->register_flight_loop();
@@ -183,7 +211,8 @@ TWKPlugin::TWKPlugin(Parts parts)
     : prefs_path_(std::move(parts.prefs_path)), prefs_(std::move(parts.prefs)),
       datarefs_(std::move(parts.datarefs)), refs_(std::move(parts.refs)),
       scanner_(std::move(parts.scanner)), file_watcher_(std::move(parts.file_watcher)),
-      file_events_(std::move(parts.file_events)) {}
+      file_events_(std::move(parts.file_events)),
+      keep_invalid_prefs_file_(parts.keep_invalid_prefs_file) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -231,22 +260,31 @@ void TWKPlugin::save_state() {
     TWK_TRACE("Plugin saving windows");
 
     TWK_TRACE("Plugin saving preferences file");
-    if (auto saved = prefs_->save(prefs_path_); !saved)
-        TWK_ERROR("Error saving preferences file to ", prefs_path_, ": ", saved.error_text());
+    save_prefs();
 
     TWK_TRACE("Plugin saving all refs files");
-    auto system = kolv::get_xplane_system_path();
-    if (!system) {
-        TWK_ERROR("Error writing datarefs and commands to their respective files: ",
-                  system.error_text());
-        return;
-    }
-    const std::filesystem::path folder = system.value() / "Output" / "preferences";
-    if (auto saved = refs_->save_to_file(folder / "twk_last_run_datarefs.txt",
-                                         folder / "twk_last_run_commandrefs.txt");
+    auto paths = last_run_paths();
+    if (auto saved = paths ? refs_->save_to_file(paths.value()[0], paths.value()[1])
+                           : kolv::Result<void>(paths.error());
         !saved)
         TWK_ERROR("Error writing datarefs and commands to their respective files: ",
                   saved.error_text());
+}
+
+void TWKPlugin::save_prefs() {
+    // The file that failed to load is kept before the defaults replace it; without a copy the
+    // save would lose it, so it is skipped.
+    if (keep_invalid_prefs_file_) {
+        auto kept = keep_invalid_prefs(prefs_path_);
+        if (!kept) {
+            TWK_ERROR("Preferences not saved: could not keep the invalid file ", prefs_path_, ": ",
+                      kept.error_text());
+            return;
+        }
+        TWK_WARN("Invalid preferences file kept as ", kept.value());
+    }
+    if (auto saved = prefs_->save(prefs_path_); !saved)
+        TWK_ERROR("Error saving preferences file to ", prefs_path_, ": ", saved.error_text());
 }
 
 // ---- Operations --------------------------------------------------------------------------

@@ -64,6 +64,8 @@ public:
         std::shared_ptr<ThreadedScanner> scanner;
         std::unique_ptr<kolv::FileWatcher> file_watcher;
         std::optional<kolv::Receiver<kolv::FileEvent>> file_events;
+        // The preferences file failed to load: it is copied aside before the first save over it.
+        bool keep_invalid_prefs_file = false;
     };
     static std::shared_ptr<TWKPlugin> create(Parts parts);
     ~TWKPlugin() override;
@@ -102,6 +104,7 @@ private:
     explicit TWKPlugin(Parts parts);
 
     void save_state();
+    void save_prefs();
     void take_file_events();
     void rescan_if_requested();
     void scan_aircraft_if_loaded();
@@ -123,6 +126,7 @@ private:
     bool aircraft_loaded_ = false;
     // Set once the start has succeeded: only then does dropping the plug-in save anything.
     bool save_on_drop_ = false;
+    bool keep_invalid_prefs_file_ = false;
 };
 
 // The host-facing object: holds the only owning reference to the plug-in.

@@ -6,6 +6,7 @@
 #include "xphost/src/script.h"
 
 #include <charconv>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -146,6 +147,9 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away must not kill the host before its plug-ins are stopped (and have
+    // saved); writes to a closed pipe then fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     Options o;
     if (!parse(argc, argv, o))
         return 2;

@@ -370,10 +370,14 @@ std::vector<std::string> Datarefs::names() const {
     return out;
 }
 
-void Datarefs::drop_plugin(XPLMPluginID id) {
+int Datarefs::drop_plugin(XPLMPluginID id) {
+    int left = 0;
     for (auto& [name, e] : entries_)
-        if (!e->host_owned && e->owner == id)
+        if (!e->host_owned && e->owner == id && e->good) {
             e->good = false;
+            ++left;
+        }
+    return left;
 }
 
 } // namespace xphost

@@ -141,12 +141,19 @@ bool Host::log_contains(std::string_view text) const {
     return log_->contains(text);
 }
 
-void Host::drop_plugin(XPLMPluginID id) {
-    menus_->drop_plugin(id);
-    windows_->drop_plugin(id);
-    flight_loops_->drop_plugin(id);
-    commands_->drop_plugin(id);
-    datarefs_->drop_plugin(id);
+std::string Host::drop_plugin(XPLMPluginID id) {
+    const std::pair<int, const char*> left[] = {
+        {menus_->drop_plugin(id), "menus and items"},
+        {windows_->drop_plugin(id), "windows"},
+        {flight_loops_->drop_plugin(id), "flight loops"},
+        {commands_->drop_plugin(id), "command handlers"},
+        {datarefs_->drop_plugin(id), "datarefs"},
+    };
+    std::string text;
+    for (const auto& [count, what] : left)
+        if (count > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    return text;
 }
 
 Host::CallScope::CallScope(Host& host, XPLMPluginID id)

@@ -107,8 +107,9 @@ public:
     Menus& menus() { return *menus_; }
     Windows& windows() { return *windows_; }
 
-    // Everything a plug-in registered is released and never called again (plug-in unload).
-    void drop_plugin(XPLMPluginID id);
+    // Everything a plug-in registered is released and never called again (plug-in unload);
+    // what it had left behind, as "2 windows, 1 flight loops", empty when nothing.
+    std::string drop_plugin(XPLMPluginID id);
 
 private:
     class CallScope {

@@ -718,13 +718,14 @@ void Windows::draw_frame() {
     ++frames_drawn_;
 }
 
-void Windows::drop_plugin(XPLMPluginID id) {
+int Windows::drop_plugin(XPLMPluginID id) {
     std::vector<std::uintptr_t> doomed;
     for (const auto& w : windows_)
         if (w->owner == id)
             doomed.push_back(w->id);
     for (auto window : doomed)
         destroy(window_id(window));
+    return static_cast<int>(doomed.size());
 }
 
 } // namespace xphost

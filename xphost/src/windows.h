@@ -136,8 +136,8 @@ public:
     void draw_frame();
     // Whether draw_frame has drawn since the host was made (a screenshot needs one).
     bool has_drawn() const { return frames_drawn_ > 0; }
-    // Removes every window the plug-in created; none of its callbacks runs again.
-    void drop_plugin(XPLMPluginID id);
+    // Removes every window the plug-in created, whose callbacks never run again; how many.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Window;

@@ -1,18 +1,14 @@
 // Turning name batches into records, the spread update schedule and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
 
-#include "kolv/src/os/file_open.h"
-#include "kolv/src/util/path_text.h"
+#include "kolv/src/os/file_replace.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -82,43 +78,24 @@ bool from_deprecated_list(const RefRecord& record) {
     return record.get_source() == RefSource::DeprecatedFile;
 }
 
-std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    return tmp;
+bool holds_line_break(std::string_view name) {
+    return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
-kolv::Error file_error(const char* what, const std::filesystem::path& path, int err) {
-    return kolv::make_error(std::string(what) + " " + kolv::utf8_from_path(path) + ": " +
-                            std::strerror(err));
-}
-
-kolv::Result<void> write_names(const std::filesystem::path& path,
-                               const std::vector<std::string_view>& names) {
-    std::FILE* file = kolv::open_file(path, "wb").release();
-    if (file == nullptr)
-        return file_error("Could not create", path, errno);
+// One name a line; a name holding a line break would read back as two bogus names, so such
+// names stay out (they remain in memory and searchable).
+std::string lines_of(std::vector<std::string_view>& names, std::size_t& left_out) {
+    std::sort(names.begin(), names.end());
+    std::string text;
     for (std::string_view name : names) {
-        if (std::fwrite(name.data(), 1, name.size(), file) != name.size() ||
-            std::fputc('\n', file) == EOF) {
-            const int err = errno;
-            std::fclose(file);
-            return file_error("Could not write", path, err);
+        if (holds_line_break(name)) {
+            ++left_out;
+            continue;
         }
+        text += name;
+        text += '\n';
     }
-    if (std::fclose(file) != 0)
-        return file_error("Could not write", path, errno);
-    return {};
-}
-
-kolv::Result<void> replace_file(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec)
-        return kolv::make_error("Could not replace " + kolv::utf8_from_path(to) + ": " +
-                                ec.message());
-    return {};
+    return text;
 }
 
 } // namespace
@@ -342,25 +319,14 @@ kolv::Result<void> RefRecords::save_to_file(const std::filesystem::path& dataref
     for (const auto& record : refs_)
         (record->get_value().kind() == RefValue::Kind::Command ? commands : datarefs)
             .push_back(record->get_name());
-    std::sort(datarefs.begin(), datarefs.end());
-    std::sort(commands.begin(), commands.end());
-
-    // Both files are written in full beside their places before either replaces the old one.
-    const auto dataref_tmp = temporary_beside(dataref_path);
-    const auto command_tmp = temporary_beside(command_path);
-    auto result = write_names(dataref_tmp, datarefs);
-    if (result.ok())
-        result = write_names(command_tmp, commands);
-    if (result.ok())
-        result = replace_file(dataref_tmp, dataref_path);
-    if (result.ok())
-        result = replace_file(command_tmp, command_path);
-    if (!result.ok()) {
-        std::error_code ignored;
-        std::filesystem::remove(dataref_tmp, ignored);
-        std::filesystem::remove(command_tmp, ignored);
-    }
-    return result;
+    std::size_t left_out = 0;
+    const std::string dataref_text = lines_of(datarefs, left_out);
+    const std::string command_text = lines_of(commands, left_out);
+    if (left_out > 0)
+        TWK_WARN("Left ", left_out, " names holding a line break out of the last-run files");
+    const std::array<kolv::FileText, 2> files{
+        {{dataref_path, dataref_text}, {command_path, command_text}}};
+    return kolv::replace_files(files);
 }
 
 } // namespace twk

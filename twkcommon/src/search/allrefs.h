@@ -58,7 +58,8 @@ public:
     void load_deprecated_datarefs();
 
     // Writes the last-run files: every dataref name to one, every command name to the other,
-    // sorted byte-wise, one per line. A failed save leaves the previous files as they were.
+    // sorted byte-wise, one per line; names holding a line break are left out. A failed save
+    // leaves the previous files as they were.
     kolv::Result<void> save_to_file(const std::filesystem::path& dataref_path,
                                     const std::filesystem::path& command_path) const;
 
