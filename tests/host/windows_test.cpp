@@ -8,9 +8,16 @@
 #include "twkplugin/src/ui/command_window.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
+#include "xphost/src/menus.h"
 #include "xphost/src/windows.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +108,119 @@ TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {
     as_plugin([&] { plugin.reset(); });
     EXPECT_FALSE(host().commands().is_held(command));
     EXPECT_EQ(host().commands().sim_phase_count(command, xplm_CommandEnd), 1);
+}
+
+// ---- Search windows opened from the menu, saved at stop and reopened at start ----------------
+
+// Runs frames until the condition holds or the time is up (the scanner works on its own thread).
+template <class F> bool run_until(xphost::Host& host, F&& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        host.run_frame();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A world whose simulator lists name one command per search term, so each window's title shows
+// its term once its search has run.
+void write_commands(const PluginHost& world, std::initializer_list<const char*> terms) {
+    std::string text;
+    for (const char* term : terms)
+        text += std::string("test/") + term + "\tA command\n";
+    twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt", text);
+}
+
+std::vector<xphost::WindowInfo> visible_titled(xphost::Host& host, const std::string& prefix) {
+    std::vector<xphost::WindowInfo> found;
+    for (const auto& w : host.windows().list())
+        if (w.visible && w.title.rfind(prefix, 0) == 0)
+            found.push_back(w);
+    return found;
+}
+
+std::string window_pref(const std::string& term, int left, int top, int right, int bottom) {
+    return R"({"search_term": ")" + term +
+           R"(", "regex": false, "case_sensitive": true, "datarefs_commands": "all",
+              "change_filter": "all", "pos_left": )" +
+           std::to_string(left) + R"(, "pos_top": )" + std::to_string(top) + R"(, "pos_right": )" +
+           std::to_string(right) + R"(, "pos_bottom": )" + std::to_string(bottom) + "}";
+}
+
+TEST(SearchWindows, TheMenuOpensANewSearchWindowEachTime) {
+    PluginHost world;
+    write_commands(world, {"menu"});
+    world.start();
+    auto& host = world.host();
+    EXPECT_EQ(host.menus().click("Tarnwick/Search..."), "");
+    EXPECT_EQ(host.menus().click("Tarnwick/Search..."), "");
+    // The built-in list reaches the collection within a few frames; every record matches.
+    EXPECT_TRUE(run_until(host, [&] { return visible_titled(host, "Tarnwick (").size() == 2; }));
+}
+
+TEST(SearchWindows, OpenWindowsAreSavedAtStopAndReopenedAtStartClosedOnesAreNot) {
+    PluginHost world(R"({"windows": [)" + window_pref("first", 100, 800, 600, 400) + ", " +
+                     window_pref("second", 700, 900, 1100, 500) + ", " +
+                     window_pref("closed", 200, 600, 600, 300) + "]}");
+    write_commands(world, {"first", "second", "closed"});
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until(host, [&] {
+        return visible_titled(host, "first (1)").size() == 1 &&
+               visible_titled(host, "second (1)").size() == 1 &&
+               visible_titled(host, "closed (1)").size() == 1;
+    }));
+    host.windows().close(visible_titled(host, "closed (").at(0).id);
+    host.run_frames(2);
+    world.stop();
+
+    const std::string saved = twk_test::read_file(world.prefs_dir() / "tarnwick.json");
+    const auto first = saved.find("\"search_term\": \"first\"");
+    const auto second = saved.find("\"search_term\": \"second\"");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(saved.find("\"closed\""), std::string::npos);
+
+    world.make_host();
+    world.start();
+    ASSERT_TRUE(run_until(world.host(), [&] {
+        return visible_titled(world.host(), "first (1)").size() == 1 &&
+               visible_titled(world.host(), "second (1)").size() == 1;
+    }));
+    const auto again = visible_titled(world.host(), "first (");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].geometry, (xphost::Rect{100, 800, 600, 400}));
+    EXPECT_EQ(visible_titled(world.host(), "second (").size(), 1u);
+    EXPECT_TRUE(visible_titled(world.host(), "closed (").empty());
+}
+
+TEST(SearchWindows, ASavedLayoutOffEveryScreenOrOfNoSizeReopensOnTheDesktop) {
+    PluginHost world(R"({"windows": [)" + window_pref("far", 90000, 90000, 90400, 89700) + ", " +
+                     window_pref("flat", 300, 500, 300, 500) + ", " +
+                     window_pref("huge", -2147483647, 2147483647, 2147483647, -2147483647) + "]}");
+    write_commands(world, {"far", "flat", "huge"});
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until(host, [&] {
+        return visible_titled(host, "far (1)").size() == 1 &&
+               visible_titled(host, "flat (1)").size() == 1 &&
+               visible_titled(host, "huge (1)").size() == 1;
+    }));
+    const xphost::Rect desktop = host.windows().desktop();
+    for (const char* term : {"far (", "flat (", "huge ("}) {
+        const auto found = visible_titled(host, term);
+        ASSERT_EQ(found.size(), 1u) << term;
+        const xphost::Rect g = found[0].geometry;
+        EXPECT_GT(g.width(), 0) << term;
+        EXPECT_GT(g.height(), 0) << term;
+        EXPECT_GE(g.left, desktop.left) << term;
+        EXPECT_LE(g.right, desktop.right) << term;
+        EXPECT_LE(g.top, desktop.top) << term;
+        EXPECT_GE(g.bottom, desktop.bottom) << term;
+    }
 }
 
 } // namespace

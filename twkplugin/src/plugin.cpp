@@ -15,6 +15,7 @@
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/dataref_window.h"
+#include "twkplugin/src/ui/search_window.h"
 
 #include <array>
 #include <cstring>
@@ -162,9 +163,9 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     if (auto menu = plugin->build_menu(); !menu)
         return fail("Error creating menus: " + menu.error_text());
 
-    // Saved search-window layouts stay in the preferences untouched: this build has no search
-    // window to reopen them in, and dropping them would lose the user's layout at the next stop.
     TWK_TRACE("Plugin init: windows");
+    for (const auto& layout : plugin->prefs().windows)
+        plugin->open_search_window(layout);
 
     TWK_TRACE("Plugin init: done");
     plugin->start_done();
@@ -256,8 +257,8 @@ TWKPlugin::~TWKPlugin() {
 }
 
 void TWKPlugin::save_state() {
-    // No search window exists in this build, so the layouts loaded at start are kept as they are.
     TWK_TRACE("Plugin saving windows");
+    prefs_->windows = windows_.saved_layouts();
 
     TWK_TRACE("Plugin saving preferences file");
     save_prefs();
@@ -303,6 +304,13 @@ void TWKPlugin::set_debug_mode(bool enabled) {
 void TWKPlugin::set_update_rate(float rate) {
     prefs_->update_rate = rate;
     refs_->set_update_rate(rate);
+}
+
+std::shared_ptr<SearchWindow>
+TWKPlugin::open_search_window(const std::optional<TWKWindowPref>& pref) {
+    auto window = SearchWindow::create(self_ref_, pref);
+    windows_.add(window);
+    return window;
 }
 
 void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {

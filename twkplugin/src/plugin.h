@@ -33,6 +33,7 @@ struct TWKPrefs;
 class PluginMenu;
 class RefRecords;
 class ThreadedScanner;
+class SearchWindow;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -87,6 +88,9 @@ public:
     void add_window(std::shared_ptr<TWKWindow> window) { windows_.add(std::move(window)); }
     const ToolWindows& windows() const { return windows_; }
     bool has_file_watcher() const { return file_watcher_ != nullptr; }
+
+    // A new search window, restored from a saved layout when one is given.
+    std::shared_ptr<SearchWindow> open_search_window(const std::optional<TWKWindowPref>& pref);
 
     // ToolWindowHost.
     std::shared_ptr<RefRecords> get_refs() const override { return refs_; }

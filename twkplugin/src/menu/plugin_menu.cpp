@@ -44,6 +44,11 @@ private:
     std::weak_ptr<TWKPlugin> plugin_;
 };
 
+class SearchWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.open_search_window(std::nullopt); }
+};
+
 class RescanAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.request_rescan(); }
@@ -104,9 +109,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     const std::weak_ptr<TWKPlugin> weak = plugin;
     const TWKPrefs& prefs = plugin->prefs();
 
-    // Shown but disabled until the plug-in has a search window to open.
-    menu.add_action("Search...", nullptr);
-    menu.set_enabled(0, false);
+    menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();
