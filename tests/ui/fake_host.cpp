@@ -108,6 +108,14 @@ XPLM_API int XPLMGetDatai(XPLMDataRef ref) {
     return ref == &VR_DATAREF_TAG ? state().vr_value : 0;
 }
 
+// There are no view datarefs here, so nothing reads arrays.
+XPLM_API int XPLMGetDatavf(XPLMDataRef, float*, int, int) {
+    return 0;
+}
+XPLM_API int XPLMGetDatavi(XPLMDataRef, int*, int, int) {
+    return 0;
+}
+
 XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* params) {
     State& s = state();
     auto w = std::make_unique<FakeWindow>();

@@ -40,7 +40,7 @@ protected:
     static inline std::vector<std::string>* build_log_ = nullptr;
 };
 
-TEST_F(Font, BuildUploadsTheAtlasAsAMipmappedTexture) {
+TEST_F(Font, BuildUploadsTheAtlasAsATextureWithoutMipmaps) {
     const Size size = font_->atlas_size();
     std::vector<std::string> texts;
     for (const auto& call : *build_calls_)
@@ -52,16 +52,15 @@ TEST_F(Font, BuildUploadsTheAtlasAsAMipmappedTexture) {
     EXPECT_EQ(texts,
               (std::vector<std::string>{
                   "XPLMGenerateTextureNumbers(1)", "XPLMBindTexture2d(" + id + ", 0)", image.str(),
-                  "glGenerateMipmap(3553)", "glTexParameteri(3553, 10241, 9987)",
-                  "glTexParameteri(3553, 10240, 9728)", "glTexParameteri(3553, 10242, 33071)",
-                  "glTexParameteri(3553, 10243, 33071)"}));
+                  "glTexParameteri(3553, 10241, 9729)", "glTexParameteri(3553, 10240, 9728)",
+                  "glTexParameteri(3553, 10242, 33071)", "glTexParameteri(3553, 10243, 33071)"}));
     EXPECT_NE(font_->texture_id(), 0u);
     EXPECT_EQ((*build_calls_)[2].pixels, font_->atlas_pixels());
 }
 
 TEST_F(Font, AtlasGrowsByTheRuleAndLogsEachStep) {
-    const std::array<const char*, 6> sizes{"128x256", "256x256", "256x384",
-                                           "384x384", "384x512", "512x512"};
+    const std::array<const char*, 8> sizes{"128x256", "256x256", "256x384", "384x384",
+                                           "384x512", "512x512", "512x640", "640x640"};
     ASSERT_FALSE(build_log_->empty());
     for (std::size_t i = 0; i < build_log_->size(); ++i)
         EXPECT_EQ((*build_log_)[i], std::string("Tarnwick:TRACE - Font atlas: resizing to ") +
@@ -71,7 +70,7 @@ TEST_F(Font, AtlasGrowsByTheRuleAndLogsEachStep) {
               sizes.at(build_log_->size() - 1));
 }
 
-TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlas) {
+TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlasWithAnEmptyBorder) {
     EXPECT_EQ(font_->characters().size(), 99u);
     const Size size = font_->atlas_size();
     std::vector<Rect> places;
@@ -89,13 +88,21 @@ TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlas) {
                               static_cast<int>(std::lround(uv->top * size.height))});
     }
     const auto& pixels = font_->atlas_pixels();
+    // Each glyph has a border of one empty texel of its own, so filtering at a glyph's edge
+    // never picks up its neighbour.
     std::vector<bool> covered(std::size_t{size.width} * size.height, false);
+    std::vector<bool> bordered(covered.size(), false);
     for (const Rect& p : places) {
         bool inked = false;
-        for (int y = p.bottom; y < p.top; ++y) {
-            for (int x = p.left; x < p.right; ++x) {
+        for (int y = p.bottom - 1; y <= p.top; ++y) {
+            for (int x = p.left - 1; x <= p.right; ++x) {
+                if (x < 0 || y < 0 || x >= int(size.width) || y >= int(size.height))
+                    continue;
                 const std::size_t at = std::size_t(y) * size.width + std::size_t(x);
-                EXPECT_FALSE(covered[at]) << "overlap at " << x << ", " << y;
+                EXPECT_FALSE(bordered[at]) << "glyphs closer than a texel at " << x << ", " << y;
+                bordered[at] = true;
+                if (x < p.left || x >= p.right || y < p.bottom || y >= p.top)
+                    continue;
                 covered[at] = true;
                 EXPECT_EQ(pixels[at * 4], 255);
                 inked = inked || pixels[at * 4 + 3] > 0;

@@ -103,7 +103,7 @@ struct Windows::Window {
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 };
 
-Windows::Windows(Host& host) : host_(host) {
+Windows::Windows(Host& host) : host_(host), ui_scale_(host.options().ui_scale) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -655,14 +655,21 @@ std::string Windows::describe() const {
 
 // ---- Drawing ----
 
+void Windows::set_ui_scale(float scale) {
+    ui_scale_ = scale;
+    publish_view();
+}
+
 void Windows::publish_view() {
     auto& refs = host_.datarefs();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     refs.put_floats(modelview_ref_, identity);
     refs.put_floats(projection_ref_, boxel_projection(desktop_));
     // The simulator documents this as left, bottom, right, top; with the viewport at the
-    // origin that is also x, y, width, height.
-    const int viewport[4] = {0, 0, desktop_.width(), desktop_.height()};
+    // origin that is also x, y, width, height. The projection is in boxels, the viewport in
+    // pixels: the UI scale lies between them.
+    const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
+    const int viewport[4] = {0, 0, pixel_width, pixel_height};
     refs.put_ints(viewport_ref_, viewport);
     refs.put_int(window_width_ref_, desktop_.width());
     refs.put_int(window_height_ref_, desktop_.height());
@@ -695,7 +702,7 @@ void Windows::draw_decoration(Render& r, const Window& w) {
 void Windows::draw_frame() {
     publish_view();
     Render* render = Render::instance();
-    if (!render || !render->begin_frame(desktop_))
+    if (!render || !render->begin_frame(desktop_, ui_scale_))
         return;
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)

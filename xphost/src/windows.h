@@ -95,6 +95,10 @@ public:
 
     // ---- The desktop ----
     const Rect& desktop() const { return desktop_; }
+    // Window pixels per boxel; changing it is the user changing the UI size (from the next
+    // frame on).
+    float ui_scale() const { return ui_scale_; }
+    void set_ui_scale(float scale);
     // Sets sim/graphics/VR/enabled and tells every plug-in (entered / exiting VR).
     void set_vr_enabled(bool enabled);
     bool vr_enabled() const;
@@ -178,6 +182,7 @@ private:
     std::uintptr_t focus_ = 0;
     std::optional<Capture> capture_;
     Rect desktop_{0, 1080, 1920, 0};
+    float ui_scale_ = 1.0f;
     int mouse_x_ = 0;
     int mouse_y_ = 0;
     long frames_drawn_ = 0;

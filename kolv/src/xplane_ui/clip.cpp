@@ -80,17 +80,7 @@ void apply(PixelBox b) {
 
 } // namespace
 
-PixelBox project_to_window_pixels(RectF rect) {
-    const ViewDatarefs* refs = view_datarefs();
-    if (refs == nullptr)
-        return {i32_from_f32(rect.left), i32_from_f32(rect.bottom), i32_from_f32(rect.right),
-                i32_from_f32(rect.top)};
-    std::array<float, 16> mv{};
-    std::array<float, 16> pr{};
-    std::array<int, 4> vp{};
-    XPLMGetDatavf(refs->modelview, mv.data(), 0, 16);
-    XPLMGetDatavf(refs->projection, pr.data(), 0, 16);
-    XPLMGetDatavi(refs->viewport, vp.data(), 0, 4);
+std::array<float, 2> ViewTransform::to_window_pixels(float x, float y) const {
     // Matrices are stored column by column: element [column * 4 + row].
     auto transform = [](const std::array<float, 16>& m, const std::array<float, 4>& v) {
         std::array<float, 4> out{};
@@ -99,15 +89,31 @@ PixelBox project_to_window_pixels(RectF rect) {
                 out[row] += m[column * 4 + row] * v[column];
         return out;
     };
-    auto to_pixels = [&](float x, float y) {
-        const auto clip = transform(pr, transform(mv, {x, y, 0.0f, 1.0f}));
-        const float px = (clip[0] / clip[3] * 0.5f + 0.5f) * float(vp[2]) + float(vp[0]);
-        const float py = (clip[1] / clip[3] * 0.5f + 0.5f) * float(vp[3]) + float(vp[1]);
-        return std::array<std::int32_t, 2>{i32_from_f32(px), i32_from_f32(py)};
-    };
-    const auto lower_left = to_pixels(rect.left, rect.bottom);
-    const auto upper_right = to_pixels(rect.right, rect.top);
-    return {lower_left[0], lower_left[1], upper_right[0], upper_right[1]};
+    const auto clip = transform(projection, transform(modelview, {x, y, 0.0f, 1.0f}));
+    return {(clip[0] / clip[3] * 0.5f + 0.5f) * float(viewport[2]) + float(viewport[0]),
+            (clip[1] / clip[3] * 0.5f + 0.5f) * float(viewport[3]) + float(viewport[1])};
+}
+
+std::optional<ViewTransform> read_view_transform() {
+    const ViewDatarefs* refs = view_datarefs();
+    if (refs == nullptr)
+        return std::nullopt;
+    ViewTransform view;
+    XPLMGetDatavf(refs->modelview, view.modelview.data(), 0, 16);
+    XPLMGetDatavf(refs->projection, view.projection.data(), 0, 16);
+    XPLMGetDatavi(refs->viewport, view.viewport.data(), 0, 4);
+    return view;
+}
+
+PixelBox project_to_window_pixels(RectF rect) {
+    const std::optional<ViewTransform> view = read_view_transform();
+    if (!view)
+        return {i32_from_f32(rect.left), i32_from_f32(rect.bottom), i32_from_f32(rect.right),
+                i32_from_f32(rect.top)};
+    const auto lower_left = view->to_window_pixels(rect.left, rect.bottom);
+    const auto upper_right = view->to_window_pixels(rect.right, rect.top);
+    return {i32_from_f32(lower_left[0]), i32_from_f32(lower_left[1]), i32_from_f32(upper_right[0]),
+            i32_from_f32(upper_right[1])};
 }
 
 void push_clip(RectF rect) {

@@ -5,7 +5,9 @@
 
 #include "kolv/src/xplane_ui/geometry.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kolv {
 
@@ -18,6 +20,20 @@ struct PixelBox {
 
     friend constexpr bool operator==(const PixelBox&, const PixelBox&) = default;
 };
+
+// How the host maps boxels to window pixels at this moment: its model-view and projection
+// matrices (column by column) and its viewport.
+struct ViewTransform {
+    std::array<float, 16> modelview{};
+    std::array<float, 16> projection{};
+    std::array<int, 4> viewport{};
+
+    // A boxel point in window pixels, not rounded.
+    std::array<float, 2> to_window_pixels(float x, float y) const;
+};
+
+// The host's current view, read anew from its view datarefs; none when the host lacks them.
+std::optional<ViewTransform> read_view_transform();
 
 // The window pixels that a boxel rectangle covers under the host's current model-view and
 // projection matrices and viewport (read anew on every call, since they change between windows
