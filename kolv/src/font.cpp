@@ -425,8 +425,7 @@ struct FontState {
 
     // For a string drawn in a window of this scale: the atlas made for it, unless that failed.
     void follow_scale(float pixels_per_boxel) {
-        if (texture_id == 0 || !usable_pixels_per_boxel(pixels_per_boxel) ||
-            same_scale(pixels_per_boxel, atlas.pixels_per_boxel) ||
+        if (texture_id == 0 || same_scale(pixels_per_boxel, atlas.pixels_per_boxel) ||
             same_scale(pixels_per_boxel, failed_scale))
             return;
         if (auto built = rebuild(pixels_per_boxel); !built) {
@@ -638,7 +637,10 @@ void KOLVFontString::render(Color3f color, float x, float y) const {
     const auto font = font_.lock();
     if (glyphs_.empty() || !font)
         return;
-    const std::optional<PixelGrid> grid = current_pixel_grid();
+    // A grid no atlas can be made for is no window's: the text is drawn where it was asked.
+    std::optional<PixelGrid> grid = current_pixel_grid();
+    if (grid && !(usable_pixels_per_boxel(grid->scale_x) && usable_pixels_per_boxel(grid->scale_y)))
+        grid.reset();
     if (grid)
         font->follow_scale(grid->scale_x);
     refresh(*font);

@@ -21,22 +21,16 @@ struct ViewDatarefs {
     XPLMDataRef viewport = nullptr;
 };
 
-// Found once: the host's dataref handles stay valid for the whole session.
-const ViewDatarefs* view_datarefs() {
-    static ViewDatarefs refs;
-    static bool found = false;
-    if (!found) {
-        auto modelview =
-            find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
-        auto projection =
-            find_typed_dataref("sim/graphics/view/projection_matrix", xplmType_FloatArray);
-        auto viewport = find_typed_dataref("sim/graphics/view/viewport", xplmType_IntArray);
-        if (!modelview || !projection || !viewport)
-            return nullptr;
-        refs = {*modelview, *projection, *viewport};
-        found = true;
-    }
-    return &refs;
+// Looked up at every read (a few lookups per window drawn): a handle kept for the process
+// would outlive the host that made it where hosts come and go in one process, as in xphost.
+std::optional<ViewDatarefs> view_datarefs() {
+    auto modelview = find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
+    auto projection =
+        find_typed_dataref("sim/graphics/view/projection_matrix", xplmType_FloatArray);
+    auto viewport = find_typed_dataref("sim/graphics/view/viewport", xplmType_IntArray);
+    if (!modelview || !projection || !viewport)
+        return std::nullopt;
+    return ViewDatarefs{*modelview, *projection, *viewport};
 }
 
 // f32 to i32 truncating toward zero; NaN gives 0, values beyond the range saturate.
@@ -95,8 +89,8 @@ std::array<float, 2> ViewTransform::to_window_pixels(float x, float y) const {
 }
 
 std::optional<ViewTransform> read_view_transform() {
-    const ViewDatarefs* refs = view_datarefs();
-    if (refs == nullptr)
+    const std::optional<ViewDatarefs> refs = view_datarefs();
+    if (!refs)
         return std::nullopt;
     ViewTransform view;
     XPLMGetDatavf(refs->modelview, view.modelview.data(), 0, 16);
