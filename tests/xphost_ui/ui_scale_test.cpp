@@ -1,0 +1,122 @@
+// The UI scale: boxels stay the unit of windows and input, while the drawing, the view
+// datarefs and screenshots are in pixels, the scale's number of them per boxel.
+#include "tests/support/png_image.h"
+#include "tests/xphost_ui/ui_fixture.h"
+
+#include "xphost/src/render.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+namespace xphost_ui_test {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+constexpr Pixel RED{255, 0, 0, 255};
+
+// Fills the window's boxel rectangle; the host's projection makes it pixels.
+void fill_red(XPLMWindowID id, Recorder&) {
+    int left, top, right, bottom;
+    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
+    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+    glColor3f(1, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(right, top);
+    glVertex2i(right, bottom);
+    glVertex2i(left, bottom);
+    glEnd();
+}
+
+std::array<int, 4> viewport() {
+    std::array<int, 4> vp{};
+    XPLMGetDatavi(XPLMFindDataRef("sim/graphics/view/viewport"), vp.data(), 0, 4);
+    return vp;
+}
+
+class UiScale : public UiTest, public ::testing::WithParamInterface<float> {
+protected:
+    void SetUp() override {
+        if (!xphost::Render::instance())
+            GTEST_SKIP() << "OSMesa cannot make a context here";
+        host.windows().set_ui_scale(GetParam());
+    }
+    Pixel at(int x, int y) {
+        xphost::Render::instance()->finish();
+        return xphost::Render::instance()->pixel(x, y);
+    }
+    int px(int boxels) const { return static_cast<int>(std::lround(boxels * GetParam())); }
+};
+
+TEST_P(UiScale, WindowsCoverTheirBoxelsInPixelsOfTheScale) {
+    Recorder r;
+    r.on_draw = fill_red;
+    make_window(r, {200, 700, 600, 400}, xplm_WindowDecorationNone);
+    host.run_frame();
+    EXPECT_EQ(xphost::Render::instance()->width(), px(1920));
+    EXPECT_EQ(xphost::Render::instance()->height(), px(1080));
+    EXPECT_EQ(at(px(200), px(400)), RED);
+    EXPECT_EQ(at(px(600) - 1, px(700) - 1), RED);
+    EXPECT_NE(at(px(600), px(550)), RED);
+    EXPECT_NE(at(px(200) - 1, px(550)), RED);
+    EXPECT_NE(at(px(400), px(700)), RED);
+    // Input stays in boxels.
+    EXPECT_TRUE(host.windows().mouse_down(599, 699));
+    EXPECT_TRUE(r.saw("down 599 699"));
+}
+
+TEST_P(UiScale, ViewDatarefsMapBoxelsToThePixelsDrawn) {
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, px(1920), px(1080)}));
+    float pr[16];
+    XPLMGetDatavf(XPLMFindDataRef("sim/graphics/view/projection_matrix"), pr, 0, 16);
+    // The projection stays in boxels: boxel x maps to NDC 2x/1920 - 1 at every scale.
+    EXPECT_FLOAT_EQ(pr[0], 2.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(pr[5], 2.0f / 1080.0f);
+
+    // A plug-in that clips in pixels from the datarefs clips where the host draws.
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder& rec) {
+        std::array<int, 4> vp = viewport();
+        const float scale = static_cast<float>(vp[2]) / 1920.0f;
+        const int x = static_cast<int>(std::lround(150 * scale));
+        glScissor(x, 0, vp[2], vp[3]);
+        glEnable(GL_SCISSOR_TEST);
+        fill_red(id, rec);
+    };
+    make_window(r, {100, 300, 300, 100}, xplm_WindowDecorationNone);
+    host.run_frame();
+    EXPECT_NE(at(px(150) - 1, px(200)), RED);
+    EXPECT_EQ(at(px(150), px(200)), RED);
+}
+
+TEST_P(UiScale, ScreenshotsAreAtThePixelSize) {
+    Recorder r;
+    r.on_draw = fill_red;
+    make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
+    const std::string name = "xphost_ui_scale_" + std::to_string(px(10));
+    auto dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::string out;
+    ASSERT_TRUE(run("frames 1\nscreenshot " + name + "/shot.png\n", &out)) << out;
+    const twk_test::PngImage png = twk_test::read_png(dir / "shot.png");
+    ASSERT_EQ(std::pair(png.width, png.height), std::pair(px(1920), px(1080)));
+    EXPECT_EQ(png.at_desktop(px(50) - 1, px(100) - 1), RED);
+    EXPECT_NE(png.at_desktop(px(50), px(100)), RED);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, UiScale, ::testing::Values(1.0f, 1.5f, 2.0f));
+
+TEST(UiScaleOption, TheHostStartsAtTheScaleItIsGiven) {
+    xphost::HostOptions options = bare_host();
+    options.ui_scale = 2.0f;
+    xphost::Host host(options);
+    EXPECT_EQ(host.windows().ui_scale(), 2.0f);
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 3840, 2160}));
+}
+
+} // namespace
+} // namespace xphost_ui_test
