@@ -17,18 +17,9 @@ namespace {
 using Pixel = std::array<std::uint8_t, 4>;
 constexpr Pixel RED{255, 0, 0, 255};
 
-// Fills the window's boxel rectangle; the host's projection makes it pixels.
+// The host's projection makes the window's boxels pixels.
 void fill_red(XPLMWindowID id, Recorder&) {
-    int left, top, right, bottom;
-    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
-    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
-    glColor3f(1, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex2i(left, top);
-    glVertex2i(right, top);
-    glVertex2i(right, bottom);
-    glVertex2i(left, bottom);
-    glEnd();
+    fill_window(id, 1, 0, 0);
 }
 
 std::array<int, 4> viewport() {
