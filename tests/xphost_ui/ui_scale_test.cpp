@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 namespace xphost_ui_test {
 namespace {
@@ -107,6 +108,18 @@ TEST(UiScaleOption, TheHostStartsAtTheScaleItIsGiven) {
     xphost::Host host(options);
     EXPECT_EQ(host.windows().ui_scale(), 2.0f);
     EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 3840, 2160}));
+}
+
+TEST(UiScaleOption, ScalesNoScreenRunsAreTakenAsOne) {
+    xphost::Host host(bare_host());
+    // 100 pixels per boxel would ask for an 80 GB buffer.
+    for (float scale : {100.0f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        host.windows().set_ui_scale(scale);
+        EXPECT_EQ(host.windows().ui_scale(), 1.0f) << scale;
+        EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 1920, 1080}));
+    }
+    host.windows().set_ui_scale(1.5f);
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 2880, 1620}));
 }
 
 } // namespace

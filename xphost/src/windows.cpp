@@ -8,6 +8,7 @@
 #include "xphost/src/render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -103,7 +104,15 @@ struct Windows::Window {
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 };
 
-Windows::Windows(Host& host) : host_(host), ui_scale_(host.options().ui_scale) {
+namespace {
+
+float usable_ui_scale(float scale) {
+    return std::isfinite(scale) && scale >= 0.5f && scale <= 4.0f ? scale : 1.0f;
+}
+
+} // namespace
+
+Windows::Windows(Host& host) : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -656,7 +665,7 @@ std::string Windows::describe() const {
 // ---- Drawing ----
 
 void Windows::set_ui_scale(float scale) {
-    ui_scale_ = scale;
+    ui_scale_ = usable_ui_scale(scale);
     publish_view();
 }
 

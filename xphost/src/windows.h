@@ -96,7 +96,7 @@ public:
     // ---- The desktop ----
     const Rect& desktop() const { return desktop_; }
     // Window pixels per boxel; changing it is the user changing the UI size (from the next
-    // frame on).
+    // frame on). A scale outside 0.5 to 4 is taken as 1: the buffer must stay drawable.
     float ui_scale() const { return ui_scale_; }
     void set_ui_scale(float scale);
     // Sets sim/graphics/VR/enabled and tells every plug-in (entered / exiting VR).
