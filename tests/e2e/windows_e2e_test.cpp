@@ -122,7 +122,7 @@ void check_about_windows(int xp_version, Rgb& body) {
            })->first;
 }
 
-TEST(Windows, AboutWindowAtUiScaleTwoIsTwiceThePixelsWithAMarginAroundItsText) {
+TEST(Windows, AboutWindowAtUiScaleTwoHasTwoPixelsABoxelAndAMarginAroundItsText) {
     World world;
     const RunResult run = world.run("frames 2\n"
                                     "menu Tarnwick/About TWK\n"
@@ -136,7 +136,8 @@ TEST(Windows, AboutWindowAtUiScaleTwoIsTwiceThePixelsWithAMarginAroundItsText) {
     ASSERT_EQ(listings[0].size(), 1u) << run;
     const WindowLine& w = listings[0][0];
     const PngImage shot = read_png(world.out_dir() / "about.png");
-    ASSERT_EQ(std::pair(shot.width, shot.height), std::pair(3840, 2160));
+    // The screen keeps its pixels; the desktop is 960 x 540 boxels.
+    ASSERT_EQ(std::pair(shot.width, shot.height), std::pair(1920, 1080));
     // The body's colour fills its boxels at two pixels each; the text is light on it.
     const Rgb body = rgb_at(shot, 2 * w.left + 1, 2 * w.bottom + 1);
     EXPECT_EQ(rgb_at(shot, 2 * w.right - 2, 2 * w.top - 2), body);

@@ -214,6 +214,8 @@ TEST_P(CrispTextScaleChange, TheAtlasFollowsTheUiSizeTheUserPicks) {
     for (float scale : {2.0f, 1.5f, 1.0f}) {
         SCOPED_TRACE(scale);
         host.windows().set_ui_scale(scale);
+        // The desktop has fewer boxels at a larger scale: back into its middle.
+        as_plugin([&] { window->set_window_centered(); });
         frame();
         EXPECT_FLOAT_EQ(font->pixels_per_boxel(), scale);
         EXPECT_EQ(h_rows(), std::lround(10 * scale));

@@ -1,5 +1,6 @@
 // The UI scale: boxels stay the unit of windows and input, while the drawing, the view
-// datarefs and screenshots are in pixels, the scale's number of them per boxel.
+// datarefs and screenshots are in the screen's pixels, the scale's number of them per boxel; the
+// screen keeps its 1920 x 1080 pixels, so the desktop has fewer boxels at a larger scale.
 #include "tests/support/png_image.h"
 #include "tests/xphost_ui/ui_fixture.h"
 
@@ -44,35 +45,40 @@ protected:
 };
 
 TEST_P(UiScale, WindowsCoverTheirBoxelsInPixelsOfTheScale) {
+    EXPECT_EQ(host.windows().desktop(), (xphost::Rect{0, int(std::lround(1080 / GetParam())),
+                                                      int(std::lround(1920 / GetParam())), 0}));
     Recorder r;
     r.on_draw = fill_red;
-    make_window(r, {200, 700, 600, 400}, xplm_WindowDecorationNone);
+    make_window(r, {100, 300, 300, 100}, xplm_WindowDecorationNone);
     host.run_frame();
-    EXPECT_EQ(xphost::Render::instance()->width(), px(1920));
-    EXPECT_EQ(xphost::Render::instance()->height(), px(1080));
-    EXPECT_EQ(at(px(200), px(400)), RED);
-    EXPECT_EQ(at(px(600) - 1, px(700) - 1), RED);
-    EXPECT_NE(at(px(600), px(550)), RED);
-    EXPECT_NE(at(px(200) - 1, px(550)), RED);
-    EXPECT_NE(at(px(400), px(700)), RED);
+    EXPECT_EQ(xphost::Render::instance()->width(), 1920);
+    EXPECT_EQ(xphost::Render::instance()->height(), 1080);
+    EXPECT_EQ(at(px(100), px(100)), RED);
+    EXPECT_EQ(at(px(300) - 1, px(300) - 1), RED);
+    EXPECT_NE(at(px(300), px(200)), RED);
+    EXPECT_NE(at(px(100) - 1, px(200)), RED);
+    EXPECT_NE(at(px(200), px(300)), RED);
     // Input stays in boxels.
-    EXPECT_TRUE(host.windows().mouse_down(599, 699));
-    EXPECT_TRUE(r.saw("down 599 699"));
+    EXPECT_TRUE(host.windows().mouse_down(299, 299));
+    EXPECT_TRUE(r.saw("down 299 299"));
 }
 
 TEST_P(UiScale, ViewDatarefsMapBoxelsToThePixelsDrawn) {
-    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, px(1920), px(1080)}));
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 1920, 1080}));
     float pr[16];
     XPLMGetDatavf(XPLMFindDataRef("sim/graphics/view/projection_matrix"), pr, 0, 16);
-    // The projection stays in boxels: boxel x maps to NDC 2x/1920 - 1 at every scale.
-    EXPECT_FLOAT_EQ(pr[0], 2.0f / 1920.0f);
-    EXPECT_FLOAT_EQ(pr[5], 2.0f / 1080.0f);
+    // The projection is in the desktop's boxels, the viewport in the screen's pixels.
+    const xphost::Rect& desktop = host.windows().desktop();
+    EXPECT_FLOAT_EQ(pr[0], 2.0f / float(desktop.width()));
+    EXPECT_FLOAT_EQ(pr[5], 2.0f / float(desktop.height()));
 
     // A plug-in that clips in pixels from the datarefs clips where the host draws.
     Recorder r;
     r.on_draw = [](XPLMWindowID id, Recorder& rec) {
         std::array<int, 4> vp = viewport();
-        const float scale = static_cast<float>(vp[2]) / 1920.0f;
+        int left, top, right, bottom;
+        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+        const float scale = static_cast<float>(vp[2]) / static_cast<float>(right - left);
         const int x = static_cast<int>(std::lround(150 * scale));
         glScissor(x, 0, vp[2], vp[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -94,7 +100,7 @@ TEST_P(UiScale, ScreenshotsAreAtThePixelSize) {
     std::string out;
     ASSERT_TRUE(run("frames 1\nscreenshot " + name + "/shot.png\n", &out)) << out;
     const twk_test::PngImage png = twk_test::read_png(dir / "shot.png");
-    ASSERT_EQ(std::pair(png.width, png.height), std::pair(px(1920), px(1080)));
+    ASSERT_EQ(std::pair(png.width, png.height), std::pair(1920, 1080));
     EXPECT_EQ(png.at_desktop(px(50) - 1, px(100) - 1), RED);
     EXPECT_NE(png.at_desktop(px(50), px(100)), RED);
     std::filesystem::remove_all(dir);
@@ -107,7 +113,10 @@ TEST(UiScaleOption, TheHostStartsAtTheScaleItIsGiven) {
     options.ui_scale = 2.0f;
     xphost::Host host(options);
     EXPECT_EQ(host.windows().ui_scale(), 2.0f);
-    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 3840, 2160}));
+    int left, top, right, bottom;
+    XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+    EXPECT_EQ((std::array<int, 4>{left, top, right, bottom}), (std::array<int, 4>{0, 540, 960, 0}));
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 1920, 1080}));
 }
 
 TEST(UiScaleOption, ScalesNoScreenRunsAreTakenAsOne) {
@@ -116,10 +125,11 @@ TEST(UiScaleOption, ScalesNoScreenRunsAreTakenAsOne) {
     for (float scale : {100.0f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
         host.windows().set_ui_scale(scale);
         EXPECT_EQ(host.windows().ui_scale(), 1.0f) << scale;
-        EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 1920, 1080}));
+        EXPECT_EQ(host.windows().desktop(), (xphost::Rect{0, 1080, 1920, 0}));
     }
     host.windows().set_ui_scale(1.5f);
-    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 2880, 1620}));
+    EXPECT_EQ(host.windows().desktop(), (xphost::Rect{0, 720, 1280, 0}));
+    EXPECT_EQ(viewport(), (std::array<int, 4>{0, 0, 1920, 1080}));
 }
 
 } // namespace

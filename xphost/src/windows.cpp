@@ -106,13 +106,24 @@ struct Windows::Window {
 
 namespace {
 
+constexpr int SCREEN_WIDTH = 1920;
+constexpr int SCREEN_HEIGHT = 1080;
+
 float usable_ui_scale(float scale) {
     return std::isfinite(scale) && scale >= 0.5f && scale <= 4.0f ? scale : 1.0f;
 }
 
+// The screen's pixels in boxels of the scale.
+Rect desktop_at(float scale) {
+    return {0, static_cast<int>(std::lround(SCREEN_HEIGHT / scale)),
+            static_cast<int>(std::lround(SCREEN_WIDTH / scale)), 0};
+}
+
 } // namespace
 
-Windows::Windows(Host& host) : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)) {
+Windows::Windows(Host& host)
+    : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)),
+      desktop_(desktop_at(ui_scale_)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -666,6 +677,7 @@ std::string Windows::describe() const {
 
 void Windows::set_ui_scale(float scale) {
     ui_scale_ = usable_ui_scale(scale);
+    desktop_ = desktop_at(ui_scale_);
     publish_view();
 }
 
