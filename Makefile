@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize fuzz setup configure build
+.PHONY: demo test sanitize fuzz package windows setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -48,3 +48,28 @@ fuzz: setup
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	./tests/fuzz/run.sh $(BUILD)-fuzz $(FUZZ_TIME)
+
+# The release zip: a Release build linked against Debian 11's C library (the userland is made
+# once and kept under the build folder), proven to load and start there, then stripped and zipped.
+RELEASE = $(BUILD)-release
+FLOOR = $(CURDIR)/$(BUILD)/floor-sysroot
+package: setup windows
+	./scripts/floor_sysroot.sh $(FLOOR)
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTWK_BUILD_TESTS=OFF \
+		-DTWK_GLIBC_FLOOR_SYSROOT=$(FLOOR)
+	cmake --build $(RELEASE) -j$(JOBS) --target Tarnwick twk_floor_loader twk_unwind_probe
+	./tests/floor/check_floor.sh $(FLOOR) $(RELEASE)/Tarnwick/lin_x64/Tarnwick.xpl \
+		$(RELEASE)/bin/twk_floor_loader $(RELEASE)/twk_unwind_probe.so
+	./scripts/package.sh $(RELEASE) $(WINDOWS)
+
+# The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
+# once), checked for its exports and DLLs and run under Wine.
+WINDOWS = $(BUILD)-windows
+windows:
+	./scripts/setup.sh windows
+	./scripts/pcre2_windows.sh $(CURDIR)/$(WINDOWS)/pcre2 $(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	PKG_CONFIG_LIBDIR=$(CURDIR)/$(WINDOWS)/pcre2/install/lib/pkgconfig cmake -S . -B $(WINDOWS) \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DTWK_BUILD_TESTS=OFF "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$(CURDIR)/$(WINDOWS)/pcre2/install"
+	cmake --build $(WINDOWS) -j$(JOBS) --target Tarnwick XPLM_64 twk_win_loader
+	./tests/windows/check_windows.sh $(WINDOWS)

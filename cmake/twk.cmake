@@ -34,3 +34,18 @@ function(twk_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS ${T_LABEL})
 endfunction()
+
+# Links a module or program against the old C library in TWK_GLIBC_FLOOR_SYSROOT (symbol versions
+# are bound at link time, so this is what sets the oldest system the file loads on), adding the
+# few runtime pieces that library lacks to modules that carry the C++ runtime.
+function(twk_floor_link target)
+  set(root ${TWK_GLIBC_FLOOR_SYSROOT})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/twkplugin/floor/glibc_floor.c)
+  endif()
+  target_link_options(${target} PRIVATE --sysroot=${root} -L${root}/usr/lib/x86_64-linux-gnu
+                      -L${root}/lib/x86_64-linux-gnu)
+  # The old library keeps threads and dlsym in libraries of their own.
+  target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed dl pthread -Wl,--pop-state)
+endfunction()

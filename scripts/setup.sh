@@ -1,15 +1,28 @@
 #!/bin/sh
 # Installs the Debian packages the build needs; only what is missing, and only as root.
+# "setup.sh windows" installs what the Windows cross-build and its Wine check need instead.
 set -e
 PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
-libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth"
+libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap"
+if [ "${1:-}" = windows ]; then
+  PKGS="cmake make pkg-config g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+fi
+# Elsewhere than on Debian the same libraries come by other names: say what is needed and let
+# CMake find what is installed.
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "No dpkg here: the build needs the equivalents of these Debian packages: $PKGS" >&2
+  for tool in cmake make c++ pkg-config; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "Missing: $tool" >&2; exit 1; }
+  done
+  exit 0
+fi
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" -ne 0 ]; then
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
   echo "Missing Debian packages:$missing" >&2
   echo "Run this as root, or install them with: sudo apt-get install$missing" >&2
   exit 1

@@ -8,7 +8,11 @@
 #define TWK_XPLM_EXTERN_C
 #endif
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(TWK_XPLM_IMPLEMENTATION)
+// Compiling a stand-in XPLM_64.dll: the SDK functions are its exports.
+#define PLUGIN_API TWK_XPLM_EXTERN_C __declspec(dllexport)
+#define XPLM_API TWK_XPLM_EXTERN_C __declspec(dllexport)
+#elif defined(_WIN32)
 #define PLUGIN_API TWK_XPLM_EXTERN_C __declspec(dllexport)
 #define XPLM_API TWK_XPLM_EXTERN_C __declspec(dllimport)
 #else

@@ -18,7 +18,7 @@ Result<std::filesystem::path> path_from_buffer(const PathBuffer& buffer) {
     const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
     if (auto error = utf8_error(text))
         return make_error(*error);
-    return std::filesystem::path(std::string(text));
+    return path_from_utf8(text);
 }
 
 } // namespace

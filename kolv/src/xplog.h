@@ -1,6 +1,8 @@
 // The log: level-filtered lines to the host's log through one process-wide sink.
 #pragma once
 
+#include "kolv/src/util/path_text.h"
+
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -34,7 +36,7 @@ std::string format_log_line(std::string_view prefix, LogLevel level, std::string
 
 namespace detail {
 inline void append(std::ostringstream& os, const std::filesystem::path& p) {
-    os << p.string();
+    os << utf8_from_path(p);
 }
 inline void append(std::ostringstream& os, bool b) {
     os << (b ? "true" : "false");

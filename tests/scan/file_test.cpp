@@ -22,6 +22,11 @@ struct ExtractCase {
 
 class ExtractRule : public testing::TestWithParam<ExtractCase> {};
 
+// The case's description stands for it in test output.
+void PrintTo(const ExtractCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 TEST_P(ExtractRule, FindsExactlyTheCandidates) {
     const ExtractCase& c = GetParam();
     EXPECT_EQ(twk::extract_dataref_strings(c.bytes), c.names) << c.what;

@@ -24,6 +24,17 @@ struct LineCase {
 
 class ListFileLineMatch : public testing::TestWithParam<LineCase> {};
 
+// The line, its control and non-ASCII bytes escaped, stands for the case in test output.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    for (unsigned char ch : c.line) {
+        if (ch >= 0x20 && ch < 0x7f)
+            *os << ch;
+        else
+            *os << "\\x"
+                << "0123456789abcdef"[ch >> 4] << "0123456789abcdef"[ch & 15];
+    }
+}
+
 TEST_P(ListFileLineMatch, FindsTheLeadingNameWithItsEndingBlank) {
     const auto& [line, name] = GetParam();
     const auto found = twk::LIST_FILE_LINE.match(line);

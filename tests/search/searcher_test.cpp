@@ -1,6 +1,7 @@
 // Search terms, the filter and live result sets.
 #include "twkcommon/src/search/searcher.h"
 
+#include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"
 #include "tests/search/real_names.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -315,6 +316,46 @@ TEST_F(SearchTest, CollectionSearchEqualsRecordByRecordFiltering) {
             const auto fast = SearchResults::create(p, refs.get_sorted_refs());
             const auto slow = SearchResults::create(p, refs.get_refs());
             EXPECT_EQ(fast->get_refs(), slow->get_refs()) << text << " mode " << mode;
+        }
+    }
+}
+
+// Texts no one types are cut to the limits, with a log line, instead of stalling the frame.
+TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
+    kolv::init_xplog("Tarnwick");
+    const auto repeated = [](const std::string& term, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += term + std::to_string(i) + " ";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool regex;
+        std::size_t terms;
+        const char* logged;
+    };
+    const std::string long_term(twk::MAX_TERM_BYTES + 1, 'x');
+    const Case cases[] = {
+        {"20,000 terms", repeated("t", 20'000), false, twk::MAX_SEARCH_TERMS,
+         "Left out 19744 search terms past the first 256"},
+        {"2,000 regex terms", repeated("r.", 2'000), true, twk::MAX_REGEX_TERMS,
+         "Left out 1968 search terms past the first 32"},
+        {"a long term among short ones", "a " + long_term + " -" + long_term + " b", false, 2,
+         "Left out 2 search terms longer than 4096 bytes"},
+        {"a term of the longest length", std::string(twk::MAX_TERM_BYTES, 'y'), true, 1, nullptr},
+        {"a term of 100 MB", "a " + std::string(100 << 20, 'z'), false, 1,
+         "Search text of 104857602 bytes: only its first 1048832 bytes are searched for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SearchParams p = params(c.text, c.regex);
+        EXPECT_EQ(p.include_terms.size() + p.exclude_terms.size(), c.terms);
+        EXPECT_FALSE(p.invalid_regex);
+        EXPECT_EQ(p.search_term.size(), c.text.size());
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(host.log_contains(std::string("Tarnwick:WARN - ") + c.logged));
         }
     }
 }

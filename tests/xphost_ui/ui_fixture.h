@@ -108,7 +108,10 @@ inline xphost::HostOptions bare_host() {
 
 class UiTest : public ::testing::Test {
 protected:
-    xphost::Host host{bare_host()};
+    UiTest() : UiTest(bare_host()) {}
+    explicit UiTest(xphost::HostOptions options) : host(std::move(options)) {}
+
+    xphost::Host host;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Fake", .path = "fake.xpl", .signature = "test.fake", .description = ""});
 

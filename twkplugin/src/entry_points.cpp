@@ -1,4 +1,5 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
+#include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/plugin.h"
 #include "xplm/xplm.h"
@@ -59,7 +60,11 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
 }
 
 PLUGIN_API void XPluginStop(void) {
-    guarded("XPluginStop", [] { WRAPPER.reset(); });
+    guarded("XPluginStop", [] {
+        WRAPPER.reset();
+        // The system clipboard's thread ends here rather than while the host unloads us.
+        kolv::install_clipboard(nullptr);
+    });
 }
 
 PLUGIN_API int XPluginEnable(void) {

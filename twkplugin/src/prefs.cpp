@@ -1,6 +1,8 @@
 // Reading and writing the preferences file: a strict streaming reader and a fixed-layout writer.
 #include "twkplugin/src/prefs.h"
 
+#include "kolv/src/os/file_open.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -390,19 +392,8 @@ std::string errno_text(int err) {
     return std::generic_category().message(err);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_file(const std::filesystem::path& path, const char* mode) {
-#ifdef _WIN32
-    const std::wstring wide_mode(mode, mode + std::strlen(mode));
-    return File(_wfopen(path.c_str(), wide_mode.c_str()));
-#else
-    return File(std::fopen(path.c_str(), mode));
-#endif
-}
+using kolv::File;
+using kolv::open_file;
 
 // ---- Writing ----
 

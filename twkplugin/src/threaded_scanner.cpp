@@ -26,7 +26,7 @@ std::string describe_paths(const std::vector<fs::path>& paths) {
     std::ostringstream text;
     text << '[';
     for (std::size_t i = 0; i < paths.size(); ++i)
-        text << (i == 0 ? "" : ", ") << paths[i].string();
+        text << (i == 0 ? "" : ", ") << kolv::utf8_from_path(paths[i]);
     text << ']';
     return text.str();
 }

@@ -129,6 +129,7 @@ int run(const Options& o) {
     }
     fs::create_directories(o.out, ec);
     xphost::register_ui_script_commands();
+    xphost::register_clipboard_script_commands();
     xphost::Host host({.world_dir = o.world, .xp_version = o.xp_version, .ui_scale = o.ui_scale});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)

@@ -52,6 +52,9 @@ void register_script_command(std::string name, ScriptCommand command);
 // Defined by the window and menu side of the host: registers its commands.
 void register_ui_script_commands();
 
+// clipboard-set TEXT and expect-clipboard TEXT, on the X11 CLIPBOARD selection through xclip.
+void register_clipboard_script_commands();
+
 // Splits a line into words on blanks; double quotes group words ("a b"), \" and \\ escape.
 std::vector<std::string> split_script_line(const std::string& line);
 

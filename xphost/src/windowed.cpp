@@ -79,6 +79,8 @@ XPLMKeyFlags modifiers_of(int mods) {
 std::string key_name(int key, int scancode) {
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
         return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
+        return "NUMPAD" + std::to_string(key - GLFW_KEY_KP_0);
     switch (key) {
     case GLFW_KEY_SPACE:
         return "SPACE";
@@ -87,7 +89,9 @@ std::string key_name(int key, int scancode) {
     case GLFW_KEY_ENTER:
         return "RETURN";
     case GLFW_KEY_KP_ENTER:
-        return "ENTER";
+        return "NUMPAD_ENT";
+    case GLFW_KEY_KP_DECIMAL:
+        return "DECIMAL";
     case GLFW_KEY_ESCAPE:
         return "ESCAPE";
     case GLFW_KEY_BACKSPACE:

@@ -33,7 +33,7 @@ std::string FileEvent::description() const {
     std::string text = kind_name(kind);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         text += i == 0 ? " " : " -> ";
-        text += paths[i].string();
+        text += utf8_from_path(paths[i]);
     }
     return text;
 }

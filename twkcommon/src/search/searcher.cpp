@@ -191,12 +191,43 @@ std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::st
     return std::nullopt;
 }
 
+SearchTextPieces split_search_text(std::string_view text, bool regex) {
+    SearchTextPieces out;
+    out.cut = text.size() > MAX_SEARCH_TEXT_BYTES;
+    auto split = kolv::split_white_space(text.substr(0, MAX_SEARCH_TEXT_BYTES));
+    // A piece that runs into the cut is only the start of a term.
+    if (out.cut && !split.empty() &&
+        split.back().data() + split.back().size() == text.data() + MAX_SEARCH_TEXT_BYTES)
+        split.pop_back();
+    const std::size_t max_terms = regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS;
+    for (std::string_view piece : split) {
+        const std::size_t term_bytes = piece.size() - (piece.front() == '-' ? 1 : 0);
+        if (term_bytes > MAX_TERM_BYTES)
+            ++out.too_long;
+        else if (out.pieces.size() == max_terms)
+            ++out.too_many;
+        else
+            out.pieces.push_back(piece);
+    }
+    return out;
+}
+
 void SearchParams::set_search_terms(std::string_view text) {
+    const SearchTextPieces split = split_search_text(text, regex);
+    if (split.cut)
+        TWK_WARN("Search text of ", text.size(), " bytes: only its first ", MAX_SEARCH_TEXT_BYTES,
+                 " bytes are searched for");
+    if (split.too_long != 0)
+        TWK_WARN("Left out ", split.too_long, " search terms longer than ", MAX_TERM_BYTES,
+                 " bytes");
+    if (split.too_many != 0)
+        TWK_WARN("Left out ", split.too_many, " search terms past the first ",
+                 regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS);
     search_term = text;
     include_terms.clear();
     exclude_terms.clear();
     invalid_regex = false;
-    for (std::string_view piece : kolv::split_white_space(text)) {
+    for (std::string_view piece : split.pieces) {
         const bool exclude = piece.front() == '-';
         if (exclude)
             piece.remove_prefix(1);

@@ -1,0 +1,12 @@
+# The Windows load check: a stand-in XPLM_64.dll with the SDK stubs and a loader, run under Wine
+# by tests/windows/check_windows.sh.
+add_library(XPLM_64 SHARED ${PROJECT_SOURCE_DIR}/tests/floor/xplm_stubs.c)
+set_target_properties(XPLM_64 PROPERTIES PREFIX "" OUTPUT_NAME XPLM_64)
+target_include_directories(XPLM_64 PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(XPLM_64 PRIVATE TWK_XPLM_IMPLEMENTATION)
+target_link_options(XPLM_64 PRIVATE -static)
+
+add_executable(twk_win_loader ${CMAKE_CURRENT_LIST_DIR}/win_loader.c)
+target_include_directories(twk_win_loader PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(twk_win_loader PRIVATE XPLM_64)
+target_link_options(twk_win_loader PRIVATE -municode -static)
