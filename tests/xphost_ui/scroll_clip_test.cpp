@@ -57,9 +57,11 @@ public:
     std::string describe() const override { return "Bands"; }
 };
 
-// The host at a UI scale. It draws one pixel per boxel; other scales need the host's option.
-xphost::HostOptions scaled_host(float) {
-    return bare_host();
+// The host at a UI scale.
+xphost::HostOptions scaled_host(float ui_scale) {
+    xphost::HostOptions options = bare_host();
+    options.ui_scale = ui_scale;
+    return options;
 }
 
 bool near(Rgba pixel, std::array<std::uint8_t, 3> rgb) {
@@ -92,8 +94,6 @@ protected:
     void SetUp() override {
         if (xphost::Render::instance() == nullptr)
             GTEST_SKIP() << "OSMesa cannot make a context here";
-        if (GetParam() != 1.0f)
-            GTEST_SKIP() << "the host has no UI scale option yet";
         std::filesystem::remove_all(shot_dir());
         as_plugin([&] {
             kolv::gl::load_gl_functions();
@@ -231,7 +231,7 @@ TEST_P(ScrolledContainerClips, ByTheWheelAndByAThumbDragThatLeavesTheBar) {
     EXPECT_EQ(bar, container->scroll_bar().bounds());
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips, ::testing::Values(1.0f));
+INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 } // namespace
 } // namespace xphost_ui_test
