@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace xphost_ui_test {
 namespace {
 
@@ -133,13 +135,19 @@ protected:
         host.run_frame();
     }
 
-    static std::filesystem::path shot_dir() {
-        return std::filesystem::path(::testing::TempDir()) / "xphost_ui_scroll";
+    // One per process and scale: test processes running at the same time share the temporary
+    // folder.
+    std::string shot_folder() const {
+        return "xphost_ui_scroll_" + std::to_string(getpid()) + "_" +
+               std::to_string(std::lround(GetParam() * 100));
+    }
+    std::filesystem::path shot_dir() const {
+        return std::filesystem::path(::testing::TempDir()) / shot_folder();
     }
 
     PngImage screenshot(const std::string& name) {
         std::string out;
-        EXPECT_TRUE(run("screenshot xphost_ui_scroll/" + name + "\n", &out)) << out;
+        EXPECT_TRUE(run("screenshot " + shot_folder() + "/" + name + "\n", &out)) << out;
         return twk_test::read_png(shot_dir() / name);
     }
 

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+
+#include <unistd.h>
 
 namespace xphost_ui_test {
 namespace {
@@ -94,7 +97,9 @@ TEST_P(UiScale, ScreenshotsAreAtThePixelSize) {
     Recorder r;
     r.on_draw = fill_red;
     make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
-    const std::string name = "xphost_ui_scale_" + std::to_string(px(10));
+    // One per process and scale: test processes running at the same time share the folder.
+    const std::string name =
+        "xphost_ui_scale_" + std::to_string(getpid()) + "_" + std::to_string(px(10));
     auto dir = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir);
     std::string out;
