@@ -16,6 +16,7 @@ struct State {
     int vr_value = 0;
     XPLMWindowID focused = nullptr;
     std::optional<fake_host::View> view = fake_host::scaled_view({0, 1080, 1920, 0}, 1.0f);
+    float elapsed = 0.0f;
 };
 
 State& state() {
@@ -103,6 +104,10 @@ View scaled_view(kolv::Rect screen, float ui_scale, int viewport_x, int viewport
 
 void set_view(std::optional<View> view) {
     state().view = view;
+}
+
+void set_elapsed_time(float seconds) {
+    state().elapsed = seconds;
 }
 
 FakeWindow& window(XPLMWindowID id) {
@@ -258,4 +263,8 @@ XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) {
 XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     state().focused = id;
     record("XPLMTakeKeyboardFocus");
+}
+
+XPLM_API float XPLMGetElapsedTime(void) {
+    return state().elapsed;
 }

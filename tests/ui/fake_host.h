@@ -44,6 +44,8 @@ std::array<float, 16> translation(float x, float y);
 View scaled_view(kolv::Rect screen, float ui_scale, int viewport_x = 0, int viewport_y = 0);
 // Absent: none of the three view datarefs exists. After reset: scaled_view of the screen at 1.
 void set_view(std::optional<View> view);
+// What XPLMGetElapsedTime reports; 0 after a reset.
+void set_elapsed_time(float seconds);
 
 FakeWindow& window(XPLMWindowID id);
 XPLMWindowID focused_window();
