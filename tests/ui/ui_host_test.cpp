@@ -91,6 +91,40 @@ TEST_F(UiHost, AboutWindowGrowsToFitItsTextAndDrawsIt) {
     EXPECT_FALSE(window->is_visible());
 }
 
+TEST_F(UiHost, DisabledAndToggledOffButtonsShowTheirLabelsOnXp12sWhiteFaces) {
+    std::vector<std::shared_ptr<kolv::ButtonWidget>> buttons;
+    auto window = as_plugin([&] {
+        auto w = std::make_shared<kolv::Window>();
+        auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+        for (kolv::ButtonKind kind : {kolv::ButtonKind::Push, kolv::ButtonKind::Toggle}) {
+            auto b = std::make_shared<kolv::ButtonWidget>(kind);
+            b->set_label("Copy name");
+            b->set_enabled(kind == kolv::ButtonKind::Toggle);
+            row->add(b, false, false);
+            buttons.push_back(b);
+        }
+        auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+        root->add(row, false, false);
+        w->set_top_level_widget(root);
+        return w;
+    });
+    frame(*window);
+    frame(*window);
+    for (const auto& b : buttons) {
+        const kolv::Rect r = b->get_bounds();
+        // The face is white (host version 12100); the label is what is not.
+        int face = 0, dark = 0;
+        for (int y = r.bottom + 4; y < r.top - 4; ++y)
+            for (int x = r.left + 4; x < r.right - 4; ++x) {
+                const auto p = pixel(x, y);
+                face += p[0] == 255 && p[1] == 255 && p[2] == 255;
+                dark += p[0] < 160 && p[1] < 160 && p[2] < 160;
+            }
+        EXPECT_GT(face, 500);
+        EXPECT_GT(dark, 40) << "no readable label on the white face";
+    }
+}
+
 TEST_F(UiHost, PressAndHoldHearsItsReleaseWhereverTheMouseGoes) {
     std::vector<bool> actions;
     auto button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::PressAndHold);

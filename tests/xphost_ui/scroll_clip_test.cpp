@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace xphost_ui_test {
 namespace {
 
@@ -57,9 +59,11 @@ public:
     std::string describe() const override { return "Bands"; }
 };
 
-// The host at a UI scale. It draws one pixel per boxel; other scales need the host's option.
-xphost::HostOptions scaled_host(float) {
-    return bare_host();
+// The host at a UI scale.
+xphost::HostOptions scaled_host(float ui_scale) {
+    xphost::HostOptions options = bare_host();
+    options.ui_scale = ui_scale;
+    return options;
 }
 
 bool near(Rgba pixel, std::array<std::uint8_t, 3> rgb) {
@@ -92,8 +96,6 @@ protected:
     void SetUp() override {
         if (xphost::Render::instance() == nullptr)
             GTEST_SKIP() << "OSMesa cannot make a context here";
-        if (GetParam() != 1.0f)
-            GTEST_SKIP() << "the host has no UI scale option yet";
         std::filesystem::remove_all(shot_dir());
         as_plugin([&] {
             kolv::gl::load_gl_functions();
@@ -133,13 +135,19 @@ protected:
         host.run_frame();
     }
 
-    static std::filesystem::path shot_dir() {
-        return std::filesystem::path(::testing::TempDir()) / "xphost_ui_scroll";
+    // One per process and scale: test processes running at the same time share the temporary
+    // folder.
+    std::string shot_folder() const {
+        return "xphost_ui_scroll_" + std::to_string(getpid()) + "_" +
+               std::to_string(std::lround(GetParam() * 100));
+    }
+    std::filesystem::path shot_dir() const {
+        return std::filesystem::path(::testing::TempDir()) / shot_folder();
     }
 
     PngImage screenshot(const std::string& name) {
         std::string out;
-        EXPECT_TRUE(run("screenshot xphost_ui_scroll/" + name + "\n", &out)) << out;
+        EXPECT_TRUE(run("screenshot " + shot_folder() + "/" + name + "\n", &out)) << out;
         return twk_test::read_png(shot_dir() / name);
     }
 
@@ -231,7 +239,7 @@ TEST_P(ScrolledContainerClips, ByTheWheelAndByAThumbDragThatLeavesTheBar) {
     EXPECT_EQ(bar, container->scroll_bar().bounds());
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips, ::testing::Values(1.0f));
+INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 } // namespace
 } // namespace xphost_ui_test

@@ -6,6 +6,7 @@
 #include "xphost/src/script.h"
 #include "xphost/src/windows.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -81,6 +82,20 @@ inline int record_wheel(XPLMWindowID, int x, int y, int axis, int clicks, void* 
     r.events.push_back("wheel " + std::to_string(x) + " " + std::to_string(y) + " " +
                        std::to_string(axis) + " " + std::to_string(clicks));
     return r.accept_wheel;
+}
+
+// Fills the window's boxel rectangle in one colour, as a plug-in's draw callback would.
+inline void fill_window(XPLMWindowID id, float r, float g, float b) {
+    int left, top, right, bottom;
+    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
+    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(right, top);
+    glVertex2i(right, bottom);
+    glVertex2i(left, bottom);
+    glEnd();
 }
 
 // No world: nothing but what a test creates.

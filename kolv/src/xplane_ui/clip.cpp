@@ -62,7 +62,35 @@ void apply(PixelBox b) {
     gl::enable(gl::SCISSOR_TEST);
 }
 
+std::optional<ViewTransform> read_view(const std::optional<ViewDatarefs>& refs) {
+    if (!refs)
+        return std::nullopt;
+    ViewTransform view;
+    XPLMGetDatavf(refs->modelview, view.modelview.data(), 0, 16);
+    XPLMGetDatavf(refs->projection, view.projection.data(), 0, 16);
+    XPLMGetDatavi(refs->viewport, view.viewport.data(), 0, 4);
+    return view;
+}
+
 } // namespace
+
+std::array<float, 2> ViewTransform::to_window_pixels(float x, float y) const {
+    // Matrices are stored column by column: element [column * 4 + row].
+    auto transform = [](const std::array<float, 16>& m, const std::array<float, 4>& v) {
+        std::array<float, 4> out{};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                out[row] += m[column * 4 + row] * v[column];
+        return out;
+    };
+    const auto clip = transform(projection, transform(modelview, {x, y, 0.0f, 1.0f}));
+    return {(clip[0] / clip[3] * 0.5f + 0.5f) * float(viewport[2]) + float(viewport[0]),
+            (clip[1] / clip[3] * 0.5f + 0.5f) * float(viewport[3]) + float(viewport[1])};
+}
+
+std::optional<ViewTransform> read_view_transform() {
+    return read_view(find_view_datarefs());
+}
 
 std::optional<ViewDatarefs> find_view_datarefs() {
     auto modelview = find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
@@ -79,32 +107,14 @@ PixelBox project_to_window_pixels(RectF rect) {
 }
 
 PixelBox project_to_window_pixels(RectF rect, const std::optional<ViewDatarefs>& refs) {
-    if (!refs)
+    const std::optional<ViewTransform> view = read_view(refs);
+    if (!view)
         return {nearest_pixel(rect.left), nearest_pixel(rect.bottom), nearest_pixel(rect.right),
                 nearest_pixel(rect.top)};
-    std::array<float, 16> mv{};
-    std::array<float, 16> pr{};
-    std::array<int, 4> vp{};
-    XPLMGetDatavf(refs->modelview, mv.data(), 0, 16);
-    XPLMGetDatavf(refs->projection, pr.data(), 0, 16);
-    XPLMGetDatavi(refs->viewport, vp.data(), 0, 4);
-    // Matrices are stored column by column: element [column * 4 + row].
-    auto transform = [](const std::array<float, 16>& m, const std::array<float, 4>& v) {
-        std::array<float, 4> out{};
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                out[row] += m[column * 4 + row] * v[column];
-        return out;
-    };
-    auto to_pixels = [&](float x, float y) {
-        const auto clip = transform(pr, transform(mv, {x, y, 0.0f, 1.0f}));
-        const float px = (clip[0] / clip[3] * 0.5f + 0.5f) * float(vp[2]) + float(vp[0]);
-        const float py = (clip[1] / clip[3] * 0.5f + 0.5f) * float(vp[3]) + float(vp[1]);
-        return std::array<std::int32_t, 2>{nearest_pixel(px), nearest_pixel(py)};
-    };
-    const auto lower_left = to_pixels(rect.left, rect.bottom);
-    const auto upper_right = to_pixels(rect.right, rect.top);
-    return {lower_left[0], lower_left[1], upper_right[0], upper_right[1]};
+    const auto lower_left = view->to_window_pixels(rect.left, rect.bottom);
+    const auto upper_right = view->to_window_pixels(rect.right, rect.top);
+    return {nearest_pixel(lower_left[0]), nearest_pixel(lower_left[1]),
+            nearest_pixel(upper_right[0]), nearest_pixel(upper_right[1])};
 }
 
 void push_clip(RectF rect) {

@@ -6,6 +6,7 @@
 #include "kolv/src/xplane_ui/geometry.h"
 #include "xplm/xplm.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -32,6 +33,20 @@ struct ViewDatarefs {
 // Looked up anew on each call, so a handle never outlives the host that gave it; none when one
 // is missing or of the wrong type.
 std::optional<ViewDatarefs> find_view_datarefs();
+
+// How the host maps boxels to window pixels at this moment: its model-view and projection
+// matrices (column by column) and its viewport.
+struct ViewTransform {
+    std::array<float, 16> modelview{};
+    std::array<float, 16> projection{};
+    std::array<int, 4> viewport{};
+
+    // A boxel point in window pixels, not rounded.
+    std::array<float, 2> to_window_pixels(float x, float y) const;
+};
+
+// The host's current view, read anew from its view datarefs; none when the host lacks them.
+std::optional<ViewTransform> read_view_transform();
 
 // The window pixels that a boxel rectangle covers under the host's current model-view and
 // projection matrices and viewport (read anew on every call, since they change between windows

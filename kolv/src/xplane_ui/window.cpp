@@ -2,6 +2,7 @@
 #include "kolv/src/xplane_ui/window.h"
 
 #include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ struct Window::WindowData {
 
     void draw() {
         auto root = top_level_widget;
+        // Read once per window: the UI scale and, in VR, the whole view may differ per window.
+        const PixelGridScope grid(read_pixel_grid());
         root->draw(last_geometry);
     }
 
