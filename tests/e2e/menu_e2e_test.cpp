@@ -77,7 +77,7 @@ TEST(Menu, RateMarksFollowTheStoredRateAndClicks) {
         const RunResult run = world.run(click + expect_rate(c.checked));
         EXPECT_EQ(run.exit_code, 0) << run;
         EXPECT_THAT(twk_test::read_file(world.prefs_dir() / "tarnwick.json"),
-                    HasSubstr(std::string("\"update_rate\": ") + c.saved + "\n}"));
+                    HasSubstr(std::string("\"update_rate\": ") + c.saved + ",\n"));
     }
 }
 

@@ -77,8 +77,11 @@ TEST(Messages, SearchesRegistrationsAndTheDatarefSurviveAReload) {
         "reload-plugins\n";
     const std::string after_reload =
         search + "sim/time/\n" + search + unlisted + "\n" + "expect-get hollin/tarnwick/debug 0\n";
+    // A simulator without the dataref registry: there a name listed nowhere is found only
+    // once another plug-in registers it.
     const RunResult run =
-        world.run({{"", SCAN_DONE}, {before_reload, SCAN_DONE, 2}, {after_reload}});
+        world.run({{"", SCAN_DONE}, {before_reload, SCAN_DONE, 2}, {after_reload}},
+                  {"--xp-version", "11550"});
     EXPECT_EQ(run.exit_code, 0) << run;
     const std::vector<SearchOutput> searches = search_outputs(run.out);
     ASSERT_EQ(searches.size(), 9u) << run;

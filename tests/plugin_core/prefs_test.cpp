@@ -70,7 +70,8 @@ TEST_F(PrefsFile, SavesTheExactLayoutWithNoWindows) {
                                 "  \"impersonate_dre\": false,\n"
                                 "  \"debug_mode\": false,\n"
                                 "  \"windows\": [],\n"
-                                "  \"update_rate\": 0.0\n"
+                                "  \"update_rate\": 0.0,\n"
+                                "  \"deep_aircraft_scan\": true\n"
                                 "}");
 }
 
@@ -114,7 +115,8 @@ TEST_F(PrefsFile, SavesWindowsInOrderWithEscapedTerms) {
                                 "      \"pos_bottom\": 0\n"
                                 "    }\n"
                                 "  ],\n"
-                                "  \"update_rate\": 10.0\n"
+                                "  \"update_rate\": 10.0,\n"
+                                "  \"deep_aircraft_scan\": true\n"
                                 "}");
     auto loaded = load_prefs(file_);
     ASSERT_TRUE(loaded) << loaded.error_text();
@@ -130,7 +132,7 @@ TEST_F(PrefsFile, WritesTheShortestFloatThatReadsBack) {
         TWKPrefs prefs;
         prefs.update_rate = rate;
         EXPECT_THAT(prefs.to_json(),
-                    ::testing::HasSubstr("\"update_rate\": " + std::string(text) + "\n}"));
+                    ::testing::HasSubstr("\"update_rate\": " + std::string(text) + ",\n"));
     }
     // Any float, tiny, huge or in between, comes back bit for bit.
     std::mt19937 random(7);

@@ -84,7 +84,8 @@ TEST_F(ScanSources, AircraftScansListsPluginsAndFixedFoldersInOrder) {
     dir.write("Cessna/plugins/xlua/scripts/a.lua", binary_with("sim/xlua/lua/not"));
 
     std::vector<twk::FileScan> scans;
-    const std::string out = twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
+    const std::string out =
+        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, false); });
     EXPECT_EQ(out, "");
     const fs::path a = dir.path() / "Cessna";
     const auto paths = paths_of(scans);
@@ -109,13 +110,14 @@ TEST_F(ScanSources, AircraftReportsBrokenFilesOnStandardOutputAndGoesOn) {
     const fs::path list = dir.write("Plane/dataref.txt", "sim/\xFE\n");
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "Plane/objects");
     std::vector<twk::FileScan> scans;
-    const std::string out = twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf); });
+    const std::string out =
+        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, false); });
     EXPECT_THAT(out, testing::StartsWith("Error scanning file " + list.string() + ": "));
     EXPECT_THAT(paths_of(scans), ElementsAre(acf));
 }
 
 TEST_F(ScanSources, AircraftWithoutParentFolderGivesNothing) {
-    EXPECT_THAT(twk::scan_aircraft("plane.acf"), IsEmpty());
+    EXPECT_THAT(twk::scan_aircraft("plane.acf", false), IsEmpty());
 }
 
 TEST_F(ScanSources, PluginFolderWalkEndsOnALinkCycle) {

@@ -30,8 +30,11 @@ std::vector<twk::ResultsMessageType> take_batches(twk::ThreadedScanner& scanner,
     std::vector<twk::ResultsMessageType> batches;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (batches.size() < count && std::chrono::steady_clock::now() < give_up) {
-        if (auto batch = scanner.get_results())
+        // The end-of-scan marker carries no names.
+        if (auto batch = scanner.get_results(); batch && !batch->initial_done)
             batches.push_back(std::move(*batch));
+        else if (batch)
+            continue;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -119,6 +122,16 @@ TEST_F(Scanner, InitialRequestSendsOneBatchPerSourceInOrder) {
     EXPECT_TRUE(
         twk_test::log_contains("Tarnwick:DEBUG - Scanner returned 1 results from Internal"));
     EXPECT_TRUE(twk_test::log_contains("Tarnwick:TRACE - TWK: Scan initial"));
+    // The scan ends with a marker that carries nothing, then the queue is empty.
+    std::optional<twk::ResultsMessageType> marker;
+    for (int i = 0; i < 60000 && !marker; ++i) {
+        marker = scanner.get_results();
+        if (!marker)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(marker.has_value());
+    EXPECT_TRUE(marker->initial_done);
+    EXPECT_THAT(marker->names, testing::IsEmpty());
     EXPECT_EQ(scanner.get_results(), std::nullopt);
 }
 
@@ -152,7 +165,8 @@ TEST_F(Scanner, BrokenScriptFailsTheFlyWithLuaStepOnly) {
     ASSERT_EQ(batches.size(), 5u);
     EXPECT_EQ(twk::describe(batches[2].source), "Internal");
     // An Aircraft request queued behind shows that the Initial one has ended.
-    ASSERT_TRUE(scanner.scan_aircraft(dir.path() / "Resources/plugins/p/lin_x64/x.acf").ok());
+    ASSERT_TRUE(
+        scanner.scan_aircraft(dir.path() / "Resources/plugins/p/lin_x64/x.acf", false).ok());
     const auto aircraft = take_batches(scanner, 1);
     ASSERT_EQ(aircraft.size(), 1u);
     EXPECT_EQ(aircraft[0].ref_source, RefSource::Aircraft);

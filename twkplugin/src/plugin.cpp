@@ -138,6 +138,15 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     auto refs = std::make_shared<RefRecords>();
     refs->set_update_rate(prefs->update_rate);
 
+    std::optional<DatarefRegistry> registry;
+    if (auto calls = find_registry_calls()) {
+        DatarefRegistry::enable_notifications();
+        registry.emplace(*calls);
+        TWK_INFO("The simulator has a dataref registry: its datarefs are read after each scan");
+    } else {
+        TWK_INFO("The simulator has no dataref registry; names come from files and messages");
+    }
+
     TWK_TRACE("Plugin init: file watcher init");
     auto [event_sender, event_receiver] = kolv::make_channel<kolv::FileEvent>();
     std::unique_ptr<kolv::FileWatcher> watcher;
@@ -154,7 +163,8 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
                                      .scanner = std::move(scanner),
                                      .file_watcher = std::move(watcher),
                                      .file_events = std::move(event_receiver),
-                                     .keep_invalid_prefs_file = prefs_invalid});
+                                     .keep_invalid_prefs_file = prefs_invalid,
+                                     .registry = std::move(registry)});
 
     TWK_TRACE("Plugin init: flight loop callback");
     plugin->register_flight_loop();
@@ -190,6 +200,9 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
         if (reinterpret_cast<std::intptr_t>(param) == 0)
             plugin_->note_aircraft_loaded();
         return;
+    case XPLM_MSG_DATAREFS_ADDED:
+        plugin_->note_datarefs_added();
+        return;
     case XPLM_MSG_ENTERED_VR:
         plugin_->entered_vr();
         return;
@@ -211,8 +224,8 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
 TWKPlugin::TWKPlugin(Parts parts)
     : prefs_path_(std::move(parts.prefs_path)), prefs_(std::move(parts.prefs)),
       datarefs_(std::move(parts.datarefs)), refs_(std::move(parts.refs)),
-      scanner_(std::move(parts.scanner)), file_watcher_(std::move(parts.file_watcher)),
-      file_events_(std::move(parts.file_events)),
+      scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
+      file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
@@ -245,6 +258,7 @@ TWKPlugin::~TWKPlugin() {
         flight_loop_.reset();
         refs_.reset();
         scanner_.reset();
+        registry_.reset();
         windows_.clear();
         file_watcher_.reset();
         file_events_.reset();
@@ -341,6 +355,8 @@ float TWKPlugin::run_frame() {
     rescan_if_requested();
     scan_aircraft_if_loaded();
     take_scan_results();
+    read_registry();
+    listed_info_.run(refs_->get_refs());
     refs_->update();
     windows_.run_frame();
     return -1.0f;
@@ -394,7 +410,7 @@ void TWKPlugin::scan_aircraft_if_loaded() {
         return;
     }
     TWK_DEBUG("New aircraft path at ", path.value());
-    if (auto sent = scanner_->scan_aircraft(path.value()); !sent)
+    if (auto sent = scanner_->scan_aircraft(path.value(), prefs_->deep_aircraft_scan); !sent)
         TWK_ERROR("Error sending aircraft scan ", sent.error_text());
 }
 
@@ -403,7 +419,16 @@ void TWKPlugin::take_scan_results() {
         TWK_DEBUG("Found ", batch->names.size(), " refs in source ",
                   ref_source_name(batch->ref_source));
         refs_->add(batch->names, batch->ref_source);
+        if (batch->listed_info)
+            listed_info_.set_listed(std::move(batch->listed_info));
+        if (batch->initial_done && registry_)
+            registry_->start();
     }
+}
+
+void TWKPlugin::read_registry() {
+    if (registry_)
+        registry_->run_slice(*refs_);
 }
 
 } // namespace twk

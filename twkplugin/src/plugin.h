@@ -5,6 +5,7 @@
 #include "kolv/src/os/file_watcher.h"
 #include "kolv/src/util/channel.h"
 #include "kolv/src/util/result.h"
+#include "twkplugin/src/dataref_registry.h"
 #include "twkplugin/src/twk_datarefs.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "xplm/xplm.h"
@@ -67,6 +68,8 @@ public:
         std::optional<kolv::Receiver<kolv::FileEvent>> file_events;
         // The preferences file failed to load: it is copied aside before the first save over it.
         bool keep_invalid_prefs_file = false;
+        // The simulator's registry, when it has one.
+        std::optional<DatarefRegistry> registry = std::nullopt;
     };
     static std::shared_ptr<TWKPlugin> create(Parts parts);
     ~TWKPlugin() override;
@@ -83,6 +86,12 @@ public:
     void set_update_rate(float rate);
     void request_rescan() { rescan_requested_ = true; }
     void note_aircraft_loaded() { aircraft_loaded_ = true; }
+    // XPLM_MSG_DATAREFS_ADDED.
+    void note_datarefs_added() {
+        if (registry_)
+            registry_->note_added();
+    }
+    bool has_registry() const { return registry_.has_value(); }
     TWKPrefs& prefs() { return *prefs_; }
     // Appends a window the plug-in keeps open until the user closes it.
     void add_window(std::shared_ptr<TWKWindow> window) { windows_.add(std::move(window)); }
@@ -113,6 +122,7 @@ private:
     void rescan_if_requested();
     void scan_aircraft_if_loaded();
     void take_scan_results();
+    void read_registry();
 
     // Fields in declaration order; the destructor releases them explicitly in this order.
     std::filesystem::path prefs_path_;
@@ -122,6 +132,8 @@ private:
     std::unique_ptr<FlightLoop> flight_loop_;
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<ThreadedScanner> scanner_;
+    std::optional<DatarefRegistry> registry_;
+    ListedInfoAttacher listed_info_;
     ToolWindows windows_;
     std::unique_ptr<kolv::FileWatcher> file_watcher_;
     std::optional<kolv::Receiver<kolv::FileEvent>> file_events_;

@@ -51,13 +51,14 @@ const EnumSpelling<ChangeFilterType> CHANGE_FILTER{
 
 // ---- Reading ----
 
-// The keys the reader knows; the first five belong to the top-level object, the rest to windows.
+// The keys the reader knows; the first six belong to the top-level object, the rest to windows.
 enum class Key {
     AutoReloadPlugins,
     ImpersonateDre,
     DebugMode,
     Windows,
     UpdateRate,
+    DeepAircraftScan,
     SearchTerm,
     Regex,
     CaseSensitive,
@@ -70,11 +71,10 @@ enum class Key {
     Unknown,
 };
 
-constexpr std::array<std::string_view, 14> KEY_NAMES{
-    "auto_reload_plugins", "impersonate_dre", "debug_mode", "windows",
-    "update_rate",         "search_term",     "regex",      "case_sensitive",
-    "datarefs_commands",   "change_filter",   "pos_left",   "pos_top",
-    "pos_right",           "pos_bottom",
+constexpr std::array<std::string_view, 15> KEY_NAMES{
+    "auto_reload_plugins", "impersonate_dre", "debug_mode", "windows",        "update_rate",
+    "deep_aircraft_scan",  "search_term",     "regex",      "case_sensitive", "datarefs_commands",
+    "change_filter",       "pos_left",        "pos_top",    "pos_right",      "pos_bottom",
 };
 constexpr std::size_t FIRST_WINDOW_KEY = static_cast<std::size_t>(Key::SearchTerm);
 
@@ -292,6 +292,8 @@ private:
             return read_bool(v, prefs_.impersonate_dre);
         case Key::DebugMode:
             return read_bool(v, prefs_.debug_mode);
+        case Key::DeepAircraftScan:
+            return read_bool(v, prefs_.deep_aircraft_scan);
         case Key::Windows:
             if (v.kind != Kind::Array)
                 return wrong_type(v, "an array");
@@ -476,7 +478,8 @@ std::string TWKPrefs::to_json() const {
         }
         out += "  ],\n";
     }
-    out += "  \"update_rate\": " + float_text(update_rate) + "\n}";
+    out += "  \"update_rate\": " + float_text(update_rate) + ",\n";
+    out += "  \"deep_aircraft_scan\": " + bool_text(deep_aircraft_scan) + "\n}";
     return out;
 }
 

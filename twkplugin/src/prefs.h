@@ -35,6 +35,8 @@ struct TWKPrefs {
     bool auto_reload_plugins = false;
     bool impersonate_dre = false;
     bool debug_mode = false;
+    // Aircraft scans read every depth of the aircraft folder; a missing key also means true.
+    bool deep_aircraft_scan = true;
 
     bool operator==(const TWKPrefs&) const = default;
 

@@ -9,6 +9,7 @@
 #include "twkscan/src/ignore_list.h"
 #include "twkscan/src/internal_list.h"
 #include "twkscan/src/list.h"
+#include "twkscan/src/listed_info.h"
 #include "twkscan/src/plugin.h"
 #include "twkscan/src/xplane.h"
 #include "xplm/xplm.h"
@@ -36,7 +37,7 @@ public:
     explicit Worker(kolv::Sender<ResultsMessageType> results) : results_(std::move(results)) {}
 
     void handle(const ScanMessageType::Aircraft& aircraft) {
-        for (FileScan& scan : scan_aircraft(aircraft.acf_path))
+        for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep))
             send_file(std::move(scan), RefSource::Aircraft);
     }
 
@@ -55,10 +56,15 @@ public:
         const fs::path deprecated = system / "Resources/plugins/DataRefs.txt";
         if (metadata_readable(deprecated)) {
             auto names = load_deprecated_datarefs_txt(deprecated);
+            ResultsMessageType batch{
+                {ScanResultSource::File{deprecated}}, {}, RefSource::DeprecatedFile};
             if (names)
-                send_file({deprecated, std::move(names).value()}, RefSource::DeprecatedFile);
+                batch.names = std::move(names).value();
             else
                 TWK_ERROR("Failed to scan deprecated list ", deprecated, ": ", names.error_text());
+            batch.listed_info = read_listed_info(deprecated);
+            if (names || batch.listed_info)
+                send(std::move(batch));
         }
 
         for (const fs::path& path : initial.additional_paths) {
@@ -78,21 +84,54 @@ public:
             for (FileScan& scan : scan_plugin(plugin))
                 send_file(std::move(scan), RefSource::Plugin);
 
-        const fs::path scripts = system / "Resources/plugins/FlyWithLua/Scripts";
-        auto lua = scan_lua_folder(scripts);
-        if (!lua) {
-            TWK_ERROR("Failed to scan FWL directory: ", scripts, ": ", lua.error_text());
-            return;
+        // Scripts, then the modules they load.
+        for (const char* folder : {"Scripts", "Modules"}) {
+            const fs::path scripts = system / "Resources/plugins/FlyWithLua" / folder;
+            auto lua = scan_lua_folder(scripts);
+            if (!lua) {
+                TWK_ERROR("Failed to scan FWL directory: ", scripts, ": ", lua.error_text());
+                continue;
+            }
+            for (FileScan& scan : lua.value())
+                send_file(std::move(scan), RefSource::FlyWithLua);
         }
-        for (FileScan& scan : lua.value())
-            send_file(std::move(scan), RefSource::FlyWithLua);
+    }
+
+    void send_initial_done() {
+        ResultsMessageType done{{ScanResultSource::Internal{}}, {}, RefSource::Xplane};
+        done.initial_done = true;
+        send(std::move(done));
     }
 
 private:
-    void send(ScanResultSource source, std::vector<std::string> names, RefSource ref_source) {
-        auto sent = results_.send({std::move(source), std::move(names), ref_source});
+    void send(ResultsMessageType batch) {
+        auto sent = results_.send(std::move(batch));
         if (!sent)
             TWK_ERROR("Error sending scan results: ", sent.error_text());
+    }
+
+    void send(ScanResultSource source, std::vector<std::string> names, RefSource ref_source) {
+        send({std::move(source), std::move(names), ref_source});
+    }
+
+    // The metadata columns of DataRefs.txt, for the main thread to attach to records.
+    static std::shared_ptr<const ListedInfo> read_listed_info(const fs::path& path) {
+        auto read = load_listed_info(path);
+        if (!read) {
+            TWK_ERROR("Failed to read the columns of ", path, ": ", read.error_text());
+            return nullptr;
+        }
+        TWK_INFO("Read the columns of ", read->lines.size(), " datarefs from ", path);
+        if (read->missing_columns + read->extra_columns + read->invalid_lines != 0)
+            TWK_WARN("In ", path, ": ", read->missing_columns, " lines with missing columns, ",
+                     read->extra_columns, " with extra columns, ", read->invalid_lines,
+                     " not UTF-8; read as far as they go");
+        auto listed = std::make_shared<ListedInfo>();
+        for (const ListedColumns& line : read->lines)
+            listed->insert_or_assign(
+                line.name,
+                REF_INFO_POOL.make({line.type, line.units, line.description, {}, line.writable}));
+        return listed;
     }
 
     void send_file(FileScan scan, RefSource ref_source) {
@@ -114,10 +153,11 @@ void run_worker(kolv::Receiver<ScanMessageType> requests,
         }
         // An escaping exception would end the host process; one failed scan must not.
         try {
-            if (const auto* initial = std::get_if<ScanMessageType::Initial>(&message->request))
+            if (const auto* initial = std::get_if<ScanMessageType::Initial>(&message->request)) {
                 worker.handle(*initial);
-            else if (const auto* aircraft =
-                         std::get_if<ScanMessageType::Aircraft>(&message->request))
+                worker.send_initial_done();
+            } else if (const auto* aircraft =
+                           std::get_if<ScanMessageType::Aircraft>(&message->request))
                 worker.handle(*aircraft);
         } catch (const std::exception& error) {
             TWK_ERROR("Scan failed: ", error.what());
@@ -138,7 +178,8 @@ std::string describe(const ScanMessageType& message) {
                                 " }");
         }
         std::string operator()(const ScanMessageType::Aircraft& aircraft) const {
-            return kolv::concat("Aircraft { acf_path: ", aircraft.acf_path, " }");
+            return kolv::concat("Aircraft { acf_path: ", aircraft.acf_path,
+                                ", deep: ", aircraft.deep ? "true" : "false", " }");
         }
         std::string operator()(const ScanMessageType::Quit&) const { return "Quit"; }
     };
@@ -202,8 +243,8 @@ void ThreadedScanner::scan_initial() {
         TWK_ERROR("Error sending initial scan ", sent.error_text());
 }
 
-kolv::Result<void> ThreadedScanner::scan_aircraft(std::filesystem::path acf_path) {
-    return send_request({ScanMessageType::Aircraft{std::move(acf_path)}});
+kolv::Result<void> ThreadedScanner::scan_aircraft(std::filesystem::path acf_path, bool deep) {
+    return send_request({ScanMessageType::Aircraft{std::move(acf_path), deep}});
 }
 
 kolv::Result<void> ThreadedScanner::send_request(ScanMessageType message) {

@@ -4,8 +4,10 @@
 #include "kolv/src/util/channel.h"
 #include "kolv/src/util/result.h"
 #include "twkcommon/src/search/ref.h"
+#include "twkcommon/src/search/ref_info.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +27,8 @@ struct ScanMessageType {
     // A scan of the user's aircraft, given by its .acf file.
     struct Aircraft {
         std::filesystem::path acf_path;
+        // Every depth of the aircraft folder, not only its few fixed folders.
+        bool deep = true;
     };
     struct Quit {};
 
@@ -50,6 +54,10 @@ struct ResultsMessageType {
     ScanResultSource source;
     std::vector<std::string> names;
     RefSource ref_source;
+    // What DataRefs.txt says about each name it lists, in the batch that read it.
+    std::shared_ptr<const ListedInfo> listed_info = nullptr;
+    // The last batch of an initial scan.
+    bool initial_done = false;
 };
 
 // For the log: the variant's name and its fields.
@@ -69,7 +77,7 @@ public:
     // Main thread only (host calls).
     void scan_initial();
     // Sends an Aircraft request for the user aircraft's .acf file.
-    kolv::Result<void> scan_aircraft(std::filesystem::path acf_path);
+    kolv::Result<void> scan_aircraft(std::filesystem::path acf_path, bool deep);
     // Queues any request; fails only when the worker is gone.
     kolv::Result<void> send_request(ScanMessageType message);
 

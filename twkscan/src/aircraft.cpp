@@ -3,8 +3,11 @@
 
 #include "kolv/src/xplog.h"
 #include "twkscan/src/file.h"
+#include "twkscan/src/folder_walk.h"
 #include "twkscan/src/list.h"
 #include "twkscan/src/plugin.h"
+
+#include <algorithm>
 
 namespace twk {
 
@@ -22,6 +25,8 @@ bool is_scanned_file(const fs::path& path) {
            has_extension(path, "xpl", true);
 }
 
+void scan_found(const fs::path& path, std::vector<FileScan>& scans);
+
 // The direct entries of one folder; its subfolders are not entered.
 void scan_folder_files(const fs::path& folder, std::vector<FileScan>& scans) {
     if (!metadata_readable(folder))
@@ -32,19 +37,62 @@ void scan_folder_files(const fs::path& folder, std::vector<FileScan>& scans) {
         const fs::path& path = entries->path();
         if (!is_regular_file_followed(path) || !is_scanned_file(path))
             continue;
-        auto names = scan_file_for_dataref_strings(path);
-        if (!names)
-            print_line(kolv::concat("Error scanning file ", path, ": ", names.error_text()));
-        else if (!names->empty())
-            scans.push_back({path, std::move(names).value()});
+        scan_found(path, scans);
     }
     if (error)
         print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
 }
 
+// Reads one file found by the walk; a name-less file gives no pair.
+void scan_found(const fs::path& path, std::vector<FileScan>& scans) {
+    auto names = scan_file_for_dataref_strings(path);
+    if (!names)
+        print_line(kolv::concat("Error scanning file ", path, ": ", names.error_text()));
+    else if (!names->empty())
+        scans.push_back({path, std::move(names).value()});
+}
+
+// Counts for the closing log line of a deep scan.
+struct DeepCounts {
+    std::size_t files_seen = 0;
+    std::size_t files_read = 0;
+    std::size_t loops = 0;
+};
+
+// Every depth below root: .obj files anywhere, `also` at any depth, and .acf and .xpl files
+// only where the fixed-folder scan reads them (direct entries of `flat_folders`). Nothing else
+// is opened: the type is known from the name alone.
+void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
+               std::string_view also, const fs::path& skipped, std::vector<FileScan>& scans,
+               DeepCounts& counts) {
+    if (!metadata_readable(root))
+        return;
+    FolderWalk walk;
+    walk.file = [&](const fs::path& path, const fs::path& folder) {
+        ++counts.files_seen;
+        const bool flat =
+            std::find(flat_folders.begin(), flat_folders.end(), folder) != flat_folders.end();
+        if (has_extension(path, "obj", true) ||
+            (!also.empty() && has_extension(path, also, true)) ||
+            (flat && (has_extension(path, "acf", true) || has_extension(path, "xpl", true)))) {
+            ++counts.files_read;
+            scan_found(path, scans);
+        }
+    };
+    walk.enter = [&](const fs::path& folder) { return folder != skipped; };
+    walk.failed = [](const fs::path& folder, const std::error_code& error, bool) {
+        print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
+    };
+    walk.again = [&](const fs::path& folder) {
+        ++counts.loops;
+        TWK_WARN("Not scanning ", folder, " again: a link leads back to a folder already scanned");
+    };
+    walk_folder(root, walk);
+}
+
 } // namespace
 
-std::vector<FileScan> scan_aircraft(const fs::path& acf_path) {
+std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     std::vector<FileScan> scans;
     const fs::path folder = acf_path.parent_path();
     if (folder.empty())
@@ -64,11 +112,23 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path) {
         for (FileScan& scan : scan_plugin_folder(plugins))
             scans.push_back(std::move(scan));
     }
+    const fs::path xlua = folder / "plugins/xlua/scripts";
+    if (deep) {
+        // The plug-in folder was walked for its binaries above; of it, only the xlua scripts
+        // are read here, at every depth.
+        DeepCounts counts;
+        scan_tree(xlua, {xlua}, "lua", {}, scans, counts);
+        scan_tree(folder, {folder, folder / "Custom Avionics", folder / "objects", folder / "fmod"},
+                  {}, plugins, scans, counts);
+        TWK_INFO("Aircraft scan of ", folder, ": read ", counts.files_read, " of ",
+                 counts.files_seen, " files", counts.loops ? " (links looped back)" : "");
+        return scans;
+    }
     // Worked off from the end: the xlua scripts first, the aircraft folder itself last.
     std::vector<fs::path> folders{folder, folder / "Custom Avionics", folder / "objects",
                                   folder / "fmod"};
-    if (metadata_readable(folder / "plugins/xlua/scripts"))
-        folders.push_back(folder / "plugins/xlua/scripts");
+    if (metadata_readable(xlua))
+        folders.push_back(xlua);
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
         scan_folder_files(*it, scans);
     return scans;

@@ -3,8 +3,7 @@
 
 #include "kolv/src/xplog.h"
 #include "twkscan/src/file.h"
-
-#include <set>
+#include "twkscan/src/folder_walk.h"
 
 namespace twk {
 
@@ -20,38 +19,19 @@ std::vector<FileScan> scan_plugin(const std::filesystem::path& path) {
 }
 
 std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
     std::vector<FileScan> scans;
-    std::set<fs::path> walked;
-    std::vector<fs::path> stack{folder};
-    while (!stack.empty()) {
-        const fs::path current = std::move(stack.back());
-        stack.pop_back();
-        std::error_code error;
-        fs::path key = fs::canonical(current, error);
-        if (error)
-            key = current.lexically_normal();
-        if (!walked.insert(std::move(key)).second)
-            continue;
-        fs::directory_iterator entries(current, error);
-        if (error) {
-            print_line(kolv::concat("Failed to scan path", current, ": ", error.message()));
-            continue;
-        }
-        for (; entries != fs::directory_iterator(); entries.increment(error)) {
-            const fs::directory_entry& entry = *entries;
-            std::error_code status_error;
-            const fs::file_status status = entry.status(status_error);
-            if (fs::is_directory(status)) {
-                stack.push_back(entry.path());
-            } else if (fs::is_regular_file(status) && has_extension(entry.path(), "xpl", true)) {
-                for (FileScan& scan : scan_plugin(entry.path()))
-                    scans.push_back(std::move(scan));
-            }
-        }
-        if (error)
-            print_line(kolv::concat("Failed to scan path ", current, ": ", error.message()));
-    }
+    FolderWalk walk;
+    walk.file = [&](const std::filesystem::path& path, const std::filesystem::path&) {
+        if (has_extension(path, "xpl", true))
+            for (FileScan& scan : scan_plugin(path))
+                scans.push_back(std::move(scan));
+    };
+    walk.failed = [](const std::filesystem::path& current, const std::error_code& error,
+                     bool listing) {
+        print_line(kolv::concat(listing ? "Failed to scan path" : "Failed to scan path ", current,
+                                ": ", error.message()));
+    };
+    walk_folder(folder, walk);
     return scans;
 }
 

@@ -112,6 +112,7 @@ Datarefs::Entry& Datarefs::slot(const std::string& name) {
         auto e = std::make_unique<Entry>();
         e->name = name;
         handles_.insert(e.get());
+        order_.push_back(e.get());
         it = entries_.emplace(name, std::move(e)).first;
     }
     return *it->second;
@@ -378,6 +379,31 @@ int Datarefs::drop_plugin(XPLMPluginID id) {
             ++left;
         }
     return left;
+}
+
+int Datarefs::count() const {
+    return static_cast<int>(order_.size());
+}
+
+void Datarefs::refs_by_index(int offset, int count, XPLMDataRef* out) const {
+    if (!out)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const long index = static_cast<long>(offset) + i;
+        out[i] = offset >= 0 && index < static_cast<long>(order_.size())
+                     ? order_[static_cast<size_t>(index)]
+                     : nullptr;
+    }
+}
+
+void Datarefs::get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const {
+    const Entry* e = entry(ref);
+    if (!e || !out || out->structSize < static_cast<int>(sizeof(XPLMDataRefInfo_t)))
+        return;
+    out->name = e->name.c_str();
+    out->type = e->good ? e->types : xplmType_Unknown;
+    out->writable = e->good && e->writable ? 1 : 0;
+    out->owner = e->owner;
 }
 
 } // namespace xphost

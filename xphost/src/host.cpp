@@ -7,6 +7,7 @@
 #include "xphost/src/log.h"
 #include "xphost/src/menus.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/registry.h"
 #include "xphost/src/windows.h"
 #include "xphost/src/world.h"
 
@@ -43,12 +44,14 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     menus_ = std::make_unique<Menus>(*this);
     windows_ = std::make_unique<Windows>(*this);
     plugins_ = std::make_unique<Plugins>(*this);
+    registry_ = std::make_unique<Registry>(*this);
 }
 
 Host::~Host() {
     stop();
     // Plug-in libraries go first so that nothing of theirs outlives the areas they used.
     plugins_.reset();
+    registry_.reset();
     windows_.reset();
     menus_.reset();
     world_.reset();
@@ -110,6 +113,7 @@ void Host::run_frame() {
     world_->animate();
     flight_loops_->run_due();
     commands_->run_continue_phases();
+    registry_->send_added();
     windows_->draw_frame();
     plugins_->run_pending_reload();
 }

@@ -20,6 +20,7 @@ class World;
 class HostLog;
 class Menus;
 class Windows;
+class Registry;
 struct PluginEntryPoints;
 
 struct HostOptions {
@@ -109,6 +110,7 @@ public:
     World& world() { return *world_; }
     Menus& menus() { return *menus_; }
     Windows& windows() { return *windows_; }
+    Registry& registry() { return *registry_; }
 
     // Everything a plug-in registered is released and never called again (plug-in unload);
     // what it had left behind, as "2 windows, 1 flight loops", empty when nothing.
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<Windows> windows_;
     std::unique_ptr<Plugins> plugins_;
+    std::unique_ptr<Registry> registry_;
 };
 
 // The SDK's buffers carry no size: paths get 512 bytes, plug-in info 256, as its callers provide.

@@ -90,6 +90,8 @@ public:
     bool has_feature(std::string_view name) const;
     bool is_feature_enabled(std::string_view name) const;
     void enable_feature(std::string_view name, bool enable);
+    // A feature this host offers, disabled until a plug-in enables it.
+    void add_feature(std::string_view name) { features_.try_emplace(std::string(name), false); }
     // Tests: a host without the feature.
     void remove_feature(std::string_view name);
 

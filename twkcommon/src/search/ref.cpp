@@ -243,6 +243,8 @@ const char* ref_source_name(RefSource source) {
         return "UserMessage";
     case RefSource::Xplane:
         return "Xplane";
+    case RefSource::Registry:
+        return "Registry";
     case RefSource::DeprecatedOverride:
         return "DeprecatedOverride";
     }

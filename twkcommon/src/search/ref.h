@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kolv/src/text_measure.h"
+#include "twkcommon/src/search/ref_info.h"
 #include "xplm/xplm.h"
 
 #include <chrono>
@@ -32,6 +33,8 @@ enum class RefSource {
     UserMessage,
     Xplane,
     DeprecatedOverride,
+    // The simulator's own registry of every dataref (SDK 4).
+    Registry,
 };
 
 const char* ref_source_name(RefSource source);
@@ -189,6 +192,9 @@ public:
     const RefValue& get_value() const { return value_; }
     RefSource get_source() const { return source_; }
     float get_update_fraction() const { return update_fraction_; }
+    // What the lists and the registry say about the name; null when they say nothing.
+    const RefInfo* get_info() const { return info_; }
+    void set_info(const RefInfo* info) { info_ = info; }
 
     // Result order: the lower-case name, then the exact name, both byte-wise. Records are equal
     // only when their exact names are.
@@ -212,6 +218,7 @@ private:
     // Already in its collection's list of activated commands.
     bool activation_noted_ = false;
     int full_value_watchers_ = 0;
+    const RefInfo* info_ = nullptr;
 };
 
 // The command records whose handler ran since they were last taken, each noted once however

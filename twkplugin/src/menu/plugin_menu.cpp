@@ -82,6 +82,13 @@ class ReloadOnModificationAction : public PluginCheckAction {
     }
 };
 
+class DeepAircraftScanAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override {
+        plugin.prefs().deep_aircraft_scan = checked;
+    }
+};
+
 class DebugModeAction : public PluginCheckAction {
     using PluginCheckAction::PluginCheckAction;
     void act(TWKPlugin& plugin, bool checked) override { plugin.set_debug_mode(checked); }
@@ -119,6 +126,8 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     menu.add_separator();
     menu.add_check("Reload plugins on modification", prefs.auto_reload_plugins,
                    std::make_unique<ReloadOnModificationAction>(weak));
+    menu.add_check("Scan whole aircraft folder", prefs.deep_aircraft_scan,
+                   std::make_unique<DeepAircraftScanAction>(weak));
     built->update_rate_menu_ = UpdateRateMenu::create(weak, menu);
     menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
     menu.add_separator();

@@ -1,0 +1,155 @@
+// Reading the simulator's dataref registry over several frames, and attaching listed metadata.
+#include "twkplugin/src/dataref_registry.h"
+
+#include "kolv/src/util/utf8.h"
+#include "kolv/src/xplog.h"
+#include "twkcommon/src/search/allrefs.h"
+
+#include <array>
+#include <cstring>
+
+namespace twk {
+
+std::optional<RegistryCalls> find_registry_calls() {
+    RegistryCalls calls;
+    calls.count = reinterpret_cast<int (*)(void)>(XPLMFindSymbol("XPLMCountDataRefs"));
+    calls.by_index = reinterpret_cast<void (*)(int, int, XPLMDataRef*)>(
+        XPLMFindSymbol("XPLMGetDataRefsByIndex"));
+    calls.info = reinterpret_cast<void (*)(XPLMDataRef, XPLMDataRefInfo_t*)>(
+        XPLMFindSymbol("XPLMGetDataRefInfo"));
+    if (!calls.count || !calls.by_index || !calls.info)
+        return std::nullopt;
+    return calls;
+}
+
+void DatarefRegistry::enable_notifications() {
+    if (XPLMHasFeature(DATAREF_NOTIFICATIONS))
+        XPLMEnableFeature(DATAREF_NOTIFICATIONS, 1);
+}
+
+void DatarefRegistry::start() {
+    started_ = true;
+    note_added();
+}
+
+void DatarefRegistry::note_added() {
+    target_ = std::max(target_, calls_.count());
+}
+
+const RefInfo* DatarefRegistry::owner_info(XPLMPluginID owner) {
+    if (auto it = owners_.find(owner); it != owners_.end())
+        return it->second;
+    const RefInfo* info = nullptr;
+    // Only ids the host lists are asked about: another plug-in may report any number.
+    for (int i = 0, n = XPLMCountPlugins(); i < n && info == nullptr; ++i) {
+        if (XPLMGetNthPlugin(i) != owner)
+            continue;
+        std::array<char, 256> name{};
+        XPLMGetPluginInfo(owner, name.data(), nullptr, nullptr, nullptr);
+        name.back() = '\0';
+        info = REF_INFO_POOL.with_owner(nullptr, kolv::utf8_lossy(name.data()));
+    }
+    owners_.emplace(owner, info);
+    return info;
+}
+
+int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
+    if (!reading())
+        return 0;
+    const TimePoint end = Clock::now() + slice;
+    std::vector<Found> found;
+    int read = 0;
+    while (next_ < target_ && Clock::now() < end) {
+        const int n = std::min(CHUNK, target_ - next_);
+        handles_.assign(static_cast<std::size_t>(n), nullptr);
+        calls_.by_index(next_, n, handles_.data());
+        int given = 0;
+        for (XPLMDataRef handle : handles_) {
+            if (handle == nullptr) {
+                ++missing_handles_;
+                continue;
+            }
+            ++given;
+            XPLMDataRefInfo_t info{};
+            info.structSize = sizeof(info);
+            calls_.info(handle, &info);
+            if (info.name == nullptr) {
+                ++null_names_;
+                continue;
+            }
+            // A name past the longest one kept is refused whole; never read further than that.
+            std::string name(info.name, strnlen(info.name, MAX_NAME_BYTES + 1));
+            if (kolv::utf8_error(name)) {
+                ++invalid_names_;
+                continue;
+            }
+            const RefInfo* owner = owner_info(info.owner);
+            if (owner == nullptr)
+                ++unknown_owners_;
+            found.push_back({std::move(name), owner});
+        }
+        next_ += n;
+        read += n;
+        read_ += static_cast<std::size_t>(n);
+        // A count far beyond the handles given would keep us asking for nothing for ever.
+        if (given == 0) {
+            TWK_WARN("Dataref registry reported ", target_, " datarefs but gave none from index ",
+                     next_ - n, " on; reading stops there until it reports more");
+            target_ = next_ = next_ - n;
+            missing_handles_ -= static_cast<std::size_t>(n);
+        }
+    }
+    std::vector<std::string> names;
+    std::unordered_map<std::string_view, const RefInfo*> owners;
+    names.reserve(found.size());
+    for (const Found& f : found)
+        names.push_back(f.name);
+    for (const Found& f : found)
+        owners.emplace(f.name, f.owner);
+    for (const auto& record : refs.add(names, RefSource::Registry)) {
+        ++created_;
+        if (const auto it = owners.find(record->get_name()); it != owners.end() && it->second)
+            record->set_info(REF_INFO_POOL.with_owner(record->get_info(), it->second->owner));
+    }
+    if (!reading())
+        finish_pass();
+    return read;
+}
+
+void DatarefRegistry::finish_pass() {
+    TWK_INFO("Dataref registry: read ", read_, " entries, ", created_, " new records");
+    if (missing_handles_ + null_names_ + invalid_names_ + unknown_owners_ != 0)
+        TWK_WARN("Dataref registry: ", missing_handles_, " missing handles, ", null_names_,
+                 " null names, ", invalid_names_, " names not UTF-8 (skipped), ", unknown_owners_,
+                 " owners that name no plug-in (kept without owner)");
+    read_ = created_ = missing_handles_ = null_names_ = invalid_names_ = unknown_owners_ = 0;
+    owners_.clear();
+}
+
+void ListedInfoAttacher::set_listed(std::shared_ptr<const ListedInfo> listed) {
+    listed_ = std::move(listed);
+    checked_ = 0;
+}
+
+void ListedInfoAttacher::run(const std::vector<std::shared_ptr<RefRecord>>& refs) {
+    if (!listed_)
+        return;
+    if (checked_ > refs.size() || (checked_ > 0 && refs[checked_ - 1] != last_checked_.lock()))
+        checked_ = 0;
+    for (; checked_ < refs.size(); ++checked_) {
+        RefRecord& record = *refs[checked_];
+        if (record.get_value().kind() == RefValue::Kind::Command)
+            continue;
+        const auto it = listed_->find(record.get_name());
+        if (it == listed_->end())
+            continue;
+        const RefInfo* had = record.get_info();
+        record.set_info(had && !had->owner.empty()
+                            ? REF_INFO_POOL.with_owner(it->second, had->owner)
+                            : it->second);
+    }
+    if (checked_ > 0)
+        last_checked_ = refs[checked_ - 1];
+}
+
+} // namespace twk
