@@ -59,7 +59,8 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
     const TimePoint end = Clock::now() + slice;
     std::vector<Found> found;
     int read = 0;
-    while (next_ < target_ && Clock::now() < end) {
+    // At least one chunk per frame, however slow the host: the pass always ends.
+    do {
         const int n = std::min(CHUNK, target_ - next_);
         handles_.assign(static_cast<std::size_t>(n), nullptr);
         calls_.by_index(next_, n, handles_.data());
@@ -98,7 +99,7 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
             target_ = next_ = next_ - n;
             missing_handles_ -= static_cast<std::size_t>(n);
         }
-    }
+    } while (next_ < target_ && Clock::now() < end);
     std::vector<std::string> names;
     std::unordered_map<std::string_view, const RefInfo*> owners;
     names.reserve(found.size());

@@ -224,24 +224,35 @@ void SearchParams::set_search_terms(std::string_view text) {
         TWK_WARN("Left out ", split.too_many, " search terms past the first ",
                  regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS);
     search_term = text;
-    include_terms.clear();
-    exclude_terms.clear();
+    const auto clear_terms = [this] {
+        include_terms.clear();
+        exclude_terms.clear();
+        description_include_terms.clear();
+        description_exclude_terms.clear();
+    };
+    clear_terms();
     invalid_regex = false;
     for (std::string_view piece : split.pieces) {
         const bool exclude = piece.front() == '-';
         if (exclude)
             piece.remove_prefix(1);
+        const bool description = piece.starts_with(DESCRIPTION_PREFIX);
+        if (description)
+            piece.remove_prefix(DESCRIPTION_PREFIX.size());
         if (piece.empty())
             continue;
         auto term = SearchTerm::compile(piece, regex, case_sensitive);
         if (!term.ok()) {
             TWK_DEBUG("Search term ", piece, " does not compile: ", term.error_text());
-            include_terms.clear();
-            exclude_terms.clear();
+            clear_terms();
             invalid_regex = true;
             continue;
         }
-        (exclude ? exclude_terms : include_terms).push_back(std::move(term.value()));
+        if (description)
+            (exclude ? description_exclude_terms : description_include_terms)
+                .push_back(std::move(term.value()));
+        else
+            (exclude ? exclude_terms : include_terms).push_back(std::move(term.value()));
     }
 }
 
@@ -272,6 +283,17 @@ bool passes(const SearchParams& params, const NameView& view, const RefRecord& r
     for (const SearchTerm& term : params.exclude_terms)
         if (term.matches(view.name, view.lower, view.ascii))
             return false;
+    if (!params.description_include_terms.empty() || !params.description_exclude_terms.empty()) {
+        const RefInfo* info = record.get_info();
+        const std::string_view text = info ? info->description : std::string_view();
+        // Descriptions are few and short: the engine's own caseless match serves.
+        for (const SearchTerm& term : params.description_include_terms)
+            if (!term.matches(text, {}, false))
+                return false;
+        for (const SearchTerm& term : params.description_exclude_terms)
+            if (term.matches(text, {}, false))
+                return false;
+    }
     switch (params.datarefs_commands) {
     case CommandDatarefFilterType::All:
         return true;
@@ -436,9 +458,10 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
             break;
         seed.reset();
     }
-    const bool filters_nothing = p.include_terms.empty() && p.exclude_terms.empty() &&
-                                 p.change_filter == ChangeFilterType::All &&
-                                 p.datarefs_commands == CommandDatarefFilterType::All;
+    const bool filters_nothing =
+        p.include_terms.empty() && p.exclude_terms.empty() && p.description_include_terms.empty() &&
+        p.description_exclude_terms.empty() && p.change_filter == ChangeFilterType::All &&
+        p.datarefs_commands == CommandDatarefFilterType::All;
     if (filters_nothing && !names.has_equal_neighbours) {
         // Every record matches, each once: one plain copy, the cheapest way to take them all.
         refs = records;

@@ -72,9 +72,15 @@ struct SearchTextPieces {
 };
 SearchTextPieces split_search_text(std::string_view text, bool regex);
 
+// A term that starts with this (after an exclude "-") looks in the listed description instead
+// of the name.
+inline constexpr std::string_view DESCRIPTION_PREFIX = "desc:";
+
 struct SearchParams {
     std::vector<SearchTerm> include_terms;
     std::vector<SearchTerm> exclude_terms;
+    std::vector<SearchTerm> description_include_terms;
+    std::vector<SearchTerm> description_exclude_terms;
     std::string search_term;
     bool regex = false;
     bool case_sensitive = false;

@@ -64,6 +64,16 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
                            "\nWriteable: " + (record.writable() ? "yes" : "no") +
                            "\nFound in: " + ref_source_name(record.get_source())),
               false, true);
+    const RefInfoTexts info = ref_info_texts(record);
+    for (const std::string* line : {&info.units, &info.owner})
+        if (!line->empty())
+            root->add(details_line(*line), false, true);
+    if (!info.description.empty()) {
+        auto description = std::make_shared<kolv::TextWidget>();
+        description->set_text(wrap_to_width(info.description, DETAILS_LINE_WIDTH,
+                                            MAX_DESCRIPTION_LINES, kolv::MAIN_FONT));
+        root->add(description, false, true);
+    }
     root->add(self->change_text_.widget(), false, true);
     root->add(std::make_shared<kolv::HorizontalBar>(), false, true);
     auto editors = self->make_editors(refs);

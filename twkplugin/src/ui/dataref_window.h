@@ -26,6 +26,8 @@ public:
     // From this many editors on, they scroll.
     static constexpr std::size_t SCROLLED_EDITORS = 10;
     static constexpr std::uint32_t SCROLLED_EDITORS_HEIGHT = 130;
+    // A listed description longer than this is cut.
+    static constexpr std::size_t MAX_DESCRIPTION_LINES = 6;
 
     static std::shared_ptr<DatarefWindow> create(std::shared_ptr<RefRecord> dataref,
                                                  std::shared_ptr<RefRecords> refs,

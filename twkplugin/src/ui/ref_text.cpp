@@ -53,6 +53,62 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
     return std::string(text.substr(0, char_boundary(text, lo))) + "..";
 }
 
+std::string wrap_to_width(std::string_view text, float max_width, std::size_t max_lines,
+                          const kolv::TextMeasure& font) {
+    std::string out;
+    std::string line;
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    while (start < text.size() && lines < max_lines) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+        if (line.empty() || font.measure_string(longer) <= max_width) {
+            line = std::move(longer);
+            start = end + 1;
+            continue;
+        }
+        out += clip_to_width(line, max_width, font) + '\n';
+        line.clear();
+        ++lines;
+    }
+    if (lines == max_lines && !out.empty()) {
+        // Room ran out: the last line shown ends in "..".
+        out.pop_back();
+        const std::size_t last = out.rfind('\n');
+        const std::size_t from = last == std::string::npos ? 0 : last + 1;
+        out = out.substr(0, from) + clip_to_width(out.substr(from) + " ...", max_width, font);
+        return out;
+    }
+    return out + clip_to_width(line, max_width, font);
+}
+
+RefInfoTexts ref_info_texts(const RefRecord& record) {
+    const RefInfo* info = record.get_info();
+    if (info == nullptr)
+        return {};
+    const auto part = [](std::string_view label, std::string_view text) {
+        return text.empty() ? std::string() : std::string(label) + std::string(text);
+    };
+    return {part("Units: ", info->units), part("Owner: ", info->owner),
+            std::string(info->description)};
+}
+
+std::string ref_info_line(const RefRecord& record) {
+    const RefInfoTexts texts = ref_info_texts(record);
+    std::string line;
+    for (const std::string* part : {&texts.units, &texts.owner, &texts.description}) {
+        if (part->empty())
+            continue;
+        if (!line.empty())
+            line += "  |  ";
+        line += *part;
+    }
+    return line;
+}
+
 std::shared_ptr<kolv::TextWidget> details_line(std::string_view text) {
     auto widget = std::make_shared<kolv::TextWidget>();
     widget->set_text(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));

@@ -5,6 +5,7 @@
 #include "kolv/src/text_measure.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "twkcommon/src/search/ref.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,22 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
 
 // The widest line a details window shows before it cuts the rest off.
 inline constexpr float DETAILS_LINE_WIDTH = 600.0f;
+
+// The text broken at blanks into lines of at most max_width, at most max_lines of them (the last
+// one cut with ".." when more was left).
+std::string wrap_to_width(std::string_view text, float max_width, std::size_t max_lines,
+                          const kolv::TextMeasure& font);
+
+// What the lists and the registry say about the record, as "Units: ...", "Owner: ..." and the
+// description, each part present only when known; empty when nothing is known.
+struct RefInfoTexts {
+    std::string units;
+    std::string owner;
+    std::string description;
+};
+RefInfoTexts ref_info_texts(const RefRecord& record);
+// The same on one line, parts apart by "  |  ", for the line under a selected row.
+std::string ref_info_line(const RefRecord& record);
 
 // A text widget with the text cut to DETAILS_LINE_WIDTH.
 std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);

@@ -6,6 +6,7 @@
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/ref_text.h"
 
 #include <algorithm>
 #include <array>
@@ -208,7 +209,19 @@ void SearchWindow::set_selection_available(const ResultList::RowPtr& row) {
     bar_editor_.reset();
     if (!row)
         return;
-    layout_->add(make_action_bar(row), false, true);
+    // What the lists say about the row goes on a line above its actions.
+    if (const std::string info = ref_info_line(*row->item()); !info.empty()) {
+        auto below = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+        // Cut to the list's width, so that a long description does not widen the window.
+        auto line = std::make_shared<kolv::TextWidget>();
+        const auto width = static_cast<float>(scroll_->get_bounds().width());
+        line->set_text(clip_to_width(info, std::max(width - 10.0f, 100.0f), kolv::MAIN_FONT));
+        below->add(std::move(line), false, true);
+        below->add(make_action_bar(row), false, true);
+        layout_->add(std::move(below), false, true);
+    } else {
+        layout_->add(make_action_bar(row), false, true);
+    }
     if (const auto index = result_list_->selected_index(); index && result_list_->selected() == row)
         scroll_->scroll_into_view(result_list_->row_bounds(*index));
 }
