@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +105,54 @@ TEST_F(ScanSources, AircraftScansListsPluginsAndFixedFoldersInOrder) {
     EXPECT_EQ(paths[7], a / "Custom Avionics/gps.xpl");
     EXPECT_EQ(paths[8], acf);
     EXPECT_EQ(scans[0].names, std::vector<std::string>{"sim/custom/one"});
+}
+
+// The same aircraft, scanned whole and as the fixed set: cockpit objects in subfolders and
+// xlua scripts are read only by the whole scan; textures and sounds never.
+TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndXluaScripts) {
+    const fs::path acf = dir.write("Jet/jet.acf", binary_with("sim/acf/own/name"));
+    dir.write("Jet/objects/panel.obj", binary_with("jet/obj/top"));
+    dir.write("Jet/objects/cockpit/overhead/ovh.obj", binary_with("jet/obj/cockpit/deep"));
+    dir.write("Jet/cabin/seats/row.OBJ", binary_with("jet/obj/cabin/row"));
+    dir.write("Jet/objects/cockpit/panel.png", binary_with("jet/texture/not"));
+    dir.write("Jet/fmod/sounds/engine.wav", binary_with("jet/sound/not"));
+    dir.write("Jet/objects/cockpit/nested.acf", binary_with("jet/acf/too/deep"));
+    dir.write("Jet/plugins/xlua/scripts/systems/hyd/hyd.lua", binary_with("jet/lua/hyd/press"));
+    dir.write("Jet/plugins/xlua/scripts/init.lua", binary_with("jet/lua/init/done"));
+    dir.write("Jet/plugins/other/scripts/x.lua", binary_with("jet/lua/not/xlua"));
+    dir.write("Jet/plugins/xlua/64/lin.xpl", binary_with("jet/xlua/binary"));
+    const auto names_of = [](const std::vector<twk::FileScan>& scans) {
+        std::vector<std::string> names;
+        for (const auto& scan : scans)
+            names.insert(names.end(), scan.names.begin(), scan.names.end());
+        return names;
+    };
+    std::vector<twk::FileScan> deep;
+    EXPECT_EQ(twk_test::captured_stdout([&] { deep = twk::scan_aircraft(acf, true); }), "");
+    EXPECT_THAT(names_of(deep),
+                UnorderedElementsAre("sim/acf/own/name", "jet/obj/top", "jet/obj/cockpit/deep",
+                                     "jet/obj/cabin/row", "jet/lua/hyd/press", "jet/lua/init/done",
+                                     "jet/xlua/binary"));
+    // Each file once, although the plug-in walk and the whole walk both pass the xlua folder.
+    const auto paths = paths_of(deep);
+    EXPECT_EQ(std::set<fs::path>(paths.begin(), paths.end()).size(), paths.size());
+    EXPECT_TRUE(twk_test::log_contains("Aircraft scan of "));
+
+    std::vector<twk::FileScan> fixed;
+    twk_test::captured_stdout([&] { fixed = twk::scan_aircraft(acf, false); });
+    EXPECT_THAT(names_of(fixed),
+                UnorderedElementsAre("sim/acf/own/name", "jet/obj/top", "jet/xlua/binary"));
+}
+
+TEST_F(ScanSources, WholeAircraftScanWalksALinkLoopOnceAndGoesOn) {
+    const fs::path acf = dir.write("Loop/loop.acf", binary_with("sim/acf/own/name"));
+    dir.write("Loop/objects/a/part.obj", binary_with("loop/obj/part"));
+    fs::create_directory_symlink(dir.path() / "Loop/objects", dir.path() / "Loop/objects/a/back");
+    std::vector<twk::FileScan> scans;
+    twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, true); });
+    EXPECT_THAT(paths_of(scans), UnorderedElementsAre(acf, dir.path() / "Loop/objects/a/part.obj"));
+    EXPECT_TRUE(twk_test::log_contains("a link leads back to a folder already scanned"));
+    EXPECT_TRUE(twk_test::log_contains("(links looped back)"));
 }
 
 TEST_F(ScanSources, AircraftReportsBrokenFilesOnStandardOutputAndGoesOn) {

@@ -115,9 +115,9 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     const fs::path xlua = folder / "plugins/xlua/scripts";
     if (deep) {
         // The plug-in folder was walked for its binaries above; of it, only the xlua scripts
-        // are read here, at every depth.
+        // (and objects) are read here, at every depth, so no file is read twice.
         DeepCounts counts;
-        scan_tree(xlua, {xlua}, "lua", {}, scans, counts);
+        scan_tree(xlua, {}, "lua", {}, scans, counts);
         scan_tree(folder, {folder, folder / "Custom Avionics", folder / "objects", folder / "fmod"},
                   {}, plugins, scans, counts);
         TWK_INFO("Aircraft scan of ", folder, ": read ", counts.files_read, " of ",
