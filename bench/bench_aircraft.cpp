@@ -1,0 +1,164 @@
+// Whole-aircraft scan over a generated aircraft (2,000 objects in subfolders, 500 MB, textures
+// and scripts beside them), next to memchr over the same objects' bytes.
+#include "kolv/src/os/mapped_file.h"
+#include "twkscan/src/aircraft.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int OBJECTS = 2000;
+constexpr std::size_t OBJECT_SIZE = std::size_t{250} << 10;
+constexpr int TEXTURES = 1000;
+constexpr int SCRIPTS = 200;
+constexpr unsigned char ABSENT_BYTE = 0xFE;
+
+struct Aircraft {
+    fs::path acf;
+    std::vector<fs::path> objects;
+    std::size_t object_bytes = 0;
+};
+
+// Object text is mostly numbers and keywords with a dataref name every few hundred bytes, as in
+// the cockpit objects of a real airliner.
+std::string object_text(int index) {
+    std::string text;
+    text.reserve(OBJECT_SIZE);
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(index);
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    while (text.size() + 128 < OBJECT_SIZE) {
+        text += "VT " + std::to_string(next() % 1000) + ".25 -0.5 " + std::to_string(next() % 97) +
+                " 0 1 0 0.5 0.25\n";
+        if (next() % 6 == 0)
+            text += "ANIM_rotate 0 0 1 0 90 0 1 sim/cockpit2/switches/panel_" +
+                    std::to_string(next() % 5000) + "\n";
+    }
+    text.resize(OBJECT_SIZE, '\n');
+    return text;
+}
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Aircraft make_aircraft(const fs::path& folder) {
+    Aircraft plane;
+    plane.acf = folder / "Jet/jet.acf";
+    write(plane.acf, "I\n1100 Version\nP acf/_name sim/aircraft/view/acf_ICAO\n");
+    for (int i = 0; i < OBJECTS; ++i) {
+        const fs::path path = folder / "Jet/objects" / ("group_" + std::to_string(i % 20)) /
+                              ("part_" + std::to_string(i % 7)) /
+                              ("obj_" + std::to_string(i) + ".obj");
+        write(path, object_text(i));
+        plane.objects.push_back(path);
+        plane.object_bytes += OBJECT_SIZE;
+    }
+    // Never opened by the scan: their names alone rule them out.
+    for (int i = 0; i < TEXTURES; ++i)
+        write(folder / "Jet/objects" / ("group_" + std::to_string(i % 20)) /
+                  ("tex_" + std::to_string(i) + ".png"),
+              std::string(4096, 'x'));
+    for (int i = 0; i < SCRIPTS; ++i)
+        write(folder / "Jet/plugins/xlua/scripts" / ("system_" + std::to_string(i % 10)) /
+                  ("s" + std::to_string(i) + ".lua"),
+              "local a = find_dataref(\"sim/flightmodel/position/v_" + std::to_string(i) + "\")\n");
+    return plane;
+}
+
+void whole_aircraft(benchmark::State& state, const Aircraft* plane) {
+    std::size_t files = 0;
+    for (auto _ : state) {
+        auto scans = twk::scan_aircraft(plane->acf, true);
+        files = scans.size();
+        benchmark::DoNotOptimize(scans);
+    }
+    state.counters["files_with_names"] = static_cast<double>(files);
+    state.counters["objects_per_second"] = benchmark::Counter(
+        static_cast<double>(OBJECTS), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
+}
+
+// Opening and mapping each object as the scan does, then the cheapest full read there is.
+void memchr_objects(benchmark::State& state, const Aircraft* plane) {
+    for (auto _ : state) {
+        for (const fs::path& path : plane->objects) {
+            auto mapped = kolv::MappedFile::open(path);
+            if (!mapped) {
+                state.SkipWithError(mapped.error_text().c_str());
+                return;
+            }
+            const void* hit = std::memchr(mapped->data(), ABSENT_BYTE, mapped->size());
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.counters["objects_per_second"] = benchmark::Counter(
+        static_cast<double>(OBJECTS), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
+}
+
+class ThroughputReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            for (const char* key : {"bytes_per_second", "objects_per_second"}) {
+                const auto found = run.counters.find(key);
+                if (found != run.counters.end())
+                    figures[run.run_name.function_name + "/" + key] = found->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> figures;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("twk_bench_aircraft_" + std::to_string(getpid()));
+    const Aircraft plane = make_aircraft(folder);
+
+    benchmark::RegisterBenchmark("scan_aircraft_whole", whole_aircraft, &plane)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("memchr_same_objects", memchr_objects, &plane)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+
+    benchmark::Initialize(&argc, argv);
+    ThroughputReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto& f = reporter.figures;
+    const double scan = f["scan_aircraft_whole/bytes_per_second"];
+    const double anchor = f["memchr_same_objects/bytes_per_second"];
+    if (scan > 0 && anchor > 0)
+        std::printf("aircraft of %d objects, %.0f MB: scan %.0f objects/s, %.2f GB/s; memchr "
+                    "%.0f objects/s, %.2f GB/s; ratio %.2f\n",
+                    OBJECTS, static_cast<double>(plane.object_bytes) / 1e6,
+                    f["scan_aircraft_whole/objects_per_second"], scan / 1e9,
+                    f["memchr_same_objects/objects_per_second"], anchor / 1e9, scan / anchor);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}
