@@ -147,6 +147,36 @@ TEST_F(DatarefWindowTest, TitleIsTheNameAfterItsLastSlash) {
               "Dataref: airspeed_kts");
 }
 
+// What DataRefs.txt and the registry say of the name: units, owner, and the description
+// wrapped over a few lines of the details width, below the type lines.
+TEST_F(DatarefWindowTest, ListedUnitsOwnerAndDescriptionAreShown) {
+    define("sim/aircraft/autopilot/vvi_step_ft", xphost::DataType::Float);
+    define("sim/plain", xphost::DataType::Float);
+    const std::string description =
+        "Step increment for autopilot VVI, applied each time the knob is turned one click in "
+        "either direction; the aircraft file sets it, and plug-ins may change it while flying";
+    auto r = record("sim/aircraft/autopilot/vvi_step_ft");
+    r->set_info(twk::REF_INFO_POOL.make({"float", "feet", description, "Builder", true}));
+    const auto texts = twk::ref_info_texts(*r);
+    EXPECT_EQ(texts.units, "Units: feet");
+    EXPECT_EQ(texts.owner, "Owner: Builder");
+    EXPECT_EQ(twk::ref_info_line(*r), "Units: feet  |  Owner: Builder  |  " + description);
+    auto plain = open("sim/plain");
+    auto window = open("sim/aircraft/autopilot/vvi_step_ft");
+    frame(2);
+    save_screenshot("dataref_window_listed");
+    const auto root = window->get_window()->top_level_widget();
+    const auto plain_root = plain->get_window()->top_level_widget();
+    // Units, owner and description come after the type lines, before the timing lines.
+    ASSERT_EQ(root->widget_count(), plain_root->widget_count() + 3);
+    auto shown = std::dynamic_pointer_cast<kolv::TextWidget>(child(*window->get_window(), 5));
+    ASSERT_NE(shown, nullptr);
+    const std::size_t lines = shown->rendered_text().line_count();
+    EXPECT_GE(lines, 2u);
+    EXPECT_LE(lines, twk::DatarefWindow::MAX_DESCRIPTION_LINES);
+    EXPECT_LE(shown->get_bounds().width(), static_cast<std::uint32_t>(twk::DETAILS_LINE_WIDTH));
+}
+
 TEST_F(DatarefWindowTest, TimingLinesCountWholeSecondsSinceTheLastChange) {
     // A deprecated name has no type.
     auto deprecated = as_plugin(

@@ -72,6 +72,45 @@ TEST_F(SearchTest, IncludeAndExcludeTerms) {
     EXPECT_EQ(search("nothing_matches"), Names{});
 }
 
+// "desc:" looks in what the lists say of a name; plain terms still look in the name.
+TEST_F(SearchTest, DescriptionTermsMatchTheListedDescription) {
+    publish({"sim/a/vvi_step", "sim/a/alt_step", "sim/b/other", "sim/c/unlisted"});
+    const auto describe = [&](const std::string& name, const std::string& description) {
+        for (const auto& record : refs.get_refs())
+            if (record->get_name() == name)
+                record->set_info(twk::REF_INFO_POOL.make({"float", "feet", description, {}, true}));
+    };
+    describe("sim/a/vvi_step", "Step increment for autopilot VVI");
+    describe("sim/a/alt_step", "Step increment for autopilot altitude");
+    describe("sim/b/other", "Engine Temperature");
+    const struct {
+        const char* text;
+        bool regex;
+        bool case_sensitive;
+        Names expected;
+    } cases[] = {
+        {"desc:autopilot", false, false, {"sim/a/alt_step", "sim/a/vvi_step"}},
+        {"desc:AUTOPILOT", false, false, {"sim/a/alt_step", "sim/a/vvi_step"}},
+        {"desc:AUTOPILOT", false, true, {}},
+        {"desc:autopilot -desc:altitude", false, false, {"sim/a/vvi_step"}},
+        {"vvi desc:increment", false, false, {"sim/a/vvi_step"}},
+        {"desc:temp", false, false, {"sim/b/other"}},
+        {"desc:^step.*vvi$", true, false, {"sim/a/vvi_step"}},
+        // A record without a description has nothing for the term to match.
+        {"unlisted desc:step", false, false, {}},
+        {"unlisted -desc:step", false, false, {"sim/c/unlisted"}},
+        // The prefix alone is no term.
+        {"desc:",
+         false,
+         false,
+         {"sim/a/alt_step", "sim/a/vvi_step", "sim/b/other", "sim/c/unlisted"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(search(c.text, c.regex, c.case_sensitive), c.expected);
+    }
+}
+
 TEST_F(SearchTest, LiteralTextVersusPatterns) {
     publish({"x/a.b", "x/axb", "x/a+b", "x/aab", "x/-x", "x/y"});
     EXPECT_EQ(search("a.b"), (Names{"x/a.b"}));
