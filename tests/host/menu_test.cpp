@@ -1,8 +1,10 @@
 // The plug-in menu inside the host: items, check marks, actions and removal at stop.
 #include "tests/host/plugin_host.h"
 #include "twkplugin/src/menu/update_rate_menu.h"
+#include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
 #include "xphost/src/windows.h"
+#include "xphost/src/world.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,48 @@ TEST(PluginMenu, AboutOpensANewWindowEachTimeAndClosedOnesAreDropped) {
     host.run_frames(2);
     EXPECT_EQ(about_windows(), 1);
     EXPECT_EQ(host.windows().list().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A generated aircraft with a cockpit object in a subfolder and an xlua script: the switch
+// decides whether the aircraft scan reads them.
+TEST(PluginMenu, WholeAircraftSwitchDecidesWhatAnAircraftScanReads) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        PluginHost world(R"({"debug_mode": true})");
+        // Without the registry, which would find these names whatever the aircraft scan reads.
+        xphost::Host& host = world.make_host(11550);
+        const std::filesystem::path plane = world.world() / "Aircraft" / "Jet";
+        twk_test::write_file(plane / "jet.acf", std::string("\x01", 1) + "jet/acf/name" + '\0');
+        twk_test::write_file(plane / "objects/cockpit/ovh.obj",
+                             std::string("\x01", 1) + "jet/cockpit/switch" + '\0');
+        twk_test::write_file(plane / "plugins/xlua/scripts/sys/hyd.lua",
+                             "local p = find_dataref(\"jet/lua/pressure\")\n");
+        for (const char* name : {"jet/acf/name", "jet/cockpit/switch", "jet/lua/pressure"})
+            host.datarefs().define(name, xphost::DataType::Float, false);
+        world.start();
+        auto& menus = host.menus();
+        EXPECT_EQ(menus.check_state("Tarnwick/Scan whole aircraft folder"), xplm_Menu_Checked);
+        if (!whole) {
+            EXPECT_EQ(menus.click("Tarnwick/Scan whole aircraft folder"), "");
+        }
+        host.world().set_users_aircraft((plane / "jet.acf").string());
+        for (int i = 0; i < 3000 && !host.log_contains("refs in source Aircraft"); ++i)
+            host.run_frame();
+        host.run_frames(5);
+        world.stop();
+        const std::string saved =
+            twk_test::read_file(world.prefs_dir() / "twk_last_run_datarefs.txt");
+        EXPECT_NE(saved.find("jet/acf/name\n"), std::string::npos);
+        EXPECT_EQ(saved.find("jet/cockpit/switch\n") != std::string::npos, whole);
+        EXPECT_EQ(saved.find("jet/lua/pressure\n") != std::string::npos, whole);
+        EXPECT_NE(twk_test::read_file(world.prefs_dir() / "tarnwick.json")
+                      .find(std::string("\"deep_aircraft_scan\": ") + (whole ? "true" : "false")),
+                  std::string::npos);
+    }
 }
 
 } // namespace

@@ -190,3 +190,43 @@ TEST(RegistryInHost, ASliceReadsOneChunkAtLeastAndStopsWhenItsTimeIsUp) {
 }
 
 } // namespace
+
+namespace {
+
+// DataRefs.txt's columns reach every dataref record of a listed name, whatever found it, and
+// an owner the registry gave stays.
+TEST(ListedInfoAttacher, GivesListedRecordsTheirColumnsAndKeepsOwners) {
+    PluginHost world;
+    xphost::Host& host = world.make_host(12100);
+    world.start();
+    for (const char* name : {"sim/listed/a", "sim/listed/b", "sim/unlisted/c", "sim/listed/late"})
+        host.datarefs().define(name, xphost::DataType::Float, true);
+    auto listed = std::make_shared<twk::ListedInfo>();
+    const twk::RefInfo* a = twk::REF_INFO_POOL.make({"float", "feet", "Altitude", {}, true});
+    const twk::RefInfo* b = twk::REF_INFO_POOL.make({"float", "kg", "Mass", {}, false});
+    listed->emplace("sim/listed/a", a);
+    listed->emplace("sim/listed/b", b);
+    listed->emplace("sim/listed/late", a);
+    twk::RefRecords refs;
+    twk::ListedInfoAttacher attacher;
+    host.call_as(world.id(), [&] {
+        const std::string first[] = {"sim/listed/a", "sim/listed/b", "sim/unlisted/c"};
+        const auto made = refs.add(first, twk::RefSource::Plugin);
+        made[1]->set_info(twk::REF_INFO_POOL.with_owner(nullptr, "Builder"));
+        // Nothing happens before a table has arrived.
+        attacher.run(refs.get_refs());
+        EXPECT_EQ(made[0]->get_info(), nullptr);
+        attacher.set_listed(listed);
+        attacher.run(refs.get_refs());
+        EXPECT_EQ(made[0]->get_info(), a);
+        EXPECT_EQ(made[1]->get_info()->units, "kg");
+        EXPECT_EQ(made[1]->get_info()->owner, "Builder");
+        EXPECT_EQ(made[2]->get_info(), nullptr);
+        const std::string later[] = {"sim/listed/late"};
+        const auto late = refs.add(later, twk::RefSource::UserMessage);
+        attacher.run(refs.get_refs());
+        EXPECT_EQ(late[0]->get_info(), a);
+    });
+}
+
+} // namespace

@@ -159,6 +159,20 @@ TEST_F(PrefsFile, EmptyObjectTakesTheFileDefaults) {
     EXPECT_EQ(prefs.update_rate, 0.0f);
 }
 
+TEST_F(PrefsFile, WholeAircraftScanIsOnUnlessTheFileTurnsItOff) {
+    EXPECT_TRUE(TWKPrefs{}.deep_aircraft_scan);
+    for (const auto& [text, expected] :
+         {std::pair{"{}", true}, std::pair{R"({"deep_aircraft_scan": false})", false},
+          std::pair{R"({"deep_aircraft_scan": true})", true}}) {
+        SCOPED_TRACE(text);
+        auto loaded = load_text(text);
+        ASSERT_TRUE(loaded) << loaded.error_text();
+        EXPECT_EQ(loaded.value()->deep_aircraft_scan, expected);
+    }
+    EXPECT_FALSE(load_text(R"({"deep_aircraft_scan": 1})"));
+    EXPECT_FALSE(load_text(R"({"deep_aircraft_scan": true, "deep_aircraft_scan": true})"));
+}
+
 TEST_F(PrefsFile, ReadsKeysInAnyOrderAndSkipsUnknownOnes) {
     auto loaded = load_text(
         R"({"update_rate": 3, "extra": {"a": [1, {"b": null}], "update_rate": "x"},
