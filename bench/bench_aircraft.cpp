@@ -1,6 +1,7 @@
 // Whole-aircraft scan over a generated aircraft (2,000 objects in subfolders, 500 MB, textures
 // and scripts beside them), next to memchr over the same objects' bytes.
-#include "kolv/src/os/mapped_file.h"
+#include "bench/bench_figures.h"
+#include "bench/bench_memchr.h"
 #include "twkscan/src/aircraft.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,7 +24,6 @@ constexpr int OBJECTS = 2000;
 constexpr std::size_t OBJECT_SIZE = std::size_t{250} << 10;
 constexpr int TEXTURES = 1000;
 constexpr int SCRIPTS = 200;
-constexpr unsigned char ABSENT_BYTE = 0xFE;
 
 struct Aircraft {
     fs::path acf;
@@ -100,35 +100,14 @@ void whole_aircraft(benchmark::State& state, const Aircraft* plane) {
 // Opening and mapping each object as the scan does, then the cheapest full read there is.
 void memchr_objects(benchmark::State& state, const Aircraft* plane) {
     for (auto _ : state) {
-        for (const fs::path& path : plane->objects) {
-            auto mapped = kolv::MappedFile::open(path);
-            if (!mapped) {
-                state.SkipWithError(mapped.error_text().c_str());
+        for (const fs::path& path : plane->objects)
+            if (!twk_bench::memchr_mapped(state, path))
                 return;
-            }
-            const void* hit = std::memchr(mapped->data(), ABSENT_BYTE, mapped->size());
-            benchmark::DoNotOptimize(hit);
-        }
     }
     state.counters["objects_per_second"] = benchmark::Counter(
         static_cast<double>(OBJECTS), benchmark::Counter::kIsIterationInvariantRate);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
 }
-
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            for (const char* key : {"bytes_per_second", "objects_per_second"}) {
-                const auto found = run.counters.find(key);
-                if (found != run.counters.end())
-                    figures[run.run_name.function_name + "/" + key] = found->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> figures;
-};
 
 } // namespace
 
@@ -137,27 +116,25 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("twk_bench_aircraft_" + std::to_string(getpid()));
     const Aircraft plane = make_aircraft(folder);
 
-    benchmark::RegisterBenchmark("scan_aircraft_whole", whole_aircraft, &plane)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
-    benchmark::RegisterBenchmark("memchr_same_objects", memchr_objects, &plane)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+    using Run = void (*)(benchmark::State&, const Aircraft*);
+    for (const auto& [name, run] :
+         {std::pair<const char*, Run>{"scan_aircraft_whole", whole_aircraft},
+          std::pair<const char*, Run>{"memchr_same_objects", memchr_objects}})
+        benchmark::RegisterBenchmark(name, run, &plane)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
 
-    benchmark::Initialize(&argc, argv);
-    ThroughputReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const twk_bench::Figures figures = twk_bench::run_benchmarks(argc, argv);
 
-    auto& f = reporter.figures;
-    const double scan = f["scan_aircraft_whole/bytes_per_second"];
-    const double anchor = f["memchr_same_objects/bytes_per_second"];
-    if (scan > 0 && anchor > 0)
-        std::printf("aircraft of %d objects, %.0f MB: scan %.0f objects/s, %.2f GB/s; memchr "
-                    "%.0f objects/s, %.2f GB/s; ratio %.2f\n",
-                    OBJECTS, static_cast<double>(plane.object_bytes) / 1e6,
-                    f["scan_aircraft_whole/objects_per_second"], scan / 1e9,
-                    f["memchr_same_objects/objects_per_second"], anchor / 1e9, scan / anchor);
+    std::printf("aircraft of %d objects, %.0f MB\n", OBJECTS,
+                static_cast<double>(plane.object_bytes) / 1e6);
+    for (const char* name : {"scan_aircraft_whole", "memchr_same_objects"})
+        std::printf("  %s: %.0f objects/s, %.2f GB/s\n", name,
+                    figures.get(name, "objects_per_second"),
+                    figures.get(name, "bytes_per_second") / 1e9);
+    if (const double anchor = figures.get("memchr_same_objects", "bytes_per_second"); anchor > 0)
+        std::printf("ratio %.2f\n",
+                    figures.get("scan_aircraft_whole", "bytes_per_second") / anchor);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

@@ -1,4 +1,6 @@
 // Name extraction throughput on a generated 256 MiB binary, next to memchr over the same bytes.
+#include "bench/bench_figures.h"
+#include "bench/bench_memchr.h"
 #include "kolv/src/os/mapped_file.h"
 #include "twkscan/src/file.h"
 
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,8 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t FILE_SIZE = std::size_t{256} << 20;
-// Left out of the noise, so that one memchr call has to read every byte.
-constexpr unsigned char ABSENT_BYTE = 0xFE;
+using twk_bench::ABSENT_BYTE;
 
 // Binary noise with a dataref name embedded every few kilobytes, as in a large executable: some
 // tens of thousands of names, most of them distinct.
@@ -74,13 +74,8 @@ void scan_file(benchmark::State& state, const fs::path& path) {
 // The same opening and mapping as the scan, then the cheapest full read there is.
 void memchr_file(benchmark::State& state, const fs::path& path) {
     for (auto _ : state) {
-        auto mapped = kolv::MappedFile::open(path);
-        if (!mapped) {
-            state.SkipWithError(mapped.error_text().c_str());
+        if (!twk_bench::memchr_mapped(state, path))
             return;
-        }
-        const void* hit = std::memchr(mapped->data(), ABSENT_BYTE, mapped->size());
-        benchmark::DoNotOptimize(hit);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
@@ -100,20 +95,6 @@ void kernel(benchmark::State& state, const fs::path& path, twk::NameSpanFinder f
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
-
-// Keeps each benchmark's throughput for the closing comparison.
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("bytes_per_second");
-            if (found != run.counters.end())
-                throughput[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> throughput;
-};
 
 } // namespace
 
@@ -139,17 +120,13 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 
-    benchmark::Initialize(&argc, argv);
-    ThroughputReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const twk_bench::Figures figures = twk_bench::run_benchmarks(argc, argv);
 
-    const auto scan = reporter.throughput.find("scan_file_for_dataref_strings");
-    const auto memchr_pass = reporter.throughput.find("memchr_mapped_file");
-    if (scan != reporter.throughput.end() && memchr_pass != reporter.throughput.end())
+    const double scan = figures.get("scan_file_for_dataref_strings", "bytes_per_second");
+    const double memchr_pass = figures.get("memchr_mapped_file", "bytes_per_second");
+    if (scan > 0 && memchr_pass > 0)
         std::printf("scan %.2f GB/s, memchr %.2f GB/s, ratio %.2f (target at least 0.50)\n",
-                    scan->second / 1e9, memchr_pass->second / 1e9,
-                    scan->second / memchr_pass->second);
+                    scan / 1e9, memchr_pass / 1e9, scan / memchr_pass);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;
