@@ -1,6 +1,7 @@
 // Datarefs: the simulator's own typed storage and the accessors plug-ins register.
 #include "xphost/src/datarefs.h"
 
+#include "xphost/src/array_access.h"
 #include "xphost/src/host.h"
 
 #include <algorithm>
@@ -26,32 +27,6 @@ struct Datarefs::Entry {
 };
 
 namespace {
-
-// The array contract of the SDK: a null buffer asks for the length.
-template <class T> int read_array(const std::vector<T>& values, T* out, int offset, int max) {
-    const int size = static_cast<int>(values.size());
-    if (!out)
-        return size;
-    if (offset < 0 || max <= 0 || offset >= size)
-        return 0;
-    const int n = std::min(max, size - offset);
-    std::copy_n(values.begin() + offset, n, out);
-    return n;
-}
-
-// Writes from a plug-in stay inside the array; the simulator itself may grow it.
-template <class T>
-void write_array(std::vector<T>& values, const T* in, int offset, int count, bool grow) {
-    if (!in || offset < 0 || count <= 0)
-        return;
-    const size_t end = static_cast<size_t>(offset) + static_cast<size_t>(count);
-    if (grow && end > values.size())
-        values.resize(end);
-    if (static_cast<size_t>(offset) >= values.size())
-        return;
-    const size_t n = std::min(end, values.size()) - static_cast<size_t>(offset);
-    std::copy_n(in, n, values.begin() + offset);
-}
 
 XPLMDataTypeID type_bits(DataType type) {
     switch (type) {
@@ -112,6 +87,7 @@ Datarefs::Entry& Datarefs::slot(const std::string& name) {
         auto e = std::make_unique<Entry>();
         e->name = name;
         handles_.insert(e.get());
+        order_.push_back(e.get());
         it = entries_.emplace(name, std::move(e)).first;
     }
     return *it->second;
@@ -368,6 +344,31 @@ std::vector<std::string> Datarefs::names() const {
         if (e->good)
             out.push_back(name);
     return out;
+}
+
+int Datarefs::count() const {
+    return static_cast<int>(order_.size());
+}
+
+void Datarefs::refs_by_index(int offset, int count, XPLMDataRef* out) const {
+    if (!out)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const long index = static_cast<long>(offset) + i;
+        out[i] = offset >= 0 && index < static_cast<long>(order_.size())
+                     ? order_[static_cast<size_t>(index)]
+                     : nullptr;
+    }
+}
+
+void Datarefs::get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const {
+    const Entry* e = entry(ref);
+    if (!e || !out || out->structSize < static_cast<int>(sizeof(XPLMDataRefInfo_t)))
+        return;
+    out->name = e->name.c_str();
+    out->type = e->good ? e->types : xplmType_Unknown;
+    out->writable = e->good && e->writable ? 1 : 0;
+    out->owner = e->owner;
 }
 
 void Datarefs::drop_plugin(XPLMPluginID id) {

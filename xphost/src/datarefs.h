@@ -94,6 +94,13 @@ public:
     // The handle stays valid memory but is no longer good or findable.
     void unregister(XPLMDataRef ref);
 
+    // XPLMCountDataRefs and its friends: every dataref ever made, in the order made, so that an
+    // index stays valid and new ones come after the ones a plug-in has seen. Indices outside
+    // give null; info is filled only for a block of the known size.
+    int count() const;
+    void refs_by_index(int offset, int count, XPLMDataRef* out) const;
+    void get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const;
+
     // Every published name, sorted.
     std::vector<std::string> names() const;
     // Forgets every accessor plug-in `id` left behind.
@@ -113,6 +120,7 @@ private:
     // Entries never move or die before the host: plug-ins keep handles across unregistering.
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
     std::unordered_set<const void*> handles_;
+    std::vector<Entry*> order_;
 };
 
 } // namespace xphost

@@ -127,6 +127,7 @@ void FlightLoops::drop_plugin(XPLMPluginID id) {
     for (const auto& loop : loops_)
         if (loop->owner == id)
             loop->destroyed = true;
+    std::erase_if(legacy_, [id](const LegacyLoop& l) { return l.owner == id; });
     sweep();
 }
 
