@@ -75,9 +75,11 @@ TEST(LegacyFlightLoops, UnloadingThePluginDropsItsLoops) {
     Ticks t;
     host.call_as(id, [&] { XPLMRegisterFlightLoopCallback(count_tick, -1.0f, &t); });
     host.run_frames(2);
+    EXPECT_EQ(t.cycles.size(), 1u);
     host.drop_plugin(id);
-    host.run_frames(2);
-    EXPECT_EQ(t.cycles.size(), 2u);
+    // It would run again at frame 31.
+    host.run_frames(60);
+    EXPECT_EQ(t.cycles.size(), 1u);
     // Another plug-in's loop with the same callback and refcon is its own.
     host.call_as(id, [&] { XPLMUnregisterFlightLoopCallback(count_tick, &t); });
     EXPECT_EQ(host.flight_loops().count(), 0);

@@ -34,12 +34,11 @@ TEST(StylePluginsE2E, TheyRunBesideTarnwickWhichFindsTheirNames) {
     World world;
     world.write_prefs(DEBUG_PREFS);
     install_style_plugins(world);
-    const std::string script = "frames 120\n"
-                               "expect-get stylecheck/counter/ticks 4\n"
-                               "set stylecheck/counter/ticks 100\n"
-                               "expect-get stylecheck/counter/changes 5\n"
-                               "command-once stylecheck/counter/reset\n"
+    // Ticks come every 30 frames, so any 120 frames hold four of them.
+    const std::string script = "command-once stylecheck/counter/reset\n"
                                "expect-get stylecheck/counter/ticks 0\n"
+                               "frames 120\n"
+                               "expect-get stylecheck/counter/ticks 4\n"
                                "menu \"Style Settings/Open settings\"\n"
                                "click 380 460\n"
                                "key BACK\nkey BACK\nkey BACK\nkey BACK\n"

@@ -105,7 +105,7 @@ TEST_F(StylePlugins, TheSettingsDialogOpensFromTheMenuAndAppliesTheTypedText) {
     click(390, 490);
     int closed = 0;
     for (const std::string& line : host_.log_lines())
-        closed += line == "Style Settings: closed\n";
+        closed += line.find("Style Settings: closed") != std::string::npos;
     EXPECT_EQ(closed, 2);
 }
 

@@ -236,6 +236,11 @@ TEST_F(Widgets, FocusGoesUpToTheFirstTakerAndBackToTheSimulator) {
     XPSetKeyboardFocus(field);
     XPLMTakeKeyboardFocus(nullptr);
     EXPECT_EQ(XPGetWidgetWithFocus(), nullptr);
+    // Hiding the window around the focused widget gives the keyboard back.
+    XPSetKeyboardFocus(field);
+    XPHideWidget(root);
+    EXPECT_EQ(XPGetWidgetWithFocus(), nullptr);
+    EXPECT_FALSE(XPLMHasKeyboardFocus(XPGetWidgetUnderlyingWindow(root)));
 }
 
 TEST(TextEdit, KeysChangeTextAndSelection) {

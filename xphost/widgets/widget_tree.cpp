@@ -217,7 +217,14 @@ void WidgetTree::set_visible(XPWidgetID id, bool visible) {
     if (!w || w->visible == visible)
         return;
     w->visible = visible;
-    if (w->window)
+    // A hidden widget cannot type: the keyboard goes back to the simulator.
+    if (!visible)
+        for (XPWidgetID up = focus_; up; up = parent(up))
+            if (up == id) {
+                set_focus(nullptr);
+                break;
+            }
+    if ((w = find(id)) && w->window)
         XPLMSetWindowIsVisible(w->window, visible ? 1 : 0);
     send(id, visible ? xpMsg_Shown : xpMsg_Hidden, xpMode_UpChain, reinterpret_cast<intptr_t>(id),
          0);
