@@ -156,7 +156,8 @@ TEST(SharedData, ArraysGrowOnWriteButNeverPastTheCap) {
     EXPECT_THAT(out, ElementsAre(0, 0, 1, 2, 3));
     XPLMSetDatavf(ref, values, 2'000'000'000, 3);
     XPLMSetDatavf(ref, values, -1, 3);
-    EXPECT_EQ(XPLMGetDatavf(ref, nullptr, 0, 0), static_cast<int>(xphost::SharedData::MAX_ARRAY_SIZE));
+    EXPECT_EQ(XPLMGetDatavf(ref, nullptr, 0, 0),
+              static_cast<int>(xphost::SharedData::MAX_ARRAY_SIZE));
 }
 
 // ---- Datarefs by index ----
@@ -217,9 +218,9 @@ TEST(DrawCallbacks, PhasesRunInOrderAroundTheWindows) {
         xphost::Host host = make_host(c.version);
         std::vector<std::string> seen;
         DRAW_LOG = &seen;
-        for (XPLMDrawingPhase phase : {xplm_Phase_FirstScene, xplm_Phase_Airplanes,
-                                       xplm_Phase_Modern3D, xplm_Phase_Panel, xplm_Phase_Window,
-                                       xplm_Phase_LastCockpit, xplm_Phase_LocalMap2D})
+        for (XPLMDrawingPhase phase :
+             {xplm_Phase_FirstScene, xplm_Phase_Airplanes, xplm_Phase_Modern3D, xplm_Phase_Panel,
+              xplm_Phase_Window, xplm_Phase_LastCockpit, xplm_Phase_LocalMap2D})
             for (int before : {1, 0})
                 EXPECT_EQ(XPLMRegisterDrawCallback(log_phase, phase, before, nullptr), 1);
         XPLMCreateWindow_t params{};
@@ -314,13 +315,16 @@ TEST(Graphics, NumbersAndWrappedLines) {
         bool sign;
         const char* text;
     } numbers[] = {
-        {42.5, 3, 1, true, "+042.5"}, {42.5, 3, 1, false, "042.5"}, {-7.25, 2, 2, false, "-07.25"},
-        {3.0, 1, 0, false, "3"},      {12345.0, 2, 0, false, "12345"},
-        {NAN, 3, 1, false, "nan"},    {1.0, -5, 99, false, "1.0000000000000000000000000000000000000000000000000000000000000000"},
+        {42.5, 3, 1, true, "+042.5"},
+        {42.5, 3, 1, false, "042.5"},
+        {-7.25, 2, 2, false, "-07.25"},
+        {3.0, 1, 0, false, "3"},
+        {12345.0, 2, 0, false, "12345"},
+        {NAN, 3, 1, false, "nan"},
+        {1.0, -5, 99, false, "1.0000000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const NumberCase& c : numbers)
-        EXPECT_EQ(xphost::format_number(c.value, c.digits, c.decimals, c.sign), c.text)
-            << c.value;
+        EXPECT_EQ(xphost::format_number(c.value, c.digits, c.decimals, c.sign), c.text) << c.value;
     int width = 0;
     XPLMGetFontDimensions(xplmFont_Proportional, &width, nullptr, nullptr);
     struct WrapCase {
@@ -414,8 +418,12 @@ TEST(Keys, VirtualKeyNames) {
     struct Case {
         int vkey;
         const char* name;
-    } cases[] = {{XPLM_VK_A, "A"},          {XPLM_VK_7, "7"},         {XPLM_VK_F12, "F12"},
-                 {XPLM_VK_RETURN, "RETURN"}, {XPLM_VK_NUMPAD3, "NUMPAD 3"}, {0x01, ""},
+    } cases[] = {{XPLM_VK_A, "A"},
+                 {XPLM_VK_7, "7"},
+                 {XPLM_VK_F12, "F12"},
+                 {XPLM_VK_RETURN, "RETURN"},
+                 {XPLM_VK_NUMPAD3, "NUMPAD 3"},
+                 {0x01, ""},
                  {0xFF, ""}};
     for (const Case& c : cases)
         EXPECT_STREQ(XPLMGetVirtualKeyDescription(static_cast<char>(c.vkey)), c.name) << c.vkey;
@@ -515,8 +523,7 @@ TEST(Utilities, DirectoryContentsInPiecesThatFit) {
     EXPECT_STREQ(indices[0], "a.txt");
     EXPECT_STREQ(indices[2], "ccc.txt");
     // Room for one name only: the rest waits for the next call.
-    EXPECT_EQ(XPLMGetDirectoryContents(folder.c_str(), 1, names, 8, indices, 8, &total,
-                                       &returned),
+    EXPECT_EQ(XPLMGetDirectoryContents(folder.c_str(), 1, names, 8, indices, 8, &total, &returned),
               0);
     EXPECT_EQ(returned, 1);
     EXPECT_STREQ(indices[0], "b.txt");
@@ -671,8 +678,8 @@ TEST(Camera, TheControllerPlacesTheCameraUntilItLetsGo) {
 
 TEST(EveryCall, APluginReferencingEverySdkFunctionLoadsWithRtldNow) {
     xphost::Host host = make_host();
-    const XPLMPluginID id =
-        host.plugins().add_file(std::string(TWK_SDK_PLUGIN_DIR) + "/EveryCall/lin_x64/EveryCall.xpl");
+    const XPLMPluginID id = host.plugins().add_file(std::string(TWK_SDK_PLUGIN_DIR) +
+                                                    "/EveryCall/lin_x64/EveryCall.xpl");
     ASSERT_NE(id, XPLM_NO_PLUGIN_ID) << testing::PrintToString(host.log_lines());
     host.start();
     const std::string count = std::to_string(TWK_EVERY_CALL_COUNT);

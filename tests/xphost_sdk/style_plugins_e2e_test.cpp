@@ -53,7 +53,8 @@ TEST(StylePluginsE2E, TheyRunBesideTarnwickWhichFindsTheirNames) {
                                "expect-get stylecheck/overlay/visible 0\n"
                                "expect-log Style Overlay: hidden\n"
                                "search-message 3 stylecheck/\n";
-    const RunResult run = world.run({{"", SCAN_DONE}, {script}}, {"--out", world.out_dir().string()});
+    const RunResult run =
+        world.run({{"", SCAN_DONE}, {script}}, {"--out", world.out_dir().string()});
     ASSERT_EQ(run.exit_code, 0) << run;
     EXPECT_THAT(found_names(run.out),
                 IsSupersetOf({"stylecheck/counter/ticks", "stylecheck/counter/changes",

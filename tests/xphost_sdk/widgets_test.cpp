@@ -45,10 +45,10 @@ protected:
 
     XPWidgetID make(const char* name, int l, int t, int r, int b, XPWidgetID parent,
                     XPWidgetClass cls = xpWidgetClass_None) {
-        XPWidgetID w = cls == xpWidgetClass_None
-                           ? XPCreateCustomWidget(l, t, r, b, 1, name, parent == nullptr, parent,
-                                                  record)
-                           : XPCreateWidget(l, t, r, b, 1, name, parent == nullptr, parent, cls);
+        XPWidgetID w =
+            cls == xpWidgetClass_None
+                ? XPCreateCustomWidget(l, t, r, b, 1, name, parent == nullptr, parent, record)
+                : XPCreateWidget(l, t, r, b, 1, name, parent == nullptr, parent, cls);
         if (cls != xpWidgetClass_None)
             XPAddWidgetCallback(w, record);
         NAMES[w] = name;
@@ -199,8 +199,8 @@ TEST_F(Widgets, ADialogFromATableAnswersClicksAndKeys) {
     host_.windows().mouse_down(340, 420);
     host_.windows().mouse_up(10, 10);
     click(390, 490);
-    EXPECT_THAT(SEEN, ElementsAre("Settings:1300", "Settings:1301", "Settings:1301",
-                                  "Settings:1200"));
+    EXPECT_THAT(SEEN,
+                ElementsAre("Settings:1300", "Settings:1301", "Settings:1301", "Settings:1200"));
     EXPECT_EQ(XPGetWidgetProperty(w[3], xpProperty_ButtonState, nullptr), 0);
     EXPECT_EQ(XPGetWidgetProperty(w[2], xpProperty_Hilited, nullptr), 0);
 
@@ -255,28 +255,80 @@ TEST(TextEdit, KeysChangeTextAndSelection) {
         xpwidgets::TextEdit after;
         KeyResult result;
     } cases[] = {
-        {"types at the caret", {"ac", 1, 1}, 'b', XPLM_VK_B, xplm_DownFlag, 0, {"abc", 2, 2},
+        {"types at the caret",
+         {"ac", 1, 1},
+         'b',
+         XPLM_VK_B,
+         xplm_DownFlag,
+         0,
+         {"abc", 2, 2},
          KeyResult::Changed},
-        {"replaces the selection", {"abcd", 1, 3}, 'x', XPLM_VK_X, xplm_DownFlag, 0, {"axd", 2, 2},
+        {"replaces the selection",
+         {"abcd", 1, 3},
+         'x',
+         XPLM_VK_X,
+         xplm_DownFlag,
+         0,
+         {"axd", 2, 2},
          KeyResult::Changed},
-        {"backspace at the start", {"ab", 0, 0}, 8, XPLM_VK_BACK, xplm_DownFlag, 0, {"ab", 0, 0},
+        {"backspace at the start",
+         {"ab", 0, 0},
+         8,
+         XPLM_VK_BACK,
+         xplm_DownFlag,
+         0,
+         {"ab", 0, 0},
          KeyResult::Changed},
-        {"backspace", {"ab", 2, 2}, 8, XPLM_VK_BACK, xplm_DownFlag, 0, {"a", 1, 1},
+        {"backspace",
+         {"ab", 2, 2},
+         8,
+         XPLM_VK_BACK,
+         xplm_DownFlag,
+         0,
+         {"a", 1, 1},
          KeyResult::Changed},
-        {"delete the selection", {"abcd", 3, 1}, 127, XPLM_VK_DELETE, xplm_DownFlag, 0,
-         {"ad", 1, 1}, KeyResult::Changed},
-        {"left at the start", {"ab", 0, 0}, 0, XPLM_VK_LEFT, xplm_DownFlag, 0, {"ab", 0, 0},
+        {"delete the selection",
+         {"abcd", 3, 1},
+         127,
+         XPLM_VK_DELETE,
+         xplm_DownFlag,
+         0,
+         {"ad", 1, 1},
+         KeyResult::Changed},
+        {"left at the start",
+         {"ab", 0, 0},
+         0,
+         XPLM_VK_LEFT,
+         xplm_DownFlag,
+         0,
+         {"ab", 0, 0},
          KeyResult::Moved},
         {"end", {"abc", 0, 0}, 0, XPLM_VK_END, xplm_DownFlag, 0, {"abc", 3, 3}, KeyResult::Moved},
-        {"full", {"abc", 3, 3}, 'd', XPLM_VK_D, xplm_DownFlag, 3, {"abc", 3, 3},
-         KeyResult::Moved},
-        {"a selection out of range", {"ab", 9, -4}, 'z', XPLM_VK_Z, xplm_DownFlag, 0,
-         {"z", 1, 1}, KeyResult::Changed},
-        {"key up", {"ab", 2, 2}, 'c', XPLM_VK_C, xplm_UpFlag, 0, {"ab", 2, 2},
+        {"full", {"abc", 3, 3}, 'd', XPLM_VK_D, xplm_DownFlag, 3, {"abc", 3, 3}, KeyResult::Moved},
+        {"a selection out of range",
+         {"ab", 9, -4},
+         'z',
+         XPLM_VK_Z,
+         xplm_DownFlag,
+         0,
+         {"z", 1, 1},
+         KeyResult::Changed},
+        {"key up", {"ab", 2, 2}, 'c', XPLM_VK_C, xplm_UpFlag, 0, {"ab", 2, 2}, KeyResult::Ignored},
+        {"with ctrl",
+         {"ab", 2, 2},
+         'c',
+         XPLM_VK_C,
+         xplm_DownFlag | xplm_ControlFlag,
+         0,
+         {"ab", 2, 2},
          KeyResult::Ignored},
-        {"with ctrl", {"ab", 2, 2}, 'c', XPLM_VK_C, xplm_DownFlag | xplm_ControlFlag, 0,
-         {"ab", 2, 2}, KeyResult::Ignored},
-        {"return", {"ab", 2, 2}, 13, XPLM_VK_RETURN, xplm_DownFlag, 0, {"ab", 2, 2},
+        {"return",
+         {"ab", 2, 2},
+         13,
+         XPLM_VK_RETURN,
+         xplm_DownFlag,
+         0,
+         {"ab", 2, 2},
          KeyResult::Ignored},
     };
     for (Case& c : cases) {
@@ -297,9 +349,30 @@ TEST(TrackMetrics, ThumbPlacement) {
         XPTrackStyle style;
         xpwidgets::TrackMetrics m;
     } cases[] = {
-        {"scroll bar at the start", 200, 20, 0, 100, 0, xpTrack_ScrollBar, {false, 20, 0, 20, 140, 20}},
-        {"scroll bar at the end", 200, 20, 0, 100, 100, xpTrack_ScrollBar, {false, 20, 140, 20, 0, 20}},
-        {"value past the end", 200, 20, 0, 100, 900, xpTrack_ScrollBar, {false, 20, 140, 20, 0, 20}},
+        {"scroll bar at the start",
+         200,
+         20,
+         0,
+         100,
+         0,
+         xpTrack_ScrollBar,
+         {false, 20, 0, 20, 140, 20}},
+        {"scroll bar at the end",
+         200,
+         20,
+         0,
+         100,
+         100,
+         xpTrack_ScrollBar,
+         {false, 20, 140, 20, 0, 20}},
+        {"value past the end",
+         200,
+         20,
+         0,
+         100,
+         900,
+         xpTrack_ScrollBar,
+         {false, 20, 140, 20, 0, 20}},
         {"empty range", 200, 20, 5, 5, 5, xpTrack_Slider, {false, 0, 0, 20, 180, 0}},
         {"vertical progress", 20, 200, 0, 10, 5, xpTrack_Progress, {true, 0, 100, 0, 100, 0}},
     };

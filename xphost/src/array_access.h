@@ -33,4 +33,17 @@ void write_array(std::vector<T>& values, const T* in, int offset, int count, boo
     std::copy_n(in, n, values.begin() + offset);
 }
 
+// A write that may grow the array up to `max_size` elements (never, for 0) and drops the rest.
+template <class T>
+void write_array_within(std::vector<T>& values, const T* in, int offset, int count,
+                        size_t max_size) {
+    if (in && offset >= 0 && count > 0) {
+        const size_t end =
+            std::min(static_cast<size_t>(offset) + static_cast<size_t>(count), max_size);
+        if (end > values.size())
+            values.resize(end);
+    }
+    write_array(values, in, offset, count, false);
+}
+
 } // namespace xphost

@@ -9,7 +9,7 @@
 
 namespace xphost {
 
-struct Datarefs::Entry {
+struct Datarefs::Entry : ValueStorage {
     std::string name;
     XPLMDataTypeID types = xplmType_Unknown;
     bool writable = false;
@@ -18,12 +18,6 @@ struct Datarefs::Entry {
     // Unregistering only marks the entry: its callbacks may be running right now.
     Accessors accessors;
     bool host_owned = false;
-    int int_value = 0;
-    float float_value = 0.0f;
-    double double_value = 0.0;
-    std::vector<int> ints;
-    std::vector<float> floats;
-    std::vector<std::uint8_t> bytes;
 };
 
 namespace {
@@ -48,32 +42,48 @@ XPLMDataTypeID type_bits(DataType type) {
 
 } // namespace
 
-// Host storage as accessors, so that reads and writes have one path whoever owns the dataref.
-static Accessors storage_accessors(Datarefs::Entry& e) {
+// Storage as accessors, so that reads and writes have one path whoever owns the dataref.
+Accessors storage_accessors(ValueStorage& s, std::function<void()> on_write, size_t max_size) {
+    const auto wrote = [on_write = std::move(on_write)] {
+        if (on_write)
+            on_write();
+    };
     Accessors a;
-    a.read_int = [&e] { return e.int_value; };
-    a.write_int = [&e](int v) { e.int_value = v; };
-    a.read_float = [&e] { return e.float_value; };
-    a.write_float = [&e](float v) { e.float_value = v; };
-    a.read_double = [&e] { return e.double_value; };
-    a.write_double = [&e](double v) { e.double_value = v; };
-    a.read_ints = [&e](int* out, int offset, int max) {
-        return read_array(e.ints, out, offset, max);
+    a.read_int = [&s] { return s.int_value; };
+    a.write_int = [&s, wrote](int v) {
+        s.int_value = v;
+        wrote();
     };
-    a.write_ints = [&e](const int* in, int offset, int count) {
-        write_array(e.ints, in, offset, count, false);
+    a.read_float = [&s] { return s.float_value; };
+    a.write_float = [&s, wrote](float v) {
+        s.float_value = v;
+        wrote();
     };
-    a.read_floats = [&e](float* out, int offset, int max) {
-        return read_array(e.floats, out, offset, max);
+    a.read_double = [&s] { return s.double_value; };
+    a.write_double = [&s, wrote](double v) {
+        s.double_value = v;
+        wrote();
     };
-    a.write_floats = [&e](const float* in, int offset, int count) {
-        write_array(e.floats, in, offset, count, false);
+    a.read_ints = [&s](int* out, int offset, int max) {
+        return read_array(s.ints, out, offset, max);
     };
-    a.read_bytes = [&e](void* out, int offset, int max) {
-        return read_array(e.bytes, static_cast<std::uint8_t*>(out), offset, max);
+    a.write_ints = [&s, wrote, max_size](const int* in, int offset, int count) {
+        write_array_within(s.ints, in, offset, count, max_size);
+        wrote();
     };
-    a.write_bytes = [&e](const void* in, int offset, int count) {
-        write_array(e.bytes, static_cast<const std::uint8_t*>(in), offset, count, false);
+    a.read_floats = [&s](float* out, int offset, int max) {
+        return read_array(s.floats, out, offset, max);
+    };
+    a.write_floats = [&s, wrote, max_size](const float* in, int offset, int count) {
+        write_array_within(s.floats, in, offset, count, max_size);
+        wrote();
+    };
+    a.read_bytes = [&s](void* out, int offset, int max) {
+        return read_array(s.bytes, static_cast<std::uint8_t*>(out), offset, max);
+    };
+    a.write_bytes = [&s, wrote, max_size](const void* in, int offset, int count) {
+        write_array_within(s.bytes, static_cast<const std::uint8_t*>(in), offset, count, max_size);
+        wrote();
     };
     return a;
 }

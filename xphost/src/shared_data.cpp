@@ -1,7 +1,6 @@
 // Shared data: datarefs that plug-ins create together by name, with a change callback per sharer.
 #include "xphost/src/shared_data.h"
 
-#include "xphost/src/array_access.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugin_callback.h"
@@ -27,28 +26,12 @@ XPLMDataTypeID storage_type(XPLMDataTypeID type) {
     return xplmType_Unknown;
 }
 
-// Grows up to the cap, then writes what fits.
-template <class T> void write_shared(std::vector<T>& values, const T* in, int offset, int count) {
-    if (!in || offset < 0 || count <= 0)
-        return;
-    const size_t end = std::min(static_cast<size_t>(offset) + static_cast<size_t>(count),
-                                SharedData::MAX_ARRAY_SIZE);
-    if (end > values.size())
-        values.resize(end);
-    write_array(values, in, offset, count, false);
-}
 } // namespace
 
-struct SharedData::Item {
+struct SharedData::Item : ValueStorage {
     XPLMDataTypeID type = xplmType_Unknown;
     std::vector<Sharer> sharers;
     bool notifying = false;
-    int int_value = 0;
-    float float_value = 0.0f;
-    double double_value = 0.0;
-    std::vector<int> ints;
-    std::vector<float> floats;
-    std::vector<std::uint8_t> bytes;
 };
 
 SharedData::SharedData(Host& host) : host_(host) {}
@@ -80,44 +63,8 @@ int SharedData::share(std::string_view name, XPLMDataTypeID type, XPLMDataChange
                                 [&] { s.callback(s.refcon); });
             i.notifying = false;
         };
-        Accessors a;
-        a.read_int = [&i] { return i.int_value; };
-        a.write_int = [&i, changed](int v) {
-            i.int_value = v;
-            changed();
-        };
-        a.read_float = [&i] { return i.float_value; };
-        a.write_float = [&i, changed](float v) {
-            i.float_value = v;
-            changed();
-        };
-        a.read_double = [&i] { return i.double_value; };
-        a.write_double = [&i, changed](double v) {
-            i.double_value = v;
-            changed();
-        };
-        a.read_ints = [&i](int* out, int offset, int max) {
-            return read_array(i.ints, out, offset, max);
-        };
-        a.write_ints = [&i, changed](const int* in, int offset, int count) {
-            write_shared(i.ints, in, offset, count);
-            changed();
-        };
-        a.read_floats = [&i](float* out, int offset, int max) {
-            return read_array(i.floats, out, offset, max);
-        };
-        a.write_floats = [&i, changed](const float* in, int offset, int count) {
-            write_shared(i.floats, in, offset, count);
-            changed();
-        };
-        a.read_bytes = [&i](void* out, int offset, int max) {
-            return read_array(i.bytes, static_cast<std::uint8_t*>(out), offset, max);
-        };
-        a.write_bytes = [&i, changed](const void* in, int offset, int count) {
-            write_shared(i.bytes, static_cast<const std::uint8_t*>(in), offset, count);
-            changed();
-        };
-        if (!host_.datarefs().define_accessor(std::string(name), stored, true, std::move(a)))
+        if (!host_.datarefs().define_accessor(std::string(name), stored, true,
+                                              storage_accessors(i, changed, MAX_ARRAY_SIZE)))
             return 0;
         it = items_.emplace(std::string(name), std::move(item)).first;
     } else if (it->second->type != stored) {

@@ -39,8 +39,8 @@ PLUGIN_API int XPluginStart(char* name, char* sig, char* desc) {
         return 0;
     g_ticks = XPLMFindDataRef("stylecheck/counter/ticks");
     g_changes_ref = XPLMRegisterDataAccessor("stylecheck/counter/changes", xplmType_Int, 0,
-                                             read_changes, NULL, NULL, NULL, NULL, NULL, NULL,
-                                             NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+                                             read_changes, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                                             NULL, NULL, NULL, NULL, NULL, NULL);
     g_reset = XPLMCreateCommand("stylecheck/counter/reset", "Reset the tick counter");
     XPLMRegisterCommandHandler(g_reset, reset_ticks, 1, NULL);
     XPLMRegisterFlightLoopCallback(tick, 0.5f, NULL);

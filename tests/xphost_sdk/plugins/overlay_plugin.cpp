@@ -45,14 +45,14 @@ PLUGIN_API int XPluginStart(char* name, char* sig, char* desc) {
     std::strcpy(desc, "Draws a text overlay; F8 toggles it.");
     XPLMRegisterDrawCallback(draw_overlay, xplm_Phase_Window, 0, NULL);
     XPLMRegisterKeySniffer(sniff, 1, NULL);
-    g_toggle = XPLMRegisterHotKey(XPLM_VK_F8, xplm_DownFlag, "Toggle the style overlay", toggle,
-                                  NULL);
+    g_toggle =
+        XPLMRegisterHotKey(XPLM_VK_F8, xplm_DownFlag, "Toggle the style overlay", toggle, NULL);
     g_visible_ref = XPLMRegisterDataAccessor("stylecheck/overlay/visible", xplmType_Int, 0,
-                                             read_visible, NULL, NULL, NULL, NULL, NULL, NULL,
-                                             NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+                                             read_visible, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                                             NULL, NULL, NULL, NULL, NULL, NULL);
     g_keys_ref = XPLMRegisterDataAccessor("stylecheck/overlay/keys_seen", xplmType_Int, 0,
-                                          read_keys, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-                                          NULL, NULL, NULL, NULL, NULL, NULL);
+                                          read_keys, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                                          NULL, NULL, NULL, NULL, NULL);
     return 1;
 }
 

@@ -46,12 +46,12 @@ static void open_dialog() {
         XPShowWidget(g_window);
         return;
     }
-    g_window = XPCreateWidget(100, 500, 400, 350, 1, "Style Settings", 1, NULL,
-                              xpWidgetClass_MainWindow);
+    g_window =
+        XPCreateWidget(100, 500, 400, 350, 1, "Style Settings", 1, NULL, xpWidgetClass_MainWindow);
     XPSetWidgetProperty(g_window, xpProperty_MainWindowHasCloseBoxes, 1);
     XPCreateWidget(110, 470, 190, 450, 1, "Callsign:", 0, g_window, xpWidgetClass_Caption);
-    g_field = XPCreateWidget(190, 470, 390, 450, 1, g_callsign, 0, g_window,
-                             xpWidgetClass_TextField);
+    g_field =
+        XPCreateWidget(190, 470, 390, 450, 1, g_callsign, 0, g_window, xpWidgetClass_TextField);
     XPSetWidgetProperty(g_field, xpProperty_TextFieldType, xpTextEntryField);
     XPSetWidgetProperty(g_field, xpProperty_MaxCharacters, 8);
     g_apply = XPCreateWidget(290, 430, 390, 410, 1, "Apply", 0, g_window, xpWidgetClass_Button);
@@ -76,9 +76,9 @@ PLUGIN_API int XPluginStart(char* name, char* sig, char* desc) {
     int item = XPLMAppendMenuItem(XPLMFindPluginsMenu(), "Style Settings", NULL, 0);
     g_menu = XPLMCreateMenu("Style Settings", XPLMFindPluginsMenu(), item, menu_handler, NULL);
     XPLMAppendMenuItem(g_menu, "Open settings", NULL, 0);
-    g_callsign_ref = XPLMRegisterDataAccessor(
-        "stylecheck/settings/callsign", xplmType_Data, 0, NULL, NULL, NULL, NULL, NULL, NULL,
-        NULL, NULL, NULL, NULL, read_callsign, NULL, NULL, NULL);
+    g_callsign_ref = XPLMRegisterDataAccessor("stylecheck/settings/callsign", xplmType_Data, 0,
+                                              NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                                              NULL, read_callsign, NULL, NULL, NULL);
     g_open = XPLMCreateCommand("stylecheck/settings/open", "Open the style settings");
     XPLMRegisterCommandHandler(g_open, open_command, 1, NULL);
     return 1;
