@@ -374,9 +374,12 @@ TEST(Keys, SniffersBeforeTheWindowsThenTheFocusedWindowThenHotKeys) {
     // No window has the focus: the hot key takes the down.
     EXPECT_TRUE(host.windows().press_key(press));
     EXPECT_EQ(k.hot, 1);
+    // A plug-in's simulated press goes the same way.
+    XPLMSimulateKeyPress(xplm_KeyTypeVirtual, XPLM_VK_F8);
+    EXPECT_EQ(k.hot, 2);
     // With shift the combination differs.
     EXPECT_FALSE(host.windows().press_key({0, static_cast<char>(XPLM_VK_F8), xplm_ShiftFlag}));
-    EXPECT_EQ(k.hot, 1);
+    EXPECT_EQ(k.hot, 2);
     // A focused window gets the keys, the hot key does not.
     XPLMCreateWindow_t params{};
     params.structSize = sizeof params;
@@ -387,7 +390,7 @@ TEST(Keys, SniffersBeforeTheWindowsThenTheFocusedWindowThenHotKeys) {
     XPLMTakeKeyboardFocus(w);
     host.windows().press_key(press);
     EXPECT_EQ(k.window_keys, 2);
-    EXPECT_EQ(k.hot, 1);
+    EXPECT_EQ(k.hot, 2);
     // A sniffer before the windows sees both events and can eat them.
     EXPECT_EQ(XPLMRegisterKeySniffer(sniffer, 1, &k), 1);
     k.eat = 1;

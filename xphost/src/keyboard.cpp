@@ -5,6 +5,7 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugin_callback.h"
+#include "xphost/src/windows.h"
 
 #include <algorithm>
 #include <array>
@@ -155,6 +156,11 @@ void Keyboard::set_hot_key_combination(XPLMHotKeyID id, char virtual_key, XPLMKe
         h->virtual_key = virtual_key;
         h->flags = flags;
     }
+}
+
+void Keyboard::simulate_key_press(int key_type, int key) {
+    const char c = static_cast<char>(key);
+    host_.windows().press_key(key_type == xplm_KeyTypeChar ? KeyPress{c, 0, 0} : KeyPress{0, c, 0});
 }
 
 void Keyboard::command_key_stroke(XPLMCommandKeyID key) {

@@ -41,6 +41,9 @@ public:
     // A key no window took: the later sniffers, then the hot keys. True when one ate it.
     bool after_windows(char key, XPLMKeyFlags flags, char virtual_key);
 
+    // XPLMSimulateKeyPress: a press of a character (key type 0) or a virtual key (type 1),
+    // routed as the user's.
+    void simulate_key_press(int key_type, int key);
     // XPLMCommandKeyStroke: the simulator's fixed key commands run as commands once.
     void command_key_stroke(XPLMCommandKeyID key);
 

@@ -19,6 +19,11 @@ constexpr double RADIANS = std::numbers::pi / 180.0;
 double metres_per_degree_east(const GeoPoint& origin) {
     return EARTH_RADIUS * RADIANS * std::cos(origin.latitude * RADIANS);
 }
+
+void put(double* out, double value) {
+    if (out)
+        *out = value;
+}
 } // namespace
 
 Planes::Planes(Host& host) : host_(host) {}
@@ -106,6 +111,21 @@ GeoPoint local_origin(Host& host) {
     const double lat = refs.get_datad(refs.find("sim/flightmodel/position/latitude"));
     const double lon = refs.get_datad(refs.find("sim/flightmodel/position/longitude"));
     return {std::floor(lat), std::floor(lon), 0.0};
+}
+
+void world_to_local(Host& host, const GeoPoint& point, double* x, double* y, double* z) {
+    const LocalPoint p = world_to_local(point, local_origin(host));
+    put(x, p.x);
+    put(y, p.y);
+    put(z, p.z);
+}
+
+void local_to_world(Host& host, const LocalPoint& point, double* latitude, double* longitude,
+                    double* altitude) {
+    const GeoPoint p = local_to_world(point, local_origin(host));
+    put(latitude, p.latitude);
+    put(longitude, p.longitude);
+    put(altitude, p.altitude);
 }
 
 } // namespace xphost

@@ -66,5 +66,9 @@ LocalPoint world_to_local(const GeoPoint& point, const GeoPoint& origin);
 GeoPoint local_to_world(const LocalPoint& point, const GeoPoint& origin);
 // The origin from the user's position datarefs.
 GeoPoint local_origin(Host& host);
+// XPLMWorldToLocal and XPLMLocalToWorld about that origin; null outputs are skipped.
+void world_to_local(Host& host, const GeoPoint& point, double* x, double* y, double* z);
+void local_to_world(Host& host, const LocalPoint& point, double* latitude, double* longitude,
+                    double* altitude);
 
 } // namespace xphost

@@ -24,10 +24,7 @@ namespace {
 std::string_view text_or_empty(const char* s) {
     return s ? std::string_view(s) : std::string_view();
 }
-void put(double* out, double value) {
-    if (out)
-        *out = value;
-}
+
 } // namespace
 
 // ---- Camera ----
@@ -159,21 +156,11 @@ XPLM_API int XPLMGetTexture(XPLMTextureID) {
 }
 XPLM_API void XPLMWorldToLocal(double latitude, double longitude, double altitude, double* x,
                                double* y, double* z) {
-    with_host([&](Host& h) {
-        const LocalPoint p = world_to_local({latitude, longitude, altitude}, local_origin(h));
-        put(x, p.x);
-        put(y, p.y);
-        put(z, p.z);
-    });
+    with_host([&](Host& h) { world_to_local(h, {latitude, longitude, altitude}, x, y, z); });
 }
 XPLM_API void XPLMLocalToWorld(double x, double y, double z, double* latitude, double* longitude,
                                double* altitude) {
-    with_host([&](Host& h) {
-        const GeoPoint p = local_to_world({x, y, z}, local_origin(h));
-        put(latitude, p.latitude);
-        put(longitude, p.longitude);
-        put(altitude, p.altitude);
-    });
+    with_host([&](Host& h) { local_to_world(h, {x, y, z}, latitude, longitude, altitude); });
 }
 XPLM_API void XPLMDrawTranslucentDarkBox(int left, int top, int right, int bottom) {
     draw_translucent_dark_box(left, top, right, bottom);
@@ -258,10 +245,7 @@ XPLM_API void XPLMSetFlightLoopCallbackInterval(XPLMFlightLoop_f callback, float
 // ---- Utilities ----
 
 XPLM_API void XPLMSimulateKeyPress(int key_type, int key) {
-    with_host([&](Host& h) {
-        const char c = static_cast<char>(key);
-        h.windows().press_key(key_type == xplm_KeyTypeChar ? KeyPress{c, 0, 0} : KeyPress{0, c, 0});
-    });
+    with_host([&](Host& h) { h.keyboard().simulate_key_press(key_type, key); });
 }
 XPLM_API void XPLMSpeakString(const char* text) {
     with_host([&](Host& h) { h.log("xphost: speak: " + std::string(text_or_empty(text))); });
