@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize fuzz package windows setup configure build
+.PHONY: demo test sanitize tsan fuzz package windows setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -39,6 +39,17 @@ sanitize: setup
 		ctest --output-on-failure -j$(JOBS) --timeout 900 -LE e2e
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 \
 		ctest --output-on-failure -j$(JOBS) --timeout 900 -L e2e
+
+# The threaded tests (scanner and channel, file watcher, the plug-in in the host with reloads)
+# under ThreadSanitizer; only their targets are built (CI runs it too). The host's uninstrumented
+# OpenGL is suppressed in tests/tsan.supp.
+TSAN_TESTS = scan_tests file_watcher_test host_tests
+tsan: setup
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWK_TSAN=ON
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
+	cd $(BUILD)-tsan && for t in $(TSAN_TESTS); do \
+		TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" bin/$$t || exit 1; \
+	done
 
 # The libFuzzer targets on the code that reads outside input (clang only), built alone and run
 # together for FUZZ_TIME seconds from their seeds in tests/fuzz/corpus (CI runs it too).

@@ -50,6 +50,17 @@ BENCHMARK_CAPTURE(new_results, regex_plain_text, std::string("autopilot"), true,
 BENCHMARK_CAPTURE(new_results, regex_exploding, std::string("(.*.*)*="), true, true)
     ->Unit(benchmark::kMillisecond);
 
+// Anchor for a set of every record: one copy of the collection's record handles in result order,
+// made and released, which any such set costs at the least.
+void anchor_copy_handles(benchmark::State& state) {
+    const auto& sorted = twk_bench::world().refs.get_sorted_refs().records();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<twk::RefRecord>> copy(sorted);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(anchor_copy_handles)->Unit(benchmark::kMillisecond);
+
 // One frame: a few new records and a few hundred changed ones, fed to a set over everything
 // and to a set for a literal term.
 void frame_update(benchmark::State& state, const std::string& text) {

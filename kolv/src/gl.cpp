@@ -34,6 +34,7 @@ struct Functions {
                                    const void*) = nullptr;
     void(KOLV_GL_API* tex_parameteri)(GLenum, GLenum, GLint) = nullptr;
     void(KOLV_GL_API* generate_mipmap)(GLenum) = nullptr;
+    void(KOLV_GL_API* delete_textures)(GLsizei, const GLuint*) = nullptr;
 };
 
 // Written once at start, then only read; everything runs on the main thread.
@@ -91,6 +92,7 @@ void load_gl_functions(const SymbolLookup& lookup) {
     resolve(f.tex_image2d, lookup, {"glTexImage2D"});
     resolve(f.tex_parameteri, lookup, {"glTexParameteri"});
     resolve(f.generate_mipmap, lookup, {"glGenerateMipmap", "glGenerateMipmapEXT"});
+    resolve(f.delete_textures, lookup, {"glDeleteTextures"});
 }
 
 namespace {
@@ -149,6 +151,9 @@ void tex_parameteri(GLenum target, GLenum name, GLint value) {
 }
 void generate_mipmap(GLenum target) {
     call(GL_FUNCTIONS.generate_mipmap, target);
+}
+void delete_textures(GLsizei count, const GLuint* textures) {
+    call(GL_FUNCTIONS.delete_textures, count, textures);
 }
 
 } // namespace kolv::gl

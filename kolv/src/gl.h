@@ -8,6 +8,7 @@ namespace kolv::gl {
 
 using GLenum = unsigned int;
 using GLint = int;
+using GLuint = unsigned int;
 using GLsizei = int;
 using GLfloat = float;
 using GLboolean = unsigned char;
@@ -21,7 +22,7 @@ inline constexpr GLenum TEXTURE_2D = 0x0DE1;
 inline constexpr GLenum UNSIGNED_BYTE = 0x1401;
 inline constexpr GLenum RGBA = 0x1908;
 inline constexpr GLenum NEAREST = 0x2600;
-inline constexpr GLenum LINEAR_MIPMAP_LINEAR = 0x2703;
+inline constexpr GLenum LINEAR = 0x2601;
 inline constexpr GLenum TEXTURE_MAG_FILTER = 0x2800;
 inline constexpr GLenum TEXTURE_MIN_FILTER = 0x2801;
 inline constexpr GLenum TEXTURE_WRAP_S = 0x2802;
@@ -55,5 +56,6 @@ void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei widt
                  GLint border, GLenum format, GLenum type, const void* pixels);
 void tex_parameteri(GLenum target, GLenum name, GLint value);
 void generate_mipmap(GLenum target);
+void delete_textures(GLsizei count, const GLuint* textures);
 
 } // namespace kolv::gl

@@ -122,6 +122,49 @@ void check_about_windows(int xp_version, Rgb& body) {
            })->first;
 }
 
+TEST(Windows, AboutWindowAtUiScaleTwoHasTwoPixelsABoxelAndAMarginAroundItsText) {
+    World world;
+    const RunResult run = world.run("frames 2\n"
+                                    "menu Tarnwick/About TWK\n"
+                                    "frames 3\n"
+                                    "windows\n"
+                                    "screenshot about.png\n",
+                                    {"--ui-scale", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 1u) << run;
+    ASSERT_EQ(listings[0].size(), 1u) << run;
+    const WindowLine& w = listings[0][0];
+    const PngImage shot = read_png(world.out_dir() / "about.png");
+    // The screen keeps its pixels; the desktop is 960 x 540 boxels.
+    ASSERT_EQ(std::pair(shot.width, shot.height), std::pair(1920, 1080));
+    // The body's colour fills its boxels at two pixels each; the text is light on it.
+    const Rgb body = rgb_at(shot, 2 * w.left + 1, 2 * w.bottom + 1);
+    EXPECT_EQ(rgb_at(shot, 2 * w.right - 2, 2 * w.top - 2), body);
+    int light = 0, light_in_margin = 0;
+    constexpr int MARGIN = 8;
+    for (int y = 2 * w.bottom; y < 2 * w.top; ++y)
+        for (int x = 2 * w.left; x < 2 * w.right; ++x) {
+            const Rgb p = rgb_at(shot, x, y);
+            if (p[0] > 170 && p[1] > 170 && p[2] > 170) {
+                ++light;
+                light_in_margin += x < 2 * (w.left + MARGIN) || y >= 2 * (w.top - MARGIN) ||
+                                   y < 2 * (w.bottom + MARGIN);
+            }
+        }
+    EXPECT_GE(light, 200) << "no text in the window";
+    EXPECT_EQ(light_in_margin, 0) << "text at the window's edge";
+}
+
+TEST(Windows, OnlyTheUiScalesUsersRunAreAccepted) {
+    World world;
+    for (const char* scale : {"3", "0", "1.25", "x"}) {
+        const RunResult run = world.run("frames 1\n", {"--ui-scale", scale});
+        EXPECT_EQ(run.exit_code, 2) << run;
+        EXPECT_NE(run.err.find("bad value for --ui-scale"), std::string::npos) << run;
+    }
+}
+
 TEST(Windows, AboutWindowsOpenCloseAndDrawInBothLooks) {
     Rgb xp12{}, xp11{};
     check_about_windows(12100, xp12);

@@ -98,20 +98,20 @@ TEST(FrameDriver, AFileThatCannotBeWatchedIsLoggedAndTheOthersStillAre) {
 TEST(FrameDriver, WithoutAWatcherEventIntakeEndsAtOnce) {
     PluginHost world;
     world.start();
-    // A plug-in object whose watcher could not be made: the event queue's sender is gone.
-    twk::TWKPlugin plugin;
-    plugin.prefs = std::make_shared<twk::TWKPrefs>();
-    plugin.refs = std::make_shared<twk::RefRecords>();
-    plugin.scanner = std::make_shared<twk::ThreadedScanner>();
+    // A plug-in object whose watcher's thread ended: the event queue's sender is gone.
     auto [sender, receiver] = kolv::make_channel<kolv::FileEvent>();
-    plugin.file_watcher = kolv::make_memory_file_watcher(std::move(sender)).watcher;
-    plugin.file_events.emplace(std::move(receiver));
-    // The watcher's thread ended: its sending side is gone.
-    plugin.file_watcher.reset();
-    plugin.file_watcher =
-        kolv::make_memory_file_watcher(kolv::make_channel<kolv::FileEvent>().first).watcher;
-    EXPECT_EQ(plugin.run_frame(), -1.0f);
-    EXPECT_EQ(plugin.file_watcher, nullptr);
+    auto plugin = twk::TWKPlugin::create(
+        {.prefs_path = {},
+         .prefs = std::make_shared<twk::TWKPrefs>(),
+         .datarefs = std::nullopt,
+         .refs = std::make_shared<twk::RefRecords>(),
+         .scanner = std::make_shared<twk::ThreadedScanner>(),
+         .file_watcher =
+             kolv::make_memory_file_watcher(kolv::make_channel<kolv::FileEvent>().first).watcher,
+         .file_events = std::move(receiver)});
+    { auto dropped = std::move(sender); }
+    EXPECT_EQ(plugin->run_frame(1.0f / 60), -1.0f);
+    EXPECT_FALSE(plugin->has_file_watcher());
 }
 
 TEST(FrameDriver, SecondRunReadsTheNamesAndSettingsOfTheFirst) {

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -48,6 +49,13 @@ protected:
         refs_.add(sim, RefSource::Xplane);
         const std::vector<std::string> ignored = {"sim/hidden/thing"};
         refs_.add(ignored, RefSource::IgnoreFile);
+    }
+
+    int count_lines(const std::string& start) const {
+        int n = 0;
+        for (const std::string& line : host_.log_lines())
+            n += line.starts_with(start);
+        return n;
     }
 
     // Sends a search and returns what came back; the block is the sender's, as in the SDK.
@@ -150,6 +158,54 @@ TEST_F(Messages, WrongSizeIsRejectedWithoutWritingPastTheBlock) {
     (*small)[0] = 8;
     perform_search_from_message(small->data(), refs_);
     perform_search_from_message(nullptr, refs_);
+}
+
+// Requests past the search limits are refused whole, so that a peer never takes a partial
+// answer for the full one; names past the name limit are not even measured to their end.
+TEST_F(Messages, RequestsPastTheLimitsAreRefusedWithALogLine) {
+    const auto terms = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += "radio" + std::to_string(i % 7 == 0 ? 0 : i) + " ";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint32_t flags;
+        std::int32_t count;
+    };
+    int refusals = 0;
+    const Case cases[] = {
+        {"20,000 terms", terms(20'000), 0x3, SEARCH_REJECTED},
+        {"2,000 regex terms", terms(2'000), 0x803, SEARCH_REJECTED},
+        {"33 regex terms", terms(33), 0x803, SEARCH_REJECTED},
+        {"32 regex terms", "com " + terms(31), 0x803, 0},
+        {"256 terms", "radio " + terms(255), 0x3, 0},
+        {"a term of 4097 bytes", "radio " + std::string(4097, 'r'), 0x3, SEARCH_REJECTED},
+        {"a text of 100 MB", std::string(100 << 20, ' ') + "radio", 0x3, SEARCH_REJECTED},
+        {"a term of 4096 bytes", "radio -" + std::string(4096, 'r'), 0x3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collected collected;
+        SearchRequest request{40, c.flags, &collected, collect, c.text.c_str(), 12345};
+        custom_message(7, MSG_SEARCH, &request, refs_);
+        EXPECT_EQ(request.result_count, c.count);
+        EXPECT_EQ(count_lines("Tarnwick:WARN - Refused a search request: "),
+                  refusals += c.count == SEARCH_REJECTED);
+        EXPECT_EQ(collected.names.size(),
+                  static_cast<std::size_t>(std::max(c.count, std::int32_t{0})));
+    }
+
+    const std::size_t before = refs_.get_refs().size();
+    std::string huge(200 << 20, 'n');
+    host_.datarefs().define(huge.substr(0, 4097), xphost::DataType::Int, false);
+    custom_message(3, MSG_ADD_DATAREF, huge.data(), refs_);
+    huge[4097] = '\0';
+    custom_message(3, MSG_ADD_DATAREF, huge.data(), refs_);
+    EXPECT_EQ(refs_.get_refs().size(), before);
+    EXPECT_EQ(count_lines("Tarnwick:WARN - Refused a dataref name from a message: "), 2);
 }
 
 TEST_F(Messages, RegistrationAddsANameOnce) {

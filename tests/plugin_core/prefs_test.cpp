@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <sys/stat.h>
 
 namespace twk {
 namespace {
@@ -304,6 +305,45 @@ TEST_F(PrefsFile, SaveThroughALinkReplacesItsTarget) {
     auto loaded = load_prefs(dir_.path() / "real" / "prefs.json");
     ASSERT_TRUE(loaded) << loaded.error_text();
     EXPECT_TRUE(loaded.value()->impersonate_dre);
+}
+
+TEST_F(PrefsFile, ALinkToSomethingElseThanAFileIsNeverReplaced) {
+    const std::filesystem::path fifo = dir_.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& target :
+         {std::filesystem::path("/dev/null"), dir_.path(), fifo}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::remove(file_);
+        std::filesystem::create_symlink(target, file_);
+        const auto type_before = std::filesystem::status(target).type();
+        EXPECT_TRUE(TWKPrefs{}.save(file_));
+        EXPECT_TRUE(std::filesystem::is_symlink(file_));
+        EXPECT_EQ(std::filesystem::read_symlink(file_), target);
+        EXPECT_EQ(std::filesystem::status(target).type(), type_before);
+        EXPECT_FALSE(std::filesystem::exists(dir_.path() / "tarnwick.json.tmp"));
+    }
+}
+
+TEST_F(PrefsFile, AnInvalidFileIsKeptOnceAsTheLatestCopy) {
+    for (const std::string_view bad :
+         {"{\"debug_mode\": tru", "{\"windows\": [], \"windows\": []}"}) {
+        ASSERT_FALSE(load_text(bad));
+        auto kept = keep_invalid_prefs(file_);
+        ASSERT_TRUE(kept) << kept.error_text();
+        EXPECT_EQ(kept.value(), dir_.path() / "tarnwick.json.bad");
+        EXPECT_EQ(read_file(kept.value()), bad);
+        EXPECT_EQ(read_file(file_), bad);
+    }
+    EXPECT_FALSE(keep_invalid_prefs(dir_.path() / "absent.json"));
+}
+
+TEST_F(PrefsFile, TemporariesOfAKilledSaveAreRemovedBesideTheLinkTarget) {
+    std::filesystem::create_directory(dir_.path() / "real");
+    std::filesystem::create_symlink(dir_.path() / "real" / "prefs.json", file_);
+    dir_.write("real/prefs.json.tmp", "{\"debug");
+    EXPECT_EQ(remove_stale_prefs_temporaries(file_),
+              std::vector<std::filesystem::path>{dir_.path() / "real" / "prefs.json.tmp"});
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "real" / "prefs.json.tmp"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // deprecated names and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
 
+#include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,12 +78,19 @@ TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
     EXPECT_EQ(created[0]->get_name(), "a/x");
 }
 
-TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWork) {
-    const std::string huge = "big/" + std::string(1 << 20, 'x');
+TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWorkUpToTheLimit) {
+    kolv::init_xplog("Tarnwick");
+    const std::string longest = "big/" + std::string(twk::MAX_NAME_BYTES - 4, 'x');
+    const std::string huge = longest + "y";
+    define_float(longest);
     define_float(huge);
     const auto created =
-        refs.add(Names{std::string("a/\0b", 4), "a/\xC3", "", huge, huge + "y"}, RefSource::Plugin);
+        refs.add(Names{std::string("a/\0b", 4), "a/\xC3", "", longest, longest + "z", huge},
+                 RefSource::Plugin);
     ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->get_name(), longest);
+    EXPECT_TRUE(host.log_contains("Tarnwick:WARN - Refused 2 names longer than 4096 bytes from "
+                                  "source Plugin"));
     SearchParams p;
     p.set_search_terms("XXXXXXXX");
     EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->len(), 1u);
@@ -141,6 +149,60 @@ TEST_F(RefRecordsTest, RateSpreadsReadsOverTheCycle) {
     }
     for (std::size_t i = 0; i < reads.size(); ++i)
         EXPECT_EQ(reads[i], 10) << names[i];
+}
+
+// Each record is read min(rate, frame rate) times a second, whatever the two are, from the
+// start of the simulator's time and after days of it.
+TEST_F(RefRecordsTest, ReadsPerSecondAreTheRateOrTheFrameRate) {
+    struct Case {
+        float rate;
+        int fps;
+    };
+    const Case cases[] = {
+        {10, 60}, {50, 60}, {50, 49}, {50, 24},  {50, 45}, {20, 19}, {10, 9},
+        {1, 60},  {5, 30},  {20, 20}, {50, 120}, {2, 1},   {50, 7},
+    };
+    constexpr int RECORDS = 300;
+    constexpr int SECONDS = 4;
+    const Names names = publish_counted(RECORDS);
+    refs.add(names, RefSource::Xplane);
+    const auto now = twk::Clock::now();
+    int frame = 0;
+    for (const double start : {0.0, 200'000.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "rate " << c.rate << " at " << c.fps << " fps from " << start << " s");
+            refs.set_update_rate(c.rate);
+            refs.update(now, start, ++frame);
+            std::fill(reads.begin(), reads.end(), 0);
+            for (int k = 1; k <= SECONDS * c.fps; ++k)
+                refs.update(now, start + static_cast<double>(k) / c.fps, ++frame);
+            const double expected = std::min<double>(c.rate, c.fps);
+            const auto [fewest, most] = std::minmax_element(reads.begin(), reads.end());
+            EXPECT_GE(*fewest, 0.9 * expected * SECONDS);
+            EXPECT_LE(*most, 1.1 * expected * SECONDS);
+        }
+    }
+}
+
+// The host's elapsed time is a float: after days it may not move between frames. Such a frame
+// reads nothing (the next one catches up); a second update within one frame reads everything.
+TEST_F(RefRecordsTest, FramesAtAnUnmovedTimeReadNothingUntilTimeMoves) {
+    const Names names = publish_counted(100);
+    refs.add(names, RefSource::Xplane);
+    refs.set_update_rate(10.0f);
+    const auto now = twk::Clock::now();
+    const double coarse = 300'000.0;
+    refs.update(now, coarse, 1);
+    std::fill(reads.begin(), reads.end(), 0);
+    refs.update(now, coarse, 2);
+    EXPECT_EQ(total_reads(), 0);
+    refs.update(now, coarse, 2);
+    EXPECT_EQ(total_reads(), 100);
+    std::fill(reads.begin(), reads.end(), 0);
+    refs.update(now, coarse + 1.0 / 32, 3);
+    EXPECT_GT(total_reads(), 0);
+    EXPECT_LT(total_reads(), 100);
 }
 
 TEST_F(RefRecordsTest, NoTimePassedReadsEverything) {
@@ -211,6 +273,123 @@ TEST_F(RefRecordsTest, ResultSetsHearOfNewAndChangedRecords) {
     refs.add(Names{"f/later"}, RefSource::Xplane);
     refs.update();
     EXPECT_EQ(everything->len(), 4u);
+}
+
+// A command has no value to read: its handler's runs reach the result sets, only in the frame
+// they happen, however often it ran.
+TEST_F(RefRecordsTest, ChangeFilteredSetGainsACommandTheFrameItFires) {
+    const XPLMCommandRef fired = define_command("c/fired");
+    const XPLMCommandRef later = define_command("c/later");
+    define_command("c/quiet");
+    refs.add(Names{"c/fired", "c/later", "c/quiet"}, RefSource::Xplane);
+    refs.update();
+    SearchParams changed;
+    changed.change_filter = twk::ChangeFilterType::AllChanges;
+    const auto changes = SearchResults::create(changed, refs.get_sorted_refs());
+    EXPECT_EQ(changes->len(), 0u);
+    // Fed everything it is given, to see what each frame passes on.
+    auto fed = SearchResults::create(SearchParams{}, twk::SortedRefs{});
+    refs.add_search_results(changes);
+    refs.add_search_results(fed);
+
+    for (int i = 0; i < 3; ++i)
+        XPLMCommandOnce(fired);
+    refs.update();
+    ASSERT_EQ(changes->len(), 1u);
+    EXPECT_EQ(changes->get_refs()[0]->get_name(), "c/fired");
+    EXPECT_EQ(fed->len(), 1u);
+
+    fed = SearchResults::create(SearchParams{}, twk::SortedRefs{});
+    refs.add_search_results(fed);
+    refs.update();
+    EXPECT_EQ(fed->len(), 0u);
+
+    XPLMCommandBegin(later);
+    refs.update();
+    ASSERT_EQ(fed->len(), 1u);
+    EXPECT_EQ(fed->get_refs()[0]->get_name(), "c/later");
+    EXPECT_EQ(changes->len(), 2u);
+    XPLMCommandEnd(later);
+}
+
+// A peer may add names from inside a read, while the collection walks its read schedule: the
+// names wait until the pass is over, each resolves once, and an update asked for meanwhile is
+// ignored.
+TEST_F(RefRecordsTest, NamesAddedFromInsideReadsWaitForThePass) {
+    define_float("peer/late");
+    int nested_reads = 0;
+    xphost::Accessors a;
+    a.read_float = [&] {
+        ++nested_reads;
+        refs.add(Names{"peer/late", "peer/reader"}, RefSource::UserMessage);
+        refs.update();
+        return static_cast<float>(nested_reads);
+    };
+    datarefs().define_accessor("peer/reader", xplmType_Float, false, a);
+    const auto results = SearchResults::create(SearchParams{}, twk::SortedRefs{});
+    refs.add_search_results(results);
+
+    const auto created = refs.add(Names{"peer/reader"}, RefSource::Plugin);
+    ASSERT_EQ(created.size(), 1u);
+    ASSERT_EQ(refs.get_refs().size(), 2u);
+    EXPECT_EQ(refs.get_refs()[1]->get_name(), "peer/late");
+    EXPECT_EQ(refs.get_sorted_refs().size(), 2u);
+    EXPECT_EQ(nested_reads, 1);
+
+    for (int frame = 1; frame <= 3; ++frame)
+        refs.update(twk::Clock::now(), frame / 60.0, frame);
+    EXPECT_EQ(nested_reads, 4);
+    EXPECT_EQ(refs.get_refs().size(), 2u);
+    EXPECT_EQ(results->len(), 2u);
+}
+
+// Every read of "chain/<n>" offers "chain/<n+1>": each call resolves a bounded number of
+// rounds of them, the rest wait for the next update.
+TEST_F(RefRecordsTest, AChainOfAdditionsFromReadsIsBoundedPerCall) {
+    constexpr int LENGTH = 40;
+    for (int n = 0; n < LENGTH; ++n) {
+        xphost::Accessors a;
+        a.read_float = [this, n] {
+            refs.add(Names{"chain/" + std::to_string(n + 1)}, RefSource::UserMessage);
+            return 0.0f;
+        };
+        datarefs().define_accessor("chain/" + std::to_string(n), xplmType_Float, false, a);
+    }
+    refs.add(Names{"chain/0"}, RefSource::Plugin);
+    const std::size_t after_add = refs.get_refs().size();
+    EXPECT_GT(after_add, 1u);
+    EXPECT_LT(after_add, static_cast<std::size_t>(LENGTH));
+    refs.set_update_rate(1.0f);
+    std::size_t before = after_add;
+    for (int frame = 1; refs.get_refs().size() < LENGTH; ++frame) {
+        ASSERT_LT(frame, LENGTH);
+        refs.update(twk::Clock::now(), frame / 60.0, frame);
+        EXPECT_LE(refs.get_refs().size() - before, after_add);
+        before = refs.get_refs().size();
+    }
+}
+
+// However many names a peer offers from inside one read, only a bounded number wait.
+TEST_F(RefRecordsTest, NamesOfferedDuringAPassAreQueuedUpToALimit) {
+    kolv::init_xplog("Tarnwick");
+    Names flood(twk::MAX_PENDING_NAMES + 10);
+    for (std::size_t i = 0; i < flood.size(); ++i)
+        flood[i] = "flood/" + std::to_string(i);
+    define_float(flood.front());
+    define_float(flood.back());
+    xphost::Accessors a;
+    a.read_float = [&] {
+        refs.add(flood, RefSource::UserMessage);
+        return 0.0f;
+    };
+    datarefs().define_accessor("peer/flood", xplmType_Float, false, a);
+    refs.add(Names{"peer/flood"}, RefSource::Plugin);
+    EXPECT_TRUE(host.log_contains("Tarnwick:WARN - Dropped 10 names offered while values were "
+                                  "read: 65536 are waiting already"));
+    Names names;
+    for (const auto& record : refs.get_refs())
+        names.push_back(record->get_name());
+    EXPECT_EQ(names, (Names{"peer/flood", flood.front()}));
 }
 
 // Reads in update take the same change rules as a record's own update_value, for every
@@ -388,6 +567,31 @@ TEST_F(LastRunFilesTest, FailedSaveKeepsTheOldFiles) {
     EXPECT_FALSE(refs.save_to_file(dir / "datarefs.txt", dir / "blocked").ok());
     EXPECT_FALSE(std::filesystem::exists(dir / "blocked.tmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "datarefs.txt.tmp"));
+    // The dataref file was renamed first and is put back when the command file fails.
+    EXPECT_EQ(read(dir / "datarefs.txt"), "old/dataref\n");
+    EXPECT_EQ(files_in_dir(), 3);
+}
+
+TEST_F(LastRunFilesTest, NamesWithLineBreaksStaySearchableButAreNotWritten) {
+    kolv::init_xplog("Tarnwick");
+    const Names names{"peer/line\nbreak", "peer/carriage\rreturn", "peer/plain"};
+    for (const auto& name : names)
+        define_float(name);
+    define_command("peer/cmd\nsplit");
+    refs.add(names, RefSource::Plugin);
+    refs.add(Names{"peer/cmd\nsplit"}, RefSource::Plugin);
+    ASSERT_EQ(refs.get_refs().size(), 4u);
+    SearchParams p;
+    p.set_search_terms("line");
+    EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->len(), 1u);
+
+    ASSERT_TRUE(refs.save_to_file(dir / "datarefs.txt", dir / "commands.txt").ok());
+    EXPECT_EQ(read(dir / "datarefs.txt"), "peer/plain\n");
+    EXPECT_EQ(read(dir / "commands.txt"), "");
+    int logged = 0;
+    for (const auto& line : host.log_lines())
+        logged += line.find("line break") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logged, 1);
 }
 
 } // namespace

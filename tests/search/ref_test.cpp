@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -267,6 +268,56 @@ TEST_F(RefRecordTest, MisbehavingArrayAccessorsStayInBounds) {
     const auto overcount_record = make("test/overcount");
     ASSERT_TRUE(overcount_record);
     EXPECT_EQ(overcount_record->get_display_string(), std::string(100, 'x'));
+}
+
+// Whatever length an accessor claims, a read asks for no more than the prefix unless a window
+// watches the whole value, and a watch ends with its last token.
+TEST_F(RefRecordTest, LongArraysAreReadInFullOnlyWhileWatched) {
+    struct Case {
+        const char* name;
+        int claimed;
+    };
+    const Case cases[] = {
+        {"test/huge", std::numeric_limits<int>::max()},
+        {"test/long", 10'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int largest_ask = 0;
+        xphost::Accessors a;
+        a.read_floats = [&](float* out, int, int max) {
+            if (out == nullptr)
+                return c.claimed;
+            largest_ask = std::max(largest_ask, max);
+            const int n = std::min(max, 10'000);
+            std::fill(out, out + n, 1.0f);
+            return n;
+        };
+        datarefs().define_accessor(c.name, xplmType_FloatArray, false, a);
+        const auto record = make(c.name);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(largest_ask, static_cast<int>(twk::ARRAY_PREFIX_ELEMENTS));
+        EXPECT_EQ(record->get_array_length(), twk::ARRAY_PREFIX_ELEMENTS);
+
+        const auto first = record->watch_full_value();
+        auto second = record->watch_full_value();
+        EXPECT_TRUE(record->update_value(twk::Clock::now(), buffers));
+        EXPECT_EQ(record->get_array_length(), 10'000u);
+        EXPECT_GE(largest_ask, 10'000);
+        second.reset();
+        EXPECT_TRUE(record->full_value_watched());
+        largest_ask = 0;
+        record->update_value(twk::Clock::now(), buffers);
+        EXPECT_GE(largest_ask, 10'000);
+    }
+    // A token may outlive its record.
+    std::shared_ptr<void> token;
+    {
+        xphost::Accessors a;
+        datarefs().define_accessor("test/short_lived", xplmType_FloatArray, false, a);
+        token = make("test/short_lived")->watch_full_value();
+    }
+    token.reset();
 }
 
 TEST_F(RefRecordTest, ScalarWrites) {

@@ -1,6 +1,7 @@
 // Search terms, the filter and live result sets.
 #include "twkcommon/src/search/searcher.h"
 
+#include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"
 #include "tests/search/real_names.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -317,6 +318,75 @@ TEST_F(SearchTest, CollectionSearchEqualsRecordByRecordFiltering) {
             EXPECT_EQ(fast->get_refs(), slow->get_refs()) << text << " mode " << mode;
         }
     }
+}
+
+// Texts no one types are cut to the limits, with a log line, instead of stalling the frame.
+TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
+    kolv::init_xplog("Tarnwick");
+    const auto repeated = [](const std::string& term, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += term + std::to_string(i) + " ";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool regex;
+        std::size_t terms;
+        const char* logged;
+    };
+    const std::string long_term(twk::MAX_TERM_BYTES + 1, 'x');
+    const Case cases[] = {
+        {"20,000 terms", repeated("t", 20'000), false, twk::MAX_SEARCH_TERMS,
+         "Left out 19744 search terms past the first 256"},
+        {"2,000 regex terms", repeated("r.", 2'000), true, twk::MAX_REGEX_TERMS,
+         "Left out 1968 search terms past the first 32"},
+        {"a long term among short ones", "a " + long_term + " -" + long_term + " b", false, 2,
+         "Left out 2 search terms longer than 4096 bytes"},
+        {"a term of the longest length", std::string(twk::MAX_TERM_BYTES, 'y'), true, 1, nullptr},
+        {"a term of 100 MB", "a " + std::string(100 << 20, 'z'), false, 1,
+         "Search text of 104857602 bytes: only its first 1048832 bytes are searched for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SearchParams p = params(c.text, c.regex);
+        EXPECT_EQ(p.include_terms.size() + p.exclude_terms.size(), c.terms);
+        EXPECT_FALSE(p.invalid_regex);
+        EXPECT_EQ(p.search_term.size(), c.text.size());
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(host.log_contains(std::string("Tarnwick:WARN - ") + c.logged));
+        }
+    }
+}
+
+TEST_F(SearchTest, TextThatFiltersNothingTakesEveryRecordOnceInResultOrder) {
+    publish({"q/b", "Q/a", "q/c", "q/A"}, {"q/d"});
+    // Empty, blank, and an invalid pattern (which drops every term): all match.
+    const std::vector<SearchParams> everything = {params(""), params("   "),
+                                                  params("(unclosed", true)};
+    const auto expect_all = [&](const Names& expected) {
+        for (const auto& p : everything) {
+            SCOPED_TRACE(p.search_term);
+            const auto fast = SearchResults::create(p, refs.get_sorted_refs());
+            EXPECT_EQ(names(*fast), expected);
+            EXPECT_EQ(fast->get_refs(), SearchResults::create(p, refs.get_refs())->get_refs());
+            EXPECT_TRUE(fast->get_last_updated().has_value());
+        }
+    };
+    expect_all({"Q/a", "q/A", "q/b", "q/c", "q/d"});
+    // A name that is a dataref and a command: listed once, as the later record.
+    publish({"q/both"}, {"q/both"});
+    expect_all({"Q/a", "q/A", "q/b", "q/both", "q/c", "q/d"});
+    EXPECT_EQ(SearchResults::create(params(""), refs.get_sorted_refs())
+                  ->get_refs()[3]
+                  ->get_value()
+                  .kind(),
+              twk::RefValue::Kind::Command);
+    // A filter on kind still applies with no text.
+    auto datarefs_only = params("");
+    datarefs_only.datarefs_commands = CommandDatarefFilterType::Dataref;
+    EXPECT_EQ(search(datarefs_only), (Names{"Q/a", "q/A", "q/b", "q/both", "q/c"}));
 }
 
 TEST(SearchFilterNames, RoundTrip) {

@@ -4,7 +4,6 @@
 
 #include "xplm/xplm.h"
 
-#include <initializer_list>
 #include <mutex>
 #include <sstream>
 
@@ -20,10 +19,10 @@ int NEXT_TEXTURE = 1;
 bool SCISSOR_ENABLED = false;
 int SCISSOR_BOX[4] = {0, 0, 0, 0};
 
-void record(const char* function, std::initializer_list<double> args,
+void record(const char* function, std::vector<double> args,
             std::vector<unsigned char> pixels = {}) {
     std::lock_guard guard(LOCK);
-    CALLS.push_back(twk_test::GlCall{function, args, std::move(pixels)});
+    CALLS.push_back(twk_test::GlCall{function, std::move(args), std::move(pixels)});
 }
 
 } // namespace
@@ -107,6 +106,12 @@ TWK_GL_EXPORT void glTexParameteri(unsigned target, unsigned name, int value) {
 }
 TWK_GL_EXPORT void glGenerateMipmap(unsigned target) {
     record("glGenerateMipmap", {double(target)});
+}
+TWK_GL_EXPORT void glDeleteTextures(int count, const unsigned* textures) {
+    std::vector<double> args{double(count)};
+    for (int i = 0; textures != nullptr && i < count; ++i)
+        args.push_back(double(textures[i]));
+    record("glDeleteTextures", std::move(args));
 }
 
 XPLM_API void XPLMSetGraphicsState(int fog, int textures, int lighting, int alpha_testing,

@@ -1,6 +1,7 @@
 // The fake host's state and its XPLM functions.
 #include "tests/ui/fake_host.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,8 @@ struct State {
     std::optional<int> vr_types = xplmType_Int;
     int vr_value = 0;
     XPLMWindowID focused = nullptr;
+    std::optional<fake_host::View> view = fake_host::scaled_view({0, 1080, 1920, 0}, 1.0f);
+    float elapsed = 0.0f;
 };
 
 State& state() {
@@ -22,6 +25,22 @@ State& state() {
 }
 
 int VR_DATAREF_TAG = 0;
+int MODELVIEW_TAG = 0;
+int PROJECTION_TAG = 0;
+int VIEWPORT_TAG = 0;
+
+// An array read as a publisher following the SDK answers it: the length for a null buffer,
+// else the number copied.
+template <class T, std::size_t N>
+int read_array(const std::array<T, N>& values, T* out, int offset, int max) {
+    if (out == nullptr)
+        return static_cast<int>(N);
+    if (offset < 0 || max <= 0 || offset >= static_cast<int>(N))
+        return 0;
+    const int count = std::min(max, static_cast<int>(N) - offset);
+    std::copy_n(values.begin() + offset, count, out);
+    return count;
+}
 
 template <class... A> void record(const char* function, A... args) {
     std::ostringstream os;
@@ -47,6 +66,48 @@ void set_screen_bounds(kolv::Rect bounds) {
 void set_vr_dataref(std::optional<int> types, int value) {
     state().vr_types = types;
     state().vr_value = value;
+}
+
+std::array<float, 16> ortho(float left, float right, float bottom, float top) {
+    return {2 / (right - left),
+            0,
+            0,
+            0,
+            0,
+            2 / (top - bottom),
+            0,
+            0,
+            0,
+            0,
+            -1,
+            0,
+            -(right + left) / (right - left),
+            -(top + bottom) / (top - bottom),
+            0,
+            1};
+}
+
+std::array<float, 16> translation(float x, float y) {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+}
+
+View scaled_view(kolv::Rect screen, float ui_scale, int viewport_x, int viewport_y) {
+    View view;
+    view.modelview = translation(0, 0);
+    view.projection = ortho(static_cast<float>(screen.left), static_cast<float>(screen.right),
+                            static_cast<float>(screen.bottom), static_cast<float>(screen.top));
+    view.viewport = {viewport_x, viewport_y,
+                     static_cast<int>(static_cast<float>(screen.width()) * ui_scale),
+                     static_cast<int>(static_cast<float>(screen.size().height) * ui_scale)};
+    return view;
+}
+
+void set_view(std::optional<View> view) {
+    state().view = view;
+}
+
+void set_elapsed_time(float seconds) {
+    state().elapsed = seconds;
 }
 
 FakeWindow& window(XPLMWindowID id) {
@@ -95,13 +156,43 @@ using fake_host::window;
 
 XPLM_API XPLMDataRef XPLMFindDataRef(const char* name) {
     const State& s = state();
-    if (s.vr_types && std::string(name) == "sim/graphics/VR/enabled")
+    const std::string n = name;
+    if (s.vr_types && n == "sim/graphics/VR/enabled")
         return &VR_DATAREF_TAG;
+    if (s.view && n == "sim/graphics/view/modelview_matrix")
+        return &MODELVIEW_TAG;
+    if (s.view && n == "sim/graphics/view/projection_matrix")
+        return &PROJECTION_TAG;
+    if (s.view && n == "sim/graphics/view/viewport")
+        return &VIEWPORT_TAG;
     return nullptr;
 }
 
 XPLM_API XPLMDataTypeID XPLMGetDataRefTypes(XPLMDataRef ref) {
-    return ref == &VR_DATAREF_TAG ? state().vr_types.value_or(0) : 0;
+    const State& s = state();
+    if (ref == &VR_DATAREF_TAG)
+        return s.vr_types.value_or(0);
+    if (s.view && (ref == &MODELVIEW_TAG || ref == &PROJECTION_TAG))
+        return s.view->matrix_types;
+    if (s.view && ref == &VIEWPORT_TAG)
+        return xplmType_IntArray;
+    return 0;
+}
+
+XPLM_API int XPLMGetDatavf(XPLMDataRef ref, float* values, int offset, int max) {
+    const State& s = state();
+    if (!s.view)
+        return 0;
+    if (ref == &MODELVIEW_TAG)
+        return read_array(s.view->modelview, values, offset, max);
+    if (ref == &PROJECTION_TAG)
+        return read_array(s.view->projection, values, offset, max);
+    return 0;
+}
+
+XPLM_API int XPLMGetDatavi(XPLMDataRef ref, int* values, int offset, int max) {
+    const State& s = state();
+    return s.view && ref == &VIEWPORT_TAG ? read_array(s.view->viewport, values, offset, max) : 0;
 }
 
 XPLM_API int XPLMGetDatai(XPLMDataRef ref) {
@@ -172,4 +263,12 @@ XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) {
 XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     state().focused = id;
     record("XPLMTakeKeyboardFocus");
+}
+
+XPLM_API int XPLMHasKeyboardFocus(XPLMWindowID id) {
+    return state().focused == id ? 1 : 0;
+}
+
+XPLM_API float XPLMGetElapsedTime(void) {
+    return state().elapsed;
 }

@@ -1,5 +1,6 @@
 // The font engine: atlas building and upload, prepared strings, measuring, drawing.
 #include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 using namespace kolv;
@@ -40,7 +43,7 @@ protected:
     static inline std::vector<std::string>* build_log_ = nullptr;
 };
 
-TEST_F(Font, BuildUploadsTheAtlasAsAMipmappedTexture) {
+TEST_F(Font, BuildUploadsTheAtlasAsATextureWithoutMipmaps) {
     const Size size = font_->atlas_size();
     std::vector<std::string> texts;
     for (const auto& call : *build_calls_)
@@ -52,16 +55,15 @@ TEST_F(Font, BuildUploadsTheAtlasAsAMipmappedTexture) {
     EXPECT_EQ(texts,
               (std::vector<std::string>{
                   "XPLMGenerateTextureNumbers(1)", "XPLMBindTexture2d(" + id + ", 0)", image.str(),
-                  "glGenerateMipmap(3553)", "glTexParameteri(3553, 10241, 9987)",
-                  "glTexParameteri(3553, 10240, 9728)", "glTexParameteri(3553, 10242, 33071)",
-                  "glTexParameteri(3553, 10243, 33071)"}));
+                  "glTexParameteri(3553, 10241, 9729)", "glTexParameteri(3553, 10240, 9728)",
+                  "glTexParameteri(3553, 10242, 33071)", "glTexParameteri(3553, 10243, 33071)"}));
     EXPECT_NE(font_->texture_id(), 0u);
     EXPECT_EQ((*build_calls_)[2].pixels, font_->atlas_pixels());
 }
 
 TEST_F(Font, AtlasGrowsByTheRuleAndLogsEachStep) {
-    const std::array<const char*, 6> sizes{"128x256", "256x256", "256x384",
-                                           "384x384", "384x512", "512x512"};
+    const std::array<const char*, 8> sizes{"128x256", "256x256", "256x384", "384x384",
+                                           "384x512", "512x512", "512x640", "640x640"};
     ASSERT_FALSE(build_log_->empty());
     for (std::size_t i = 0; i < build_log_->size(); ++i)
         EXPECT_EQ((*build_log_)[i], std::string("Tarnwick:TRACE - Font atlas: resizing to ") +
@@ -71,7 +73,7 @@ TEST_F(Font, AtlasGrowsByTheRuleAndLogsEachStep) {
               sizes.at(build_log_->size() - 1));
 }
 
-TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlas) {
+TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlasWithAnEmptyBorder) {
     EXPECT_EQ(font_->characters().size(), 99u);
     const Size size = font_->atlas_size();
     std::vector<Rect> places;
@@ -89,13 +91,21 @@ TEST_F(Font, EveryGlyphHasItsOwnPlaceInTheAtlas) {
                               static_cast<int>(std::lround(uv->top * size.height))});
     }
     const auto& pixels = font_->atlas_pixels();
+    // Each glyph has a border of one empty texel of its own, so filtering at a glyph's edge
+    // never picks up its neighbour.
     std::vector<bool> covered(std::size_t{size.width} * size.height, false);
+    std::vector<bool> bordered(covered.size(), false);
     for (const Rect& p : places) {
         bool inked = false;
-        for (int y = p.bottom; y < p.top; ++y) {
-            for (int x = p.left; x < p.right; ++x) {
+        for (int y = p.bottom - 1; y <= p.top; ++y) {
+            for (int x = p.left - 1; x <= p.right; ++x) {
+                if (x < 0 || y < 0 || x >= int(size.width) || y >= int(size.height))
+                    continue;
                 const std::size_t at = std::size_t(y) * size.width + std::size_t(x);
-                EXPECT_FALSE(covered[at]) << "overlap at " << x << ", " << y;
+                EXPECT_FALSE(bordered[at]) << "glyphs closer than a texel at " << x << ", " << y;
+                bordered[at] = true;
+                if (x < p.left || x >= p.right || y < p.bottom || y >= p.top)
+                    continue;
                 covered[at] = true;
                 EXPECT_EQ(pixels[at * 4], 255);
                 inked = inked || pixels[at * 4 + 3] > 0;
@@ -241,6 +251,199 @@ TEST_F(Font, InvalidUtf8IsShownWithReplacementsNotDropped) {
                                                   "b");
     EXPECT_EQ(s.measurements().size(), 4u);
     EXPECT_EQ(s.vertices().size(), 12u);
+}
+
+// A font of its own per test, since these change its atlas.
+class FontAtScale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = KOLVFont::create();
+        ASSERT_TRUE(created.ok());
+        font_.emplace(std::move(created).value());
+        ASSERT_TRUE(font_->build().ok());
+        twk_test::clear_recorded_gl_calls();
+    }
+
+    // The texel rows of a character's glyph in the current atlas.
+    int glyph_texel_height(char32_t c) const {
+        const auto uv = font_->glyph_uv(c);
+        return uv ? static_cast<int>(
+                        std::lround((uv->bottom - uv->top) * font_->atlas_size().height))
+                  : 0;
+    }
+
+    std::optional<KOLVFont> font_;
+};
+
+bool whole(double pixels) {
+    return std::fabs(pixels - std::round(pixels)) < 1e-3;
+}
+
+struct GridCase {
+    float scale;
+    float offset;
+    float x;
+    float y;
+};
+
+TEST_F(FontAtScale, GlyphsLandOnWholePixelsOfTheWindowBeingDrawn) {
+    const GridCase cases[] = {{1.0f, 0.0f, 30.0f, 40.0f},    {1.0f, 0.0f, 30.4f, 40.6f},
+                              {1.5f, 0.0f, 31.0f, 41.0f},    {1.5f, -3.25f, 10.2f, 7.7f},
+                              {2.0f, 0.0f, 30.25f, 40.75f},  {2.0f, 1.5f, -12.3f, 900.1f},
+                              {1.25f, 0.5f, 100.0f, 101.0f}, {3.0f, 0.0f, 5.5f, 6.5f}};
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.scale << " px/boxel, offset " << c.offset << ", at "
+                                          << c.x << ", " << c.y);
+        const KOLVFontString s = font_->render_string("Tarnwick 2.0.1\n0.625 |Il");
+        const PixelGrid grid{c.scale, c.scale, c.offset, c.offset};
+        twk_test::clear_recorded_gl_calls();
+        {
+            const PixelGridScope scope(grid);
+            s.render({1, 1, 1}, c.x, c.y);
+        }
+        EXPECT_FLOAT_EQ(font_->pixels_per_boxel(), c.scale);
+        std::vector<std::vector<double>> translates;
+        std::size_t vertices = 0;
+        for (const auto& call : recorded_gl_calls()) {
+            if (call.function == "glTranslatef")
+                translates.push_back(call.args);
+            if (call.function != "glVertex3f")
+                continue;
+            ++vertices;
+            ASSERT_EQ(translates.size(), 1u);
+            const double x = (call.args[0] + translates[0][0]) * c.scale + c.offset;
+            const double y = (call.args[1] + translates[0][1]) * c.scale + c.offset;
+            EXPECT_TRUE(whole(x) && whole(y)) << x << ", " << y;
+        }
+        EXPECT_EQ(vertices, s.vertices().size());
+        EXPECT_GT(vertices, 0u);
+        ASSERT_EQ(translates.size(), 2u);
+        // The origin moves at most half a pixel, and back after drawing.
+        EXPECT_LE(std::fabs(translates[0][0] - c.x) * c.scale, 0.5 + 1e-4);
+        EXPECT_LE(std::fabs(translates[0][1] - c.y) * c.scale, 0.5 + 1e-4);
+        EXPECT_EQ(translates[1], (std::vector<double>{-translates[0][0], -translates[0][1], -0.0}));
+    }
+}
+
+TEST_F(FontAtScale, AtlasIsRemadeIntoTheSameTextureWhenTheScaleChanges) {
+    const KOLVFontString before = font_->render_string("Hello 0.625");
+    const std::vector<float> measurements = before.measurements();
+    const float width = before.width();
+    const std::uint32_t texture = font_->texture_id();
+    // Cap height 10 pixels at 14 pixels to the em, doubled at 28.
+    EXPECT_EQ(glyph_texel_height(U'H'), 20);
+    struct Step {
+        float scale;
+        int h_texels;
+    };
+    for (const Step& step : {Step{1.0f, 10}, Step{1.5f, 15}, Step{2.0f, 20}, Step{1.0f, 10}}) {
+        SCOPED_TRACE(step.scale);
+        twk_test::clear_recorded_gl_calls();
+        {
+            const PixelGridScope scope(PixelGrid{step.scale, step.scale, 0.0f, 0.0f});
+            before.render({1, 1, 1}, 10, 10);
+        }
+        EXPECT_FLOAT_EQ(font_->pixels_per_boxel(), step.scale);
+        EXPECT_EQ(glyph_texel_height(U'H'), step.h_texels);
+        std::vector<std::string> uploads;
+        for (const auto& call : recorded_gl_calls())
+            if (call.function.starts_with("XPLMGenerate") || call.function == "glTexImage2D" ||
+                call.function == "XPLMBindTexture2d")
+                uploads.push_back(call.function + (call.function == "glTexImage2D"
+                                                       ? ""
+                                                       : " " + std::to_string(int(call.args[0]))));
+        const std::string bind = "XPLMBindTexture2d " + std::to_string(texture);
+        EXPECT_EQ(uploads, (std::vector<std::string>{bind, "glTexImage2D", bind}));
+        // The string drawn follows the new atlas; what it measures does not change.
+        const auto& v = before.vertices();
+        ASSERT_FALSE(v.empty());
+        EXPECT_FLOAT_EQ((v[0].y - v[2].y) * step.scale, float(step.h_texels));
+        EXPECT_EQ(before.measurements(), measurements);
+        EXPECT_EQ(before.width(), width);
+        EXPECT_EQ(font_->render_string("Hello 0.625").measurements(), measurements);
+    }
+    EXPECT_EQ(font_->texture_id(), texture);
+}
+
+TEST_F(FontAtScale, GridsWithoutUsablePixelsChangeNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const PixelGrid grids[] = {{0.1f, 0.1f, 0, 0}, {100.0f, 100.0f, 0, 0}, {nan, nan, 0, 0},
+                               {0.0f, 0.0f, 0, 0}, {-2.0f, -2.0f, 0, 0},   {2.0f, 2.0f, nan, nan}};
+    const KOLVFontString s = font_->render_string("ab");
+    for (const PixelGrid& grid : grids) {
+        twk_test::clear_recorded_gl_calls();
+        {
+            const PixelGridScope scope(grid);
+            s.render({1, 1, 1}, 30.25f, 40.5f);
+        }
+        EXPECT_EQ(font_->pixels_per_boxel(), 2.0f);
+        const auto calls = recorded_gl_calls();
+        ASSERT_EQ(calls.size(), 31u) << grid.scale_x;
+        // Drawn where it was asked to be, not snapped to a grid no window has.
+        EXPECT_EQ(calls[3].text(), "glTranslatef(30.25, 40.5, 0)");
+    }
+    EXPECT_FALSE(font_->set_pixels_per_boxel(nan).ok());
+    EXPECT_FALSE(font_->set_pixels_per_boxel(40.0f).ok());
+    EXPECT_EQ(font_->pixels_per_boxel(), 2.0f);
+}
+
+TEST_F(FontAtScale, EveryGlyphStaysInsideItsLinesAtEveryScale) {
+    std::string text;
+    for (char32_t c : font_->characters())
+        if (c < 128 && c != U'\n')
+            text += static_cast<char>(c);
+    text += "\xE2\x80\xA2\xC2\xB0\xC2\xA9";
+    const std::string three_lines = text + "\n" + text + "\n" + text;
+    const LineMetrics m = font_->line_metrics();
+    const float bottom = -std::ceil(m.block_height(3));
+    for (float scale : {1.0f, 1.5f, 2.0f, 2.5f}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(font_->set_pixels_per_boxel(scale).ok());
+        const KOLVFontString s = font_->render_string(three_lines);
+        EXPECT_EQ(s.line_count(), 3u);
+        for (const Vertex& v : s.vertices()) {
+            EXPECT_LE(v.y, 0.0f);
+            EXPECT_GE(v.y, bottom);
+        }
+    }
+}
+
+TEST_F(FontAtScale, OneBoxelStemsAreOneSolidColumnAtScaleOne) {
+    ASSERT_TRUE(font_->set_pixels_per_boxel(1.0f).ok());
+    const Size size = font_->atlas_size();
+    const auto& pixels = font_->atlas_pixels();
+    for (char32_t c : {U'l', U'I', U'T', U'|', U'i', U'H', U'k', U'd'}) {
+        SCOPED_TRACE(static_cast<char>(c));
+        const auto uv = font_->glyph_uv(c);
+        ASSERT_TRUE(uv.has_value());
+        const int x0 = int(std::lround(uv->left * size.width));
+        const int x1 = int(std::lround(uv->right * size.width));
+        const int y0 = int(std::lround(uv->top * size.height));
+        const int y1 = int(std::lround(uv->bottom * size.height));
+        // The middle row of the glyph crosses its stem: one texel of it is (nearly) solid.
+        const int row = (y0 + y1) / 2;
+        int solid = 0;
+        for (int x = x0; x < x1; ++x)
+            solid += pixels[(std::size_t(row) * size.width + std::size_t(x)) * 4 + 3] >= 240;
+        EXPECT_GE(solid, 1);
+    }
+}
+
+TEST_F(FontAtScale, LineMetricsAreTheLayoutsOwn) {
+    const LineMetrics m = font_->line_metrics();
+    EXPECT_EQ(m.ascent, 13.0f);
+    EXPECT_EQ(m.line_height, 16.5f);
+    EXPECT_NEAR(m.descent, 3.42f, 0.01f);
+    EXPECT_EQ(m.block_height(0), 0.0f);
+    // Two lines: the second baseline lies a line height below the first.
+    const KOLVFontString two = font_->render_string("H\nH");
+    ASSERT_EQ(two.vertices().size(), 12u);
+    EXPECT_FLOAT_EQ(two.vertices()[2].y - two.vertices()[8].y, m.line_height);
+    EXPECT_FLOAT_EQ(two.vertices()[2].y, -m.ascent);
+    // Centring: a 30-high row starts a line 7 down; a row too low for the line starts at its top.
+    EXPECT_EQ(m.centred_top(200, 170, 1), 193.0f);
+    EXPECT_EQ(m.centred_top(200, 190, 1), 200.0f);
+    EXPECT_EQ(m.centred_top(200, 100, 2), 200.0f - std::round((100 - m.block_height(2)) / 2));
 }
 
 TEST(FontCreation, UnparsableBytesAreAnError) {

@@ -57,6 +57,7 @@ public:
     std::string describe() const override { return "ProbeWidget"; }
 
     void mark_changed() { changed_ = true; }
+    void set_minimum(kolv::Size minimum) { minimum_ = minimum; }
 
     struct Click {
         std::int32_t x;

@@ -1,4 +1,5 @@
 // The basic widgets: sizes, click behaviour and how buttons are drawn.
+#include "kolv/src/xplane_ui/layout_container.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
 #include "kolv/src/xplane_ui/widgets/multi_state_button.h"
@@ -144,24 +145,30 @@ struct FaceCase {
     bool pressed;
     Color3f ChromeColors::*ring;
     Color3f ChromeColors::*face;
+    Color3f ChromeColors::*label;
 };
 
 TEST_F(Widgets, ButtonFaceColourFollowsItsState) {
     const FaceCase cases[] = {
         {"primary", ButtonKind::Push, ButtonStyle::Primary, true, false, false, nullptr,
-         &ChromeColors::primary_button},
+         &ChromeColors::primary_button, &ChromeColors::button_text},
         {"primary hover", ButtonKind::Push, ButtonStyle::Primary, true, true, false, nullptr,
-         &ChromeColors::primary_button_hover},
+         &ChromeColors::primary_button_hover, &ChromeColors::button_text},
         {"pressed beats hover", ButtonKind::Push, ButtonStyle::Primary, true, true, true, nullptr,
-         &ChromeColors::primary_button_pressed},
+         &ChromeColors::primary_button_pressed, &ChromeColors::button_text},
         {"disabled beats everything", ButtonKind::Push, ButtonStyle::Secondary, false, true, true,
-         nullptr, &ChromeColors::secondary_button_disabled},
+         nullptr, &ChromeColors::secondary_button_disabled, &ChromeColors::button_text_disabled},
         {"toggle off looks disabled", ButtonKind::Toggle, ButtonStyle::Secondary, true, false,
-         false, nullptr, &ChromeColors::secondary_button_disabled},
+         false, nullptr, &ChromeColors::secondary_button_disabled,
+         &ChromeColors::button_text_disabled},
+        {"toggle off under the pointer", ButtonKind::Toggle, ButtonStyle::Primary, true, true,
+         false, nullptr, &ChromeColors::primary_button_hover, &ChromeColors::button_text},
         {"highlighted has a hover ring", ButtonKind::Push, ButtonStyle::Highlighted, true, false,
-         false, &ChromeColors::primary_button_hover, &ChromeColors::primary_button},
+         false, &ChromeColors::primary_button_hover, &ChromeColors::primary_button,
+         &ChromeColors::button_text},
         {"disabled highlighted has no ring", ButtonKind::Push, ButtonStyle::Highlighted, false,
-         false, false, nullptr, &ChromeColors::primary_button_disabled},
+         false, false, nullptr, &ChromeColors::primary_button_disabled,
+         &ChromeColors::button_text_disabled},
     };
     const ChromeColors& palette = get_chrome_colors();
     for (const auto& c : cases) {
@@ -180,9 +187,36 @@ TEST_F(Widgets, ButtonFaceColourFollowsItsState) {
         if (c.ring != nullptr)
             expected.push_back(rgb(palette.*c.ring));
         expected.push_back(rgb(palette.*c.face));
-        expected.push_back(rgb(palette.button_text));
+        expected.push_back(rgb(palette.*c.label));
         EXPECT_EQ(colors3(), expected);
     }
+}
+
+// WCAG's contrast ratio of two sRGB colours: 1 for equal colours, 21 for black on white.
+double contrast(Color3f a, Color3f b) {
+    auto luminance = [](Color3f c) {
+        auto linear = [](float v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ButtonPalette, LabelsOfDisabledLookingButtonsReadOnTheirFaces) {
+    // XP12's disabled faces are white, as is its label colour; the faces stay as they are.
+    for (ChromeStyle style : {ChromeStyle::XP11, ChromeStyle::XP12}) {
+        const ChromeColors& p = chrome_colors_for(style);
+        SCOPED_TRACE(static_cast<int>(style));
+        EXPECT_GE(contrast(p.primary_button_disabled, p.button_text_disabled), 3.0);
+        EXPECT_GE(contrast(p.secondary_button_disabled, p.button_text_disabled), 3.0);
+    }
+    EXPECT_EQ(chrome_colors_for(ChromeStyle::XP12).primary_button_disabled,
+              color_3f_from_hex(255, 255, 255));
+    EXPECT_EQ(chrome_colors_for(ChromeStyle::XP11).button_text_disabled,
+              chrome_colors_for(ChromeStyle::XP11).button_text);
 }
 
 TEST_F(Widgets, ButtonDrawsRingShadowFaceThenCentredLabel) {
@@ -267,29 +301,80 @@ TEST_F(Widgets, DisabledMultiStateButtonDoesNotCycle) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(Widgets, TextWidgetSizeIsItsPreparedTextAtLeastTheFloor) {
+TEST_F(Widgets, TextWidgetIsAsTallAsItsLinesAtLeastTheFloor) {
+    const LineMetrics m = MAIN_FONT.line_metrics();
     TextWidget text;
     EXPECT_EQ(text.get_minimum_size(), (Size{0, 0}));
     text.set_text("");
     EXPECT_EQ(text.get_minimum_size(), (Size{0, 0}));
     text.set_minimum_size(Size{40, 12});
     EXPECT_EQ(text.get_minimum_size(), (Size{40, 12}));
+    // From the first line's top to the last line's descent, whatever ink the letters have:
+    // "ac" has neither capitals nor descenders, yet is as tall as "Hg".
+    for (const char* line : {"ac", "Hg", "Last change: ?"}) {
+        text.set_text(line);
+        EXPECT_EQ(text.get_minimum_size().height, u32_from_f32(std::ceil(m.ascent + m.descent)))
+            << line;
+    }
     text.set_text("Last change: ?\nLast big change: ?");
     const KOLVFontString& s = text.rendered_text();
-    EXPECT_EQ(text.get_minimum_size(), (Size{u32_from_f32(s.width()), u32_from_f32(s.height())}));
-    EXPECT_GT(s.height(), 20.0f);
+    EXPECT_EQ(text.get_minimum_size(),
+              (Size{u32_from_f32(s.width()),
+                    u32_from_f32(std::ceil(m.ascent + m.descent + m.line_height))}));
+    EXPECT_GT(m.line_height, m.ascent);
 }
 
-TEST_F(Widgets, TextHangsFromItsTopLeftCorner) {
-    TextWidget text;
-    text.set_text("Hi");
-    text.set_color({0, 1, 0});
-    text.set_bounds({10, 90, 100, 50});
-    text.draw({0, 1000, 1000, 0});
-    const auto calls = twk_test::recorded_gl_calls();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[2].text(), "glColor3f(0, 1, 0)");
-    EXPECT_EQ(calls[3].text(), "glTranslatef(10, 90, 0)");
+TEST_F(Widgets, TextHangsFromItsTopLeftCornerOrCentresInATallerRow) {
+    struct Case {
+        const char* name;
+        int height;
+        const char* translate;
+    };
+    // 17 is the text's own height; in 30, a button's height, it starts 7 down like a label.
+    const Case cases[] = {{"own height", 17, "glTranslatef(10, 90, 0)"},
+                          {"button height", 30, "glTranslatef(10, 83, 0)"},
+                          {"too low", 5, "glTranslatef(10, 90, 0)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        twk_test::clear_recorded_gl_calls();
+        TextWidget text;
+        text.set_text("Hi");
+        text.set_color({0, 1, 0});
+        text.set_bounds({10, 90, 100, 90 - c.height});
+        text.draw({0, 1000, 1000, 0});
+        const auto calls = twk_test::recorded_gl_calls();
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[2].text(), "glColor3f(0, 1, 0)");
+        EXPECT_EQ(calls[3].text(), c.translate);
+    }
+}
+
+TEST_F(Widgets, LabelFillingARowOfButtonsSharesTheirBaseline) {
+    // A row as tall as its buttons (the usual 30, or a taller one), the label filling it.
+    for (std::uint32_t button_height : {0u, 44u}) {
+        SCOPED_TRACE(button_height);
+        auto label = std::make_shared<TextWidget>();
+        label->set_text("0:");
+        auto button = std::make_shared<ButtonWidget>(ButtonKind::Push);
+        button->set_label("Copy name");
+        button->set_minimum_size({0, button_height});
+        SingleAxisLayoutContainer row(LayoutAxis::Horizontal);
+        row.add(label, false, true);
+        row.add(button, false, false);
+        const Size size = row.get_minimum_size();
+        row.set_bounds({0, 400 + int(size.height), int(size.width), 400});
+        row.recompute_layout();
+        twk_test::clear_recorded_gl_calls();
+        row.draw(row.get_bounds());
+        // Each text's origin is its first line's top, a fixed height above its baseline.
+        std::vector<double> tops;
+        for (const auto& call : twk_test::recorded_gl_calls())
+            if (call.function == "glTranslatef" && call.args[1] > 0)
+                tops.push_back(call.args[1]);
+        ASSERT_EQ(tops.size(), 2u);
+        EXPECT_EQ(tops[0], tops[1]);
+        EXPECT_LT(tops[0], 400.0 + size.height);
+    }
 }
 
 TEST_F(Widgets, HorizontalBarIsAOneBoxelRuleInThePrimaryColour) {

@@ -1,6 +1,9 @@
 # The Windows load check: a stand-in XPLM_64.dll with the SDK stubs and a loader, run under Wine
 # by tests/windows/check_windows.sh.
-add_library(XPLM_64 SHARED ${PROJECT_SOURCE_DIR}/tests/floor/xplm_stubs.c)
+include(${PROJECT_SOURCE_DIR}/tests/floor/stubs.cmake)
+twk_generated_xplm_stubs(${CMAKE_BINARY_DIR}/xplm_generated_stubs.c)
+add_library(XPLM_64 SHARED ${PROJECT_SOURCE_DIR}/tests/floor/xplm_stubs.c
+  ${CMAKE_BINARY_DIR}/xplm_generated_stubs.c)
 set_target_properties(XPLM_64 PROPERTIES PREFIX "" OUTPUT_NAME XPLM_64)
 target_include_directories(XPLM_64 PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(XPLM_64 PRIVATE TWK_XPLM_IMPLEMENTATION)

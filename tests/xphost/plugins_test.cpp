@@ -106,6 +106,40 @@ TEST_F(Plugins, AStartReturningZeroUnloadsThePluginAndWhatItCreated) {
     EXPECT_FALSE(host.log_contains("Loaded: /p/bad.xpl"));
 }
 
+// What a plug-in leaves registered at stop would be called into an unloaded library: the host
+// drops it and says what it was, so a leak in a plug-in's teardown shows in the log.
+TEST(PluginUnload, WhatAPluginLeavesBehindIsLogged) {
+    for (const bool tidy : {false, true}) {
+        SCOPED_TRACE(tidy);
+        xphost::Host h{xphost_test::bare_host()};
+        static XPLMFlightLoopID loop = nullptr;
+        static XPLMDataRef ref = nullptr;
+        PluginEntryPoints e = recording("leaky");
+        auto start = e.start;
+        e.start = [start](char* n, char* s, char* d) {
+            XPLMCreateFlightLoop_t p{sizeof(XPLMCreateFlightLoop_t), 0,
+                                     [](float, float, int, void*) { return -1.0f; }, nullptr};
+            loop = XPLMCreateFlightLoop(&p);
+            ref = XPLMRegisterDataAccessor("leaky/value", xplmType_Int, 0, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            return start(n, s, d);
+        };
+        if (tidy)
+            e.stop = [] {
+                XPLMDestroyFlightLoop(loop);
+                XPLMUnregisterDataAccessor(ref);
+            };
+        h.plugins().add_in_process("/p/leaky.xpl", e);
+        h.start();
+        h.stop();
+        EXPECT_EQ(h.log_contains(
+                      "Plugin /p/leaky.xpl left behind at unload: 1 flight loops, 1 datarefs."),
+                  !tidy);
+        EXPECT_EQ(h.log_contains("left behind"), !tidy);
+    }
+}
+
 TEST_F(Plugins, MessagesReachEnabledPluginsAsThemselves) {
     const XPLMPluginID a = host.plugins().add_in_process("/p/a.xpl", recording("a"));
     const XPLMPluginID b = host.plugins().add_in_process("/p/b.xpl", recording("b"));

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,6 +88,27 @@ TEST_F(MadeWorld, DefinesListedAndUnlistedNamesAndHidesSomeInTheExecutable) {
     const std::string exe = read_all(dir.path() / "X-Plane-x86_64");
     EXPECT_NE(exe.find(unlisted + '\0'), std::string::npos);
     EXPECT_EQ(exe.find("sim/weather/demo/unfindable"), std::string::npos);
+}
+
+// A FIFO opened for reading would wait for a writer forever; the host skips it and says so.
+TEST_F(MadeWorld, AFifoInPlaceOfAListIsSkippedWithoutWaiting) {
+    const fs::path commands = dir.path() / "Resources/plugins/Commands.txt";
+    fs::remove(commands);
+    ASSERT_EQ(::mkfifo(commands.c_str(), 0600), 0);
+    auto loaded = std::async(std::launch::async, [&] {
+        xphost::Host host({.world_dir = dir.path()});
+        return std::pair{XPLMFindDataRef("sim/flightmodel/position/latitude") != nullptr,
+                         host.log_contains("xphost: list file " + commands.string() +
+                                           " is not a regular file, skipped")};
+    });
+    if (loaded.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Unblock the waiting open so the test can end.
+        std::ofstream(commands) << "";
+        FAIL() << "the host waited on the FIFO";
+    }
+    const auto [datarefs_defined, logged] = loaded.get();
+    EXPECT_TRUE(datarefs_defined);
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(MadeWorld, AnimatedValuesChangeEveryFrame) {

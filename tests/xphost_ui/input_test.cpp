@@ -35,10 +35,37 @@ TEST(KeyFromName, NamesCharactersAndVirtualKeys) {
         {"LEFT", xplm_OptionAltFlag, {XPLM_KEY_LEFT, vk(XPLM_VK_LEFT), xplm_OptionAltFlag}},
         {"F1", 0, {0, vk(XPLM_VK_F1), 0}},
         {"F12", 0, {0, vk(XPLM_VK_F12), 0}},
+        {"f7", xplm_ControlFlag, {0, vk(XPLM_VK_F7), xplm_ControlFlag}},
+        {"ENTER", 0, {XPLM_KEY_RETURN, vk(XPLM_VK_ENTER), 0}},
+        {"esc", 0, {XPLM_KEY_ESCAPE, vk(XPLM_VK_ESCAPE), 0}},
+        {"Backspace", xplm_ShiftFlag, {XPLM_KEY_DELETE, vk(XPLM_VK_BACK), xplm_ShiftFlag}},
+        {"SPACE", 0, {' ', vk(XPLM_VK_SPACE), 0}},
+        {"UP", 0, {XPLM_KEY_UP, vk(XPLM_VK_UP), 0}},
+        {"DOWN", 0, {XPLM_KEY_DOWN, vk(XPLM_VK_DOWN), 0}},
+        {"RIGHT", xplm_ShiftFlag, {XPLM_KEY_RIGHT, vk(XPLM_VK_RIGHT), xplm_ShiftFlag}},
+        {"HOME", xplm_ShiftFlag, {0, vk(XPLM_VK_HOME), xplm_ShiftFlag}},
+        {"END", 0, {0, vk(XPLM_VK_END), 0}},
+        {"PageUp", 0, {0, vk(XPLM_VK_PRIOR), 0}},
+        {"PRIOR", 0, {0, vk(XPLM_VK_PRIOR), 0}},
+        {"PAGEDOWN", 0, {0, vk(XPLM_VK_NEXT), 0}},
+        {"NEXT", 0, {0, vk(XPLM_VK_NEXT), 0}},
+        {"INSERT", 0, {0, vk(XPLM_VK_INSERT), 0}},
+        {"NUMPAD0", 0, {'0', vk(XPLM_VK_NUMPAD0), 0}},
+        {"numpad9", 0, {'9', vk(XPLM_VK_NUMPAD9), 0}},
+        {"KP5", xplm_ControlFlag, {'5', vk(XPLM_VK_NUMPAD5), xplm_ControlFlag}},
+        {"DECIMAL", 0, {'.', vk(XPLM_VK_DECIMAL), 0}},
+        {"KP_DECIMAL", 0, {'.', vk(XPLM_VK_DECIMAL), 0}},
+        {"NUMPAD_ENT", 0, {XPLM_KEY_RETURN, vk(XPLM_VK_NUMPAD_ENT), 0}},
+        {"KP_ENTER", 0, {XPLM_KEY_RETURN, vk(XPLM_VK_NUMPAD_ENT), 0}},
+        // The main row's digits and period are not the keypad's.
+        {"0", 0, {'0', vk(XPLM_VK_0), 0}},
+        {".", 0, {'.', vk(XPLM_VK_PERIOD), 0}},
+        {"j", 0, {'j', vk(XPLM_VK_J), 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(key_from_name(c.name, c.modifiers), c.expected) << c.name;
-    for (const char* bad : {"", "F0", "F13", "FX", "NOSUCHKEY", "ab"})
+    for (const char* bad : {"", "F0", "F13", "FX", "F123", "NOSUCHKEY", "ab", "NUMPAD", "NUMPAD10",
+                            "KP-1", "KPX", "NUMPAD_"})
         EXPECT_FALSE(key_from_name(bad)) << bad;
 }
 

@@ -17,19 +17,6 @@ using Pixel = std::array<std::uint8_t, 4>;
 constexpr Pixel RED{255, 0, 0, 255};
 constexpr Pixel GREEN{0, 255, 0, 255};
 
-void fill_window(XPLMWindowID id, float r, float g, float b) {
-    int left, top, right, bottom;
-    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
-    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
-    glColor3f(r, g, b);
-    glBegin(GL_QUADS);
-    glVertex2i(left, top);
-    glVertex2i(right, top);
-    glVertex2i(right, bottom);
-    glVertex2i(left, bottom);
-    glEnd();
-}
-
 // A boxel point to window pixels through the view datarefs, as a plug-in clipping its drawing
 // does.
 std::pair<int, int> to_pixels(float x, float y) {

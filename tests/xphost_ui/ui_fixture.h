@@ -6,6 +6,7 @@
 #include "xphost/src/script.h"
 #include "xphost/src/windows.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -83,6 +84,20 @@ inline int record_wheel(XPLMWindowID, int x, int y, int axis, int clicks, void* 
     return r.accept_wheel;
 }
 
+// Fills the window's boxel rectangle in one colour, as a plug-in's draw callback would.
+inline void fill_window(XPLMWindowID id, float r, float g, float b) {
+    int left, top, right, bottom;
+    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
+    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    glVertex2i(left, top);
+    glVertex2i(right, top);
+    glVertex2i(right, bottom);
+    glVertex2i(left, bottom);
+    glEnd();
+}
+
 // No world: nothing but what a test creates.
 inline xphost::HostOptions bare_host() {
     xphost::HostOptions options;
@@ -93,7 +108,10 @@ inline xphost::HostOptions bare_host() {
 
 class UiTest : public ::testing::Test {
 protected:
-    xphost::Host host{bare_host()};
+    UiTest() : UiTest(bare_host()) {}
+    explicit UiTest(xphost::HostOptions options) : host(std::move(options)) {}
+
+    xphost::Host host;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Fake", .path = "fake.xpl", .signature = "test.fake", .description = ""});
 

@@ -170,6 +170,25 @@ TEST_F(WindowsTest, KeysGoToTheFocusedWindowAndTheOldHolderHearsItLostTheFocus) 
     EXPECT_EQ(XPLMHasKeyboardFocus(nullptr), 1);
 }
 
+TEST_F(WindowsTest, KeyDownAndKeyUpAreSeparateEventsWithTheKeysModifiers) {
+    Recorder r;
+    XPLMWindowID id = make_window(r, {0, 600, 400, 300});
+    std::string out;
+    EXPECT_TRUE(run("key-down SPACE\n", &out));
+    EXPECT_EQ(out, "no window has the keyboard focus\n");
+    EXPECT_TRUE(r.events.empty());
+
+    as_plugin([&] { XPLMTakeKeyboardFocus(id); });
+    // Held over frames, as a held command key is; then the keypad and a modifier.
+    EXPECT_TRUE(run("key-down SPACE\nframes 3\nkey-up SPACE\nkey-down NUMPAD7 ctrl shift\n"
+                    "key-up KP_DECIMAL\nkey-up a alt\n"));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 32 8 32", "key 32 16 32", "key 55 13 103",
+                                                  "key 46 16 110", "key 97 18 65"}));
+    for (const char* bad : {"key-down\n", "key-up NOSUCHKEY\n", "key-down a meta\n"})
+        EXPECT_FALSE(run(bad)) << bad;
+    EXPECT_EQ(r.events.size(), 5u);
+}
+
 TEST_F(WindowsTest, LayersAndBringingToFrontDecideWhatIsOnTop) {
     Recorder floating, overlay, later;
     XPLMWindowID f = make_window(floating, {0, 600, 400, 300});

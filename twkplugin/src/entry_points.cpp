@@ -1,4 +1,5 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
+#include "kolv/src/font.h"
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/plugin.h"
@@ -7,6 +8,13 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+
+#if defined(__GLIBCXX__)
+namespace __gnu_cxx {
+// Declared by no header; the runtime exports it for memory checkers.
+void __freeres() noexcept;
+} // namespace __gnu_cxx
+#endif
 
 namespace {
 
@@ -18,6 +26,24 @@ void write_host_line(const std::string& text) {
                                  : text + "\n";
     XPLMDebugString(line.c_str());
 }
+
+// What outlives the plug-in object but not the library: released at stop and after a failed
+// start, so that a reload leaves nothing behind.
+void release_process_state() {
+    // While the host's GL context is current.
+    kolv::MAIN_FONT.release();
+    // The system clipboard's thread ends here rather than while the host unloads us.
+    kolv::install_clipboard(nullptr);
+}
+
+#if defined(__GLIBCXX__)
+// The C++ runtime linked into this library keeps a buffer for exceptions thrown when memory runs
+// out, allocated at load and never freed: a reload would leave one behind each time. Once the
+// library is being unloaded no exception can be thrown any more, so it goes with it.
+__attribute__((destructor)) void release_runtime_buffers() {
+    __gnu_cxx::__freeres();
+}
+#endif
 
 template <class F> void guarded(const char* where, F&& f) {
     try {
@@ -40,6 +66,7 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
         XPLMEnableFeature("XPLM_USE_NATIVE_PATHS", 1);
         auto started = twk::TWKPluginWrapper::start();
         if (!started) {
+            release_process_state();
             write_host_line("Plugin failed to start: " + started.error_text());
             return 0;
         }
@@ -51,9 +78,11 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
         return 1;
     } catch (const std::exception& e) {
         WRAPPER.reset();
+        release_process_state();
         write_host_line(std::string("Plugin failed to start: ") + e.what());
     } catch (...) {
         WRAPPER.reset();
+        release_process_state();
         write_host_line("Plugin failed to start: unexpected error");
     }
     return 0;
@@ -62,8 +91,7 @@ PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescript
 PLUGIN_API void XPluginStop(void) {
     guarded("XPluginStop", [] {
         WRAPPER.reset();
-        // The system clipboard's thread ends here rather than while the host unloads us.
-        kolv::install_clipboard(nullptr);
+        release_process_state();
     });
 }
 

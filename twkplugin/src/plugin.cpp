@@ -3,6 +3,7 @@
 
 #include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/os/file_replace.h"
 #include "kolv/src/paths.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/window.h"
@@ -12,9 +13,12 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
-#include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/dataref_window.h"
+#include "twkplugin/src/ui/search_window.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -24,17 +28,38 @@ namespace {
 
 constexpr const char* PRODUCT_NAME = "Tarnwick";
 
-float flight_loop_callback(float, float, int, void* refcon) {
+float flight_loop_callback(float since_last_call, float, int, void* refcon) {
     try {
         const auto* plugin_ref = static_cast<const std::weak_ptr<TWKPlugin>*>(refcon);
         if (auto plugin = plugin_ref->lock())
-            return plugin->run_frame();
+            return plugin->run_frame(since_last_call);
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error in the flight loop: ", e.what());
     } catch (...) {
         TWK_ERROR("Unexpected error in the flight loop");
     }
     return -1.0f;
+}
+
+// The last-run files below the simulator's folder: datarefs, then commands.
+kolv::Result<std::array<std::filesystem::path, 2>> last_run_paths() {
+    auto system = kolv::get_xplane_system_path();
+    if (!system)
+        return system.error();
+    const std::filesystem::path folder = system.value() / "Output" / "preferences";
+    return std::array{folder / "twk_last_run_datarefs.txt",
+                      folder / "twk_last_run_commandrefs.txt"};
+}
+
+// A save killed halfway leaves its temporaries; the files themselves are whole.
+void remove_interrupted_saves(const std::filesystem::path& prefs_path) {
+    std::vector<std::filesystem::path> removed = remove_stale_prefs_temporaries(prefs_path);
+    if (auto paths = last_run_paths())
+        for (const auto& path : paths.value())
+            for (auto& stale : kolv::remove_stale_temporaries(path))
+                removed.push_back(std::move(stale));
+    for (const auto& path : removed)
+        TWK_INFO("Removed ", path, ", left by an interrupted save");
 }
 
 } // namespace
@@ -83,13 +108,18 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     if (!prefs_path)
         return fail(prefs_path.error_text());
 
+    remove_interrupted_saves(prefs_path.value());
+
     TWK_TRACE("Plugin init: load prefs");
     std::shared_ptr<TWKPrefs> prefs;
+    bool prefs_invalid = false;
     if (auto loaded = load_prefs(prefs_path.value())) {
         prefs = std::move(loaded.value());
         kolv::set_log_level(prefs->debug_mode ? kolv::LogLevel::Trace : kolv::LogLevel::Info);
     } else {
         TWK_ERROR("Error loading prefs from ", prefs_path.value(), ": ", loaded.error_text());
+        std::error_code ec;
+        prefs_invalid = std::filesystem::is_regular_file(prefs_path.value(), ec);
         prefs = std::make_shared<TWKPrefs>();
         kolv::set_log_level(kolv::LogLevel::Info);
     }
@@ -118,31 +148,28 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
         TWK_ERROR("Failed to create file watcher: ", made.error_text());
 
     TWK_TRACE("Plugin init: plugin object");
-    auto plugin = std::make_shared<TWKPlugin>();
-    plugin->prefs_path = prefs_path.value();
-    plugin->prefs = std::move(prefs);
-    plugin->datarefs.emplace(std::move(datarefs.value()));
-    plugin->refs = std::move(refs);
-    plugin->scanner = std::move(scanner);
-    plugin->file_watcher = std::move(watcher);
-    plugin->file_events.emplace(std::move(event_receiver));
-    plugin->self_ref = plugin;
+    auto plugin = TWKPlugin::create({.prefs_path = prefs_path.value(),
+                                     .prefs = std::move(prefs),
+                                     .datarefs = std::move(datarefs.value()),
+                                     .refs = std::move(refs),
+                                     .scanner = std::move(scanner),
+                                     .file_watcher = std::move(watcher),
+                                     .file_events = std::move(event_receiver),
+                                     .keep_invalid_prefs_file = prefs_invalid});
 
     TWK_TRACE("Plugin init: flight loop callback");
-    plugin->flight_loop = std::make_unique<FlightLoop>(plugin->self_ref);
+    plugin->register_flight_loop();
 
     TWK_TRACE("Plugin init: menu");
-    auto menu = PluginMenu::create(plugin);
-    if (!menu)
+    if (auto menu = plugin->build_menu(); !menu)
         return fail("Error creating menus: " + menu.error_text());
-    plugin->menu = std::move(menu.value());
 
-    // Saved search-window layouts stay in the preferences untouched: this build has no search
-    // window to reopen them in, and dropping them would lose the user's layout at the next stop.
     TWK_TRACE("Plugin init: windows");
+    for (const auto& layout : plugin->prefs().windows)
+        plugin->open_search_window(layout);
 
     TWK_TRACE("Plugin init: done");
-    plugin->save_on_drop = true;
+    plugin->start_done();
     TWKPluginWrapper wrapper;
     wrapper.plugin_ = std::move(plugin);
     return wrapper;
@@ -150,7 +177,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
 
 PluginInfo TWKPluginWrapper::info() const {
     if (XPLMFindPluginBySignature(DRE_SIGNATURE) == XPLM_NO_PLUGIN_ID &&
-        plugin_->prefs->impersonate_dre) {
+        plugin_->prefs().impersonate_dre) {
         TWK_INFO("Impersonating DataRefEditor");
         return {"DataRefEditor", DRE_SIGNATURE, "A plugin that shows all data refs!."};
     }
@@ -162,7 +189,7 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
     case XPLM_MSG_PLANE_LOADED:
         // The parameter carries the aircraft index as its value; 0 is the user's aircraft.
         if (reinterpret_cast<std::intptr_t>(param) == 0)
-            plugin_->aircraft_loaded = true;
+            plugin_->note_aircraft_loaded();
         return;
     case XPLM_MSG_ENTERED_VR:
         plugin_->entered_vr();
@@ -182,22 +209,48 @@ void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* p
 
 // ---- Stop --------------------------------------------------------------------------------
 
+TWKPlugin::TWKPlugin(Parts parts)
+    : prefs_path_(std::move(parts.prefs_path)), prefs_(std::move(parts.prefs)),
+      datarefs_(std::move(parts.datarefs)), refs_(std::move(parts.refs)),
+      scanner_(std::move(parts.scanner)), file_watcher_(std::move(parts.file_watcher)),
+      file_events_(std::move(parts.file_events)),
+      keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
+      schedule_clock_(XPLMGetElapsedTime()) {}
+
+std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
+    std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
+    plugin->self_ref_ = plugin;
+    return plugin;
+}
+
+void TWKPlugin::register_flight_loop() {
+    flight_loop_ = std::make_unique<FlightLoop>(self_ref_);
+}
+
+kolv::Result<void> TWKPlugin::build_menu() {
+    auto menu = PluginMenu::create(self_ref_.lock());
+    if (!menu)
+        return kolv::make_error(menu.error_text());
+    menu_ = std::move(menu.value());
+    return {};
+}
+
 TWKPlugin::~TWKPlugin() {
     try {
-        if (save_on_drop)
+        if (save_on_drop_)
             save_state();
         TWK_TRACE("Plugin dropping.");
-        prefs_path.clear();
-        prefs.reset();
-        menu.reset();
-        datarefs.reset();
-        flight_loop.reset();
-        refs.reset();
-        scanner.reset();
-        windows.clear();
-        file_watcher.reset();
-        file_events.reset();
-        self_ref.reset();
+        prefs_path_.clear();
+        prefs_.reset();
+        menu_.reset();
+        datarefs_.reset();
+        flight_loop_.reset();
+        refs_.reset();
+        scanner_.reset();
+        windows_.clear();
+        file_watcher_.reset();
+        file_events_.reset();
+        self_ref_.reset();
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error while stopping: ", e.what());
     } catch (...) {
@@ -206,32 +259,41 @@ TWKPlugin::~TWKPlugin() {
 }
 
 void TWKPlugin::save_state() {
-    // No search window exists in this build, so the layouts loaded at start are kept as they are.
     TWK_TRACE("Plugin saving windows");
+    prefs_->windows = windows_.saved_layouts();
 
     TWK_TRACE("Plugin saving preferences file");
-    if (auto saved = prefs->save(prefs_path); !saved)
-        TWK_ERROR("Error saving preferences file to ", prefs_path, ": ", saved.error_text());
+    save_prefs();
 
     TWK_TRACE("Plugin saving all refs files");
-    auto system = kolv::get_xplane_system_path();
-    if (!system) {
-        TWK_ERROR("Error writing datarefs and commands to their respective files: ",
-                  system.error_text());
-        return;
-    }
-    const std::filesystem::path folder = system.value() / "Output" / "preferences";
-    if (auto saved = refs->save_to_file(folder / "twk_last_run_datarefs.txt",
-                                        folder / "twk_last_run_commandrefs.txt");
+    auto paths = last_run_paths();
+    if (auto saved = paths ? refs_->save_to_file(paths.value()[0], paths.value()[1])
+                           : kolv::Result<void>(paths.error());
         !saved)
         TWK_ERROR("Error writing datarefs and commands to their respective files: ",
                   saved.error_text());
 }
 
+void TWKPlugin::save_prefs() {
+    // The file that failed to load is kept before the defaults replace it; without a copy the
+    // save would lose it, so it is skipped.
+    if (keep_invalid_prefs_file_) {
+        auto kept = keep_invalid_prefs(prefs_path_);
+        if (!kept) {
+            TWK_ERROR("Preferences not saved: could not keep the invalid file ", prefs_path_, ": ",
+                      kept.error_text());
+            return;
+        }
+        TWK_WARN("Invalid preferences file kept as ", kept.value());
+    }
+    if (auto saved = prefs_->save(prefs_path_); !saved)
+        TWK_ERROR("Error saving preferences file to ", prefs_path_, ": ", saved.error_text());
+}
+
 // ---- Operations --------------------------------------------------------------------------
 
 void TWKPlugin::set_debug_mode(bool enabled) {
-    prefs->debug_mode = enabled;
+    prefs_->debug_mode = enabled;
     if (enabled) {
         kolv::set_log_level(kolv::LogLevel::Trace);
         TWK_TRACE("Debug mode set: ", true);
@@ -242,58 +304,77 @@ void TWKPlugin::set_debug_mode(bool enabled) {
 }
 
 void TWKPlugin::set_update_rate(float rate) {
-    prefs->update_rate = rate;
-    refs->set_update_rate(rate);
+    prefs_->update_rate = rate;
+    refs_->set_update_rate(rate);
+}
+
+std::shared_ptr<SearchWindow>
+TWKPlugin::open_search_window(const std::optional<TWKWindowPref>& pref) {
+    auto window = SearchWindow::create(self_ref_, pref);
+    windows_.add(window);
+    return window;
+}
+
+void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
+    if (!record)
+        return;
+    if (record->get_value().kind() == RefValue::Kind::Command)
+        windows_.add(CommandWindow::create(record, self_ref_));
+    else
+        windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
-    twk::custom_message(sender, message, param, *refs);
+    twk::custom_message(sender, message, param, *refs_);
 }
 
 void TWKPlugin::entered_vr() {
-    for (const auto& window : windows)
-        window->get_window()->enter_vr();
+    windows_.enter_vr();
 }
 
 void TWKPlugin::exiting_vr() {
-    for (const auto& window : windows)
-        window->get_window()->exit_vr();
+    windows_.exit_vr();
 }
 
 // ---- Frame driver ------------------------------------------------------------------------
 
-float TWKPlugin::run_frame() {
+float TWKPlugin::run_frame(float since_last_call) {
     take_file_events();
     rescan_if_requested();
     scan_aircraft_if_loaded();
     take_scan_results();
-    refs->update();
-    update_windows();
+    // The host's elapsed time is a float whose steps grow coarser than a frame after a day of
+    // running, which would lose reads at high rates; the schedule runs on the sum of the frame
+    // intervals instead, kept in double.
+    if (since_last_call > 0.0f && std::isfinite(since_last_call))
+        schedule_clock_ += since_last_call;
+    refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
+    windows_.run_frame();
     return -1.0f;
 }
 
 void TWKPlugin::take_file_events() {
-    if (!file_events)
+    if (!file_events_)
         return;
     for (;;) {
-        auto event = file_events->try_recv();
+        auto event = file_events_->try_recv();
         if (event.status() == kolv::RecvStatus::Empty)
             return;
         if (event.status() == kolv::RecvStatus::Disconnected) {
-            file_watcher.reset();
+            file_watcher_.reset();
             return;
         }
         TWK_DEBUG("File changed event: ", event.value().description());
-        if (prefs->auto_reload_plugins)
+        if (prefs_->auto_reload_plugins)
             XPLMReloadPlugins();
     }
 }
 
 void TWKPlugin::rescan_if_requested() {
-    if (!rescan_requested)
+    if (!rescan_requested_)
         return;
-    rescan_requested = false;
-    if (file_watcher) {
+    rescan_requested_ = false;
+    if (file_watcher_) {
         for (int i = 0; i < XPLMCountPlugins(); ++i) {
             const XPLMPluginID id = XPLMGetNthPlugin(i);
             if (id == XPLM_PLUGIN_XPLANE)
@@ -302,17 +383,17 @@ void TWKPlugin::rescan_if_requested() {
             XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
             buffer.back() = '\0';
             const std::filesystem::path path = kolv::utf8_lossy(buffer.data());
-            if (auto watched = file_watcher->watch(path); !watched)
+            if (auto watched = file_watcher_->watch(path); !watched)
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }
     }
-    scanner->scan_initial();
+    scanner_->scan_initial();
 }
 
 void TWKPlugin::scan_aircraft_if_loaded() {
-    if (!aircraft_loaded)
+    if (!aircraft_loaded_)
         return;
-    aircraft_loaded = false;
+    aircraft_loaded_ = false;
     TWK_TRACE("New aircraft");
     auto path = kolv::get_aircraft_path(0);
     if (!path) {
@@ -320,28 +401,15 @@ void TWKPlugin::scan_aircraft_if_loaded() {
         return;
     }
     TWK_DEBUG("New aircraft path at ", path.value());
-    if (auto sent = scanner->scan_aircraft(path.value()); !sent)
+    if (auto sent = scanner_->scan_aircraft(path.value()); !sent)
         TWK_ERROR("Error sending aircraft scan ", sent.error_text());
 }
 
 void TWKPlugin::take_scan_results() {
-    while (auto batch = scanner->get_results()) {
+    while (auto batch = scanner_->get_results()) {
         TWK_DEBUG("Found ", batch->names.size(), " refs in source ",
                   ref_source_name(batch->ref_source));
-        refs->add(batch->names, batch->ref_source);
-    }
-}
-
-void TWKPlugin::update_windows() {
-    for (const auto& window : windows)
-        window->update();
-    std::erase_if(windows, [](const auto& window) { return !window->get_window()->is_visible(); });
-    for (const auto& window : windows)
-        window->get_window()->resize_check();
-    for (const auto& window : windows) {
-        const auto& host_window = window->get_window();
-        if (host_window->has_layout_changed())
-            host_window->recompute_layout();
+        refs_->add(batch->names, batch->ref_source);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "kolv/src/util/channel.h"
 #include "kolv/src/util/result.h"
 #include "twkplugin/src/twk_datarefs.h"
+#include "twkplugin/src/ui/tool_window.h"
 #include "xplm/xplm.h"
 
 #include <filesystem>
@@ -32,7 +33,7 @@ struct TWKPrefs;
 class PluginMenu;
 class RefRecords;
 class ThreadedScanner;
-class TWKWindow;
+class SearchWindow;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -51,45 +52,88 @@ private:
     XPLMFlightLoopID id_ = nullptr;
 };
 
-class TWKPlugin {
+// The plug-in state. Tool windows see it only as a ToolWindowHost; the menus and the entry
+// points use the operations below.
+class TWKPlugin final : public ToolWindowHost {
 public:
-    ~TWKPlugin();
+    // The long-lived pieces the start sequence built, in the order they are released.
+    struct Parts {
+        std::filesystem::path prefs_path;
+        std::shared_ptr<TWKPrefs> prefs;
+        std::optional<TWKDatarefs> datarefs;
+        std::shared_ptr<RefRecords> refs;
+        std::shared_ptr<ThreadedScanner> scanner;
+        std::unique_ptr<kolv::FileWatcher> file_watcher;
+        std::optional<kolv::Receiver<kolv::FileEvent>> file_events;
+        // The preferences file failed to load: it is copied aside before the first save over it.
+        bool keep_invalid_prefs_file = false;
+    };
+    static std::shared_ptr<TWKPlugin> create(Parts parts);
+    ~TWKPlugin() override;
+    TWKPlugin(const TWKPlugin&) = delete;
+    TWKPlugin& operator=(const TWKPlugin&) = delete;
+
+    // Start steps that follow the plug-in object: the flight loop, the menu, saved windows.
+    void register_flight_loop();
+    kolv::Result<void> build_menu();
+    // From here on, dropping the plug-in runs the saving steps of the stop sequence.
+    void start_done() { save_on_drop_ = true; }
 
     void set_debug_mode(bool enabled);
     void set_update_rate(float rate);
+    void request_rescan() { rescan_requested_ = true; }
+    void note_aircraft_loaded() { aircraft_loaded_ = true; }
+    TWKPrefs& prefs() { return *prefs_; }
+    // Appends a window the plug-in keeps open until the user closes it.
+    void add_window(std::shared_ptr<TWKWindow> window) { windows_.add(std::move(window)); }
+    const ToolWindows& windows() const { return windows_; }
+    bool has_file_watcher() const { return file_watcher_ != nullptr; }
 
-    // One frame of the driver; returns the next flight-loop interval.
-    float run_frame();
+    // A new search window, restored from a saved layout when one is given.
+    std::shared_ptr<SearchWindow> open_search_window(const std::optional<TWKWindowPref>& pref);
+
+    // ToolWindowHost.
+    std::shared_ptr<RefRecords> get_refs() const override { return refs_; }
+    void open_ref_window(const std::shared_ptr<RefRecord>& record) override;
+
+    // One frame of the driver, since_last_call seconds after the last; returns the next
+    // flight-loop interval.
+    float run_frame(float since_last_call);
 
     // Host messages that are not the simulator's own (registration, search, anything else).
     void custom_message(XPLMPluginID sender, int message, void* param);
     void entered_vr();
     void exiting_vr();
 
-    // Fields in declaration order; the destructor releases them explicitly in this order.
-    std::filesystem::path prefs_path;
-    std::shared_ptr<TWKPrefs> prefs;
-    std::shared_ptr<PluginMenu> menu;
-    std::optional<TWKDatarefs> datarefs;
-    std::unique_ptr<FlightLoop> flight_loop;
-    std::shared_ptr<RefRecords> refs;
-    std::shared_ptr<ThreadedScanner> scanner;
-    std::vector<std::shared_ptr<TWKWindow>> windows;
-    std::unique_ptr<kolv::FileWatcher> file_watcher;
-    std::optional<kolv::Receiver<kolv::FileEvent>> file_events;
-    std::weak_ptr<TWKPlugin> self_ref;
-    bool rescan_requested = true;
-    bool aircraft_loaded = false;
-    // Set once the start has succeeded: only then does dropping the plug-in save anything.
-    bool save_on_drop = false;
-
 private:
+    explicit TWKPlugin(Parts parts);
+
     void save_state();
+    void save_prefs();
     void take_file_events();
     void rescan_if_requested();
     void scan_aircraft_if_loaded();
     void take_scan_results();
-    void update_windows();
+
+    // Fields in declaration order; the destructor releases them explicitly in this order.
+    std::filesystem::path prefs_path_;
+    std::shared_ptr<TWKPrefs> prefs_;
+    std::shared_ptr<PluginMenu> menu_;
+    std::optional<TWKDatarefs> datarefs_;
+    std::unique_ptr<FlightLoop> flight_loop_;
+    std::shared_ptr<RefRecords> refs_;
+    std::shared_ptr<ThreadedScanner> scanner_;
+    ToolWindows windows_;
+    std::unique_ptr<kolv::FileWatcher> file_watcher_;
+    std::optional<kolv::Receiver<kolv::FileEvent>> file_events_;
+    std::weak_ptr<TWKPlugin> self_ref_;
+    bool rescan_requested_ = true;
+    bool aircraft_loaded_ = false;
+    // Set once the start has succeeded: only then does dropping the plug-in save anything.
+    bool save_on_drop_ = false;
+    bool keep_invalid_prefs_file_ = false;
+    // Seconds on the value-read schedule's clock.
+    double schedule_clock_ = 0.0;
 };
 
 // The host-facing object: holds the only owning reference to the plug-in.

@@ -2,6 +2,8 @@
 #include "twkplugin/src/prefs.h"
 
 #include "kolv/src/os/file_open.h"
+#include "kolv/src/os/file_replace.h"
+#include "kolv/src/xplog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,12 +17,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace twk {
 
@@ -463,25 +459,6 @@ kolv::Result<std::filesystem::path> save_target(const std::filesystem::path& pat
     return kolv::make_error(errno_text(ELOOP));
 }
 
-kolv::Result<void> write_and_sync(const std::filesystem::path& path, const std::string& text) {
-    File file = open_file(path, "wb");
-    if (!file)
-        return kolv::make_error(errno_text(errno));
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
-        std::fflush(file.get()) != 0)
-        return kolv::make_error(errno_text(errno));
-#ifdef _WIN32
-    const int synced = _commit(_fileno(file.get()));
-#else
-    const int synced = ::fsync(fileno(file.get()));
-#endif
-    if (synced != 0)
-        return kolv::make_error(errno_text(errno));
-    if (std::fclose(file.release()) != 0)
-        return kolv::make_error(errno_text(errno));
-    return {};
-}
-
 } // namespace
 
 std::string TWKPrefs::to_json() const {
@@ -508,28 +485,45 @@ kolv::Result<void> TWKPrefs::save(const std::filesystem::path& path) const {
         auto target = save_target(path);
         if (!target)
             return target.error();
-        std::filesystem::path temp = target.value();
-        temp += ".tmp";
-        if (auto written = write_and_sync(temp, to_json()); !written) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return written;
-        }
+        // A link to something that is not a file (/dev/null, a pipe) is how a user stops saves.
         std::error_code ec;
-        // A fresh file takes the old one's permissions, as writing in place would have kept them.
-        const auto old = std::filesystem::status(target.value(), ec);
-        if (!ec && std::filesystem::exists(old))
-            std::filesystem::permissions(temp, old.permissions(), ec);
-        std::filesystem::rename(temp, target.value(), ec);
-        if (ec) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return kolv::make_error(ec.message());
+        const auto status = std::filesystem::status(target.value(), ec);
+        if (target.value() != path && std::filesystem::exists(status) &&
+            !std::filesystem::is_regular_file(status)) {
+            TWK_INFO("Preferences not saved: ", path, " links to something that is not a file");
+            return {};
         }
-        return {};
+        const std::string text = to_json();
+        const std::array<kolv::FileText, 1> files{{{target.value(), text}}};
+        return kolv::replace_files(files);
     } catch (const std::exception& e) {
         return kolv::make_error(e.what());
     }
+}
+
+kolv::Result<std::filesystem::path> keep_invalid_prefs(const std::filesystem::path& path) {
+    try {
+        auto target = save_target(path);
+        if (!target)
+            return target.error();
+        std::filesystem::path kept = path;
+        kept += ".bad";
+        std::error_code ec;
+        std::filesystem::copy_file(target.value(), kept,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            return kolv::make_error(ec.message());
+        return kept;
+    } catch (const std::exception& e) {
+        return kolv::make_error(e.what());
+    }
+}
+
+std::vector<std::filesystem::path>
+remove_stale_prefs_temporaries(const std::filesystem::path& path) {
+    auto target = save_target(path);
+    return target ? kolv::remove_stale_temporaries(target.value())
+                  : std::vector<std::filesystem::path>{};
 }
 
 kolv::Result<std::shared_ptr<TWKPrefs>> load_prefs(const std::filesystem::path& path) {

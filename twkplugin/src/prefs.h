@@ -42,11 +42,20 @@ struct TWKPrefs {
     std::string to_json() const;
 
     // Replaces the file whole or not at all: the text goes to a temporary file beside it first.
+    // A path that leads to something other than a regular file is left alone (and logged).
     kolv::Result<void> save(const std::filesystem::path& path) const;
 };
 
 // Keys missing from the file take their own defaults (which differ from the built-in ones);
 // any error fails the whole load.
 kolv::Result<std::shared_ptr<TWKPrefs>> load_prefs(const std::filesystem::path& path);
+
+// Copies a file that failed to load to "<path>.bad" (replacing an older copy), so the save
+// that follows does not lose what the user had; the copy's path.
+kolv::Result<std::filesystem::path> keep_invalid_prefs(const std::filesystem::path& path);
+
+// Removes the temporaries a killed save left beside the file; those removed.
+std::vector<std::filesystem::path>
+remove_stale_prefs_temporaries(const std::filesystem::path& path);
 
 } // namespace twk

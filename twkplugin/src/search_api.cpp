@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace twk {
 
@@ -21,7 +23,14 @@ void register_dataref(const void* param, RefRecords& refs) {
         TWK_DEBUG("Error interpreting dataref from message: null name pointer");
         return;
     }
-    std::string name(static_cast<const char*>(param));
+    // Measured only up to the limit: the sender's text may be huge.
+    const auto* text = static_cast<const char*>(param);
+    const std::size_t length = strnlen(text, MAX_NAME_BYTES + 1);
+    if (length > MAX_NAME_BYTES) {
+        TWK_WARN("Refused a dataref name from a message: longer than ", MAX_NAME_BYTES, " bytes");
+        return;
+    }
+    std::string name(text, length);
     if (const auto error = kolv::utf8_error(name)) {
         TWK_DEBUG("Error interpreting dataref from message: ", *error);
         return;
@@ -45,7 +54,7 @@ void write_result_count(void* request, std::int32_t size, std::int32_t count) {
                     sizeof count);
 }
 
-SearchParams params_from_request(std::uint32_t flags, const char* terms) {
+SearchParams params_from_request(std::uint32_t flags, std::string_view terms) {
     SearchParams params;
     params.regex = (flags & SEARCH_REGEX) != 0;
     params.case_sensitive = (flags & SEARCH_CASE_SENSITIVE) != 0;
@@ -57,8 +66,23 @@ SearchParams params_from_request(std::uint32_t flags, const char* terms) {
     params.datarefs_commands = datarefs && commands ? CommandDatarefFilterType::All
                                : datarefs           ? CommandDatarefFilterType::Dataref
                                                     : CommandDatarefFilterType::Command;
-    params.set_search_terms(kolv::utf8_lossy(terms));
+    params.set_search_terms(terms);
     return params;
+}
+
+// The request's text when it lies within the search limits; a longer text is not read to its end.
+std::optional<std::string> request_text(const char* terms, std::uint32_t flags) {
+    const std::size_t length = strnlen(terms, MAX_SEARCH_TEXT_BYTES + 1);
+    std::string text = kolv::utf8_lossy(std::string_view(terms, length));
+    const SearchTextPieces pieces = split_search_text(text, (flags & SEARCH_REGEX) != 0);
+    if (!pieces.complete()) {
+        TWK_WARN("Refused a search request: more than ",
+                 (flags & SEARCH_REGEX) != 0 ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS,
+                 " terms, a term longer than ", MAX_TERM_BYTES, " bytes or a text longer than ",
+                 MAX_SEARCH_TEXT_BYTES, " bytes");
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace
@@ -82,8 +106,13 @@ void perform_search_from_message(void* request, const RefRecords& refs) {
         write_result_count(request, size, SEARCH_REJECTED);
         return;
     }
-    const auto results = SearchResults::create(params_from_request(req.flags, req.search_terms),
-                                               refs.get_sorted_refs());
+    const auto text = request_text(req.search_terms, req.flags);
+    if (!text) {
+        write_result_count(request, size, SEARCH_REJECTED);
+        return;
+    }
+    const auto results =
+        SearchResults::create(params_from_request(req.flags, *text), refs.get_sorted_refs());
     const auto count =
         std::min<std::size_t>(results->len(), std::numeric_limits<std::int32_t>::max());
     write_result_count(request, size, static_cast<std::int32_t>(count));

@@ -6,6 +6,7 @@
 #include "xphost/src/script.h"
 
 #include <charconv>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE] [--frames N] [--out DIR]\n"
-    "              [--xp-version N] [--window]\n";
+    "              [--xp-version N] [--ui-scale 1|1.5|2] [--window]\n";
 
 struct Options {
     fs::path make_world;
@@ -31,6 +32,8 @@ struct Options {
     std::optional<int> frames;
     fs::path out = ".";
     int xp_version = 12100;
+    // Window pixels per boxel.
+    float ui_scale = 1.0f;
     // After the script: show the desktop in a window until the user closes it.
     bool window = false;
 };
@@ -68,6 +71,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.script = value;
         } else if (arg == "--out") {
             o.out = value;
+        } else if (arg == "--ui-scale") {
+            // The UI sizes users run; anything else is a typing error, not a scale.
+            const std::string_view scale = value;
+            if (scale != "1" && scale != "1.5" && scale != "2") {
+                std::cerr << "xphost: bad value for --ui-scale: " << value << " (1, 1.5 or 2)\n";
+                return false;
+            }
+            o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
         } else if (arg == "--frames" || arg == "--xp-version") {
             const std::optional<int> n = parse_int(value);
             const bool version_ok = n && *n >= 11000 && *n < 13000;
@@ -120,7 +131,7 @@ int run(const Options& o) {
     fs::create_directories(o.out, ec);
     xphost::register_ui_script_commands();
     xphost::register_clipboard_script_commands();
-    xphost::Host host({.world_dir = o.world, .xp_version = o.xp_version});
+    xphost::Host host({.world_dir = o.world, .xp_version = o.xp_version, .ui_scale = o.ui_scale});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)
         if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {
@@ -146,6 +157,9 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away must not kill the host before its plug-ins are stopped (and have
+    // saved); writes to a closed pipe then fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     Options o;
     if (!parse(argc, argv, o))
         return 2;

@@ -166,13 +166,17 @@ std::vector<std::string> Commands::names() const {
     return out;
 }
 
-void Commands::drop_plugin(XPLMPluginID id) {
+int Commands::drop_plugin(XPLMPluginID id) {
+    int left = 0;
     for (auto& [name, c] : commands_) {
         for (const auto& h : c->handlers)
-            if (h->owner == id)
+            if (h->owner == id && !h->removed) {
                 h->removed = true;
+                ++left;
+            }
         std::erase_if(c->handlers, [](const auto& h) { return h->removed; });
     }
+    return left;
 }
 
 } // namespace xphost

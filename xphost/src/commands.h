@@ -49,8 +49,8 @@ public:
     std::vector<std::string> names() const;
     // The continue phase of every held command (Host::run_frame).
     void run_continue_phases();
-    // Forgets every handler plug-in `id` left behind.
-    void drop_plugin(XPLMPluginID id);
+    // Forgets every handler plug-in `id` left behind; the number of them.
+    int drop_plugin(XPLMPluginID id);
 
     struct Command;
 

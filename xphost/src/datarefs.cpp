@@ -381,10 +381,14 @@ void Datarefs::get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const {
     out->owner = e->owner;
 }
 
-void Datarefs::drop_plugin(XPLMPluginID id) {
+int Datarefs::drop_plugin(XPLMPluginID id) {
+    int left = 0;
     for (auto& [name, e] : entries_)
-        if (!e->host_owned && e->owner == id)
+        if (!e->host_owned && e->owner == id && e->good) {
             e->good = false;
+            ++left;
+        }
+    return left;
 }
 
 } // namespace xphost

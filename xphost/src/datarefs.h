@@ -118,8 +118,8 @@ public:
 
     // Every published name, sorted.
     std::vector<std::string> names() const;
-    // Forgets every accessor plug-in `id` left behind.
-    void drop_plugin(XPLMPluginID id);
+    // Forgets every accessor plug-in `id` left behind; the number of them.
+    int drop_plugin(XPLMPluginID id);
 
     struct Entry;
 

@@ -71,8 +71,9 @@ void DrawCallbacks::run(XPLMDrawingPhase phase, int before) {
     }
 }
 
-void DrawCallbacks::drop_plugin(XPLMPluginID id) {
-    std::erase_if(callbacks_, [id](const Callback& c) { return c.owner == id; });
+int DrawCallbacks::drop_plugin(XPLMPluginID id) {
+    return static_cast<int>(
+        std::erase_if(callbacks_, [id](const Callback& c) { return c.owner == id; }));
 }
 
 } // namespace xphost

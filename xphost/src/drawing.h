@@ -29,7 +29,8 @@ public:
     std::vector<XPLMDrawingPhase> phases_before_windows() const;
 
     int count() const { return static_cast<int>(callbacks_.size()); }
-    void drop_plugin(XPLMPluginID id);
+    // Forgets what plug-in `id` left behind; returns how many such things there were.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Callback {

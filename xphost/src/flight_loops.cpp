@@ -123,12 +123,16 @@ int FlightLoops::count() const {
         std::count_if(loops_.begin(), loops_.end(), [](const auto& l) { return !l->destroyed; }));
 }
 
-void FlightLoops::drop_plugin(XPLMPluginID id) {
+int FlightLoops::drop_plugin(XPLMPluginID id) {
+    int left = 0;
     for (const auto& loop : loops_)
-        if (loop->owner == id)
+        if (loop->owner == id && !loop->destroyed) {
             loop->destroyed = true;
+            ++left;
+        }
     std::erase_if(legacy_, [id](const LegacyLoop& l) { return l.owner == id; });
     sweep();
+    return left;
 }
 
 void FlightLoops::sweep() {

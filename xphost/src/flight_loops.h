@@ -38,8 +38,8 @@ public:
     bool exists(XPLMFlightLoopID id) const;
     bool is_scheduled(XPLMFlightLoopID id) const;
     int count() const;
-    // Destroys every loop plug-in `id` left behind.
-    void drop_plugin(XPLMPluginID id);
+    // Destroys every loop plug-in `id` left behind; the number of them.
+    int drop_plugin(XPLMPluginID id);
 
     struct Loop;
 

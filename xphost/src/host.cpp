@@ -159,17 +159,24 @@ bool Host::log_contains(std::string_view text) const {
     return log_->contains(text);
 }
 
-void Host::drop_plugin(XPLMPluginID id) {
-    menus_->drop_plugin(id);
-    windows_->drop_plugin(id);
-    drawing_->drop_plugin(id);
-    keyboard_->drop_plugin(id);
-    shared_data_->drop_plugin(id);
-    planes_->drop_plugin(id);
-    camera_->drop_plugin(id);
-    flight_loops_->drop_plugin(id);
-    commands_->drop_plugin(id);
-    datarefs_->drop_plugin(id);
+std::string Host::drop_plugin(XPLMPluginID id) {
+    const std::pair<int, const char*> left[] = {
+        {menus_->drop_plugin(id), "menus and items"},
+        {windows_->drop_plugin(id), "windows"},
+        {drawing_->drop_plugin(id), "draw callbacks"},
+        {keyboard_->drop_plugin(id), "key sniffers and hot keys"},
+        {shared_data_->drop_plugin(id), "shared data callbacks"},
+        {planes_->drop_plugin(id), "claims on the planes"},
+        {camera_->drop_plugin(id), "camera controls"},
+        {flight_loops_->drop_plugin(id), "flight loops"},
+        {commands_->drop_plugin(id), "command handlers"},
+        {datarefs_->drop_plugin(id), "datarefs"},
+    };
+    std::string text;
+    for (const auto& [count, what] : left)
+        if (count > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    return text;
 }
 
 Host::CallScope::CallScope(Host& host, XPLMPluginID id)

@@ -40,6 +40,9 @@ struct HostOptions {
     bool load_world_lists = true;
     // Simulated seconds per frame; elapsed time advances by exactly this much in run_frame().
     float frame_step = 1.0f / 60.0f;
+    // Window pixels per boxel, as the simulator's UI size setting makes it (1, 1.5 or 2): the
+    // drawing, the view datarefs and screenshots follow it; input stays in boxels.
+    float ui_scale = 1.0f;
 };
 
 // The process-wide simulator. Constructing a Host makes it the current one (the one the SDK's
@@ -119,8 +122,9 @@ public:
     NeutralCalls& neutral() { return *neutral_; }
     Camera& camera() { return *camera_; }
 
-    // Everything a plug-in registered is released and never called again (plug-in unload).
-    void drop_plugin(XPLMPluginID id);
+    // Everything a plug-in registered is released and never called again (plug-in unload);
+    // what it had left behind, as "2 windows, 1 flight loops", empty when nothing.
+    std::string drop_plugin(XPLMPluginID id);
 
 private:
     class CallScope {

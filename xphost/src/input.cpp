@@ -32,7 +32,9 @@ constexpr std::array NAMED_KEYS{
     NamedKey{"RETURN", XPLM_KEY_RETURN, XPLM_VK_RETURN},
     NamedKey{"ENTER", XPLM_KEY_RETURN, XPLM_VK_ENTER},
     NamedKey{"ESCAPE", XPLM_KEY_ESCAPE, XPLM_VK_ESCAPE},
+    NamedKey{"ESC", XPLM_KEY_ESCAPE, XPLM_VK_ESCAPE},
     NamedKey{"BACK", XPLM_KEY_DELETE, XPLM_VK_BACK},
+    NamedKey{"BACKSPACE", XPLM_KEY_DELETE, XPLM_VK_BACK},
     NamedKey{"DELETE", 127, XPLM_VK_DELETE},
     NamedKey{"SPACE", ' ', XPLM_VK_SPACE},
     NamedKey{"LEFT", XPLM_KEY_LEFT, XPLM_VK_LEFT},
@@ -42,9 +44,32 @@ constexpr std::array NAMED_KEYS{
     NamedKey{"HOME", 0, XPLM_VK_HOME},
     NamedKey{"END", 0, XPLM_VK_END},
     NamedKey{"PRIOR", 0, XPLM_VK_PRIOR},
+    NamedKey{"PAGEUP", 0, XPLM_VK_PRIOR},
     NamedKey{"NEXT", 0, XPLM_VK_NEXT},
+    NamedKey{"PAGEDOWN", 0, XPLM_VK_NEXT},
     NamedKey{"INSERT", 0, XPLM_VK_INSERT},
+    // The keypad's keys other than its digits.
+    NamedKey{"DECIMAL", '.', XPLM_VK_DECIMAL},
+    NamedKey{"KP_DECIMAL", '.', XPLM_VK_DECIMAL},
+    NamedKey{"NUMPAD_ENT", XPLM_KEY_RETURN, XPLM_VK_NUMPAD_ENT},
+    NamedKey{"KP_ENTER", XPLM_KEY_RETURN, XPLM_VK_NUMPAD_ENT},
 };
+
+// A numbered key name: `prefix` and then a number from `low` to `high` ("F12", "NUMPAD7").
+std::optional<int> key_number(std::string_view name, std::string_view prefix, int low, int high) {
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 2)
+        return std::nullopt;
+    int number = 0;
+    for (char c : name.substr(prefix.size())) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number < low || number > high)
+        return std::nullopt;
+    return number;
+}
 
 // Symbol keys of a US keyboard: the plain character, its shifted one and the key's code.
 struct SymbolKey {
@@ -115,16 +140,12 @@ std::optional<KeyPress> key_from_name(std::string_view name, XPLMKeyFlags modifi
     for (const NamedKey& k : NAMED_KEYS)
         if (n == k.name)
             return KeyPress{k.key, vk(k.virtual_key), modifiers};
-    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'F') {
-        int number = 0;
-        for (std::size_t i = 1; i < n.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(n[i])))
-                return std::nullopt;
-            number = number * 10 + (n[i] - '0');
-        }
-        if (number >= 1 && number <= 12)
-            return KeyPress{0, vk(XPLM_VK_F1 + number - 1), modifiers};
-    }
+    if (auto number = key_number(n, "F", 1, 12))
+        return KeyPress{0, vk(XPLM_VK_F1 + *number - 1), modifiers};
+    for (std::string_view keypad : {"NUMPAD", "KP"})
+        if (auto digit = key_number(n, keypad, 0, 9))
+            return KeyPress{static_cast<char>('0' + *digit), vk(XPLM_VK_NUMPAD0 + *digit),
+                            modifiers};
     return std::nullopt;
 }
 

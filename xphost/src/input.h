@@ -23,10 +23,12 @@ struct KeyPress {
 // "shift", "ctrl" or "alt" (any case) to its flag.
 std::optional<XPLMKeyFlags> modifier_from_name(std::string_view name);
 
-// A single character ("a", "/", "7"), or a virtual-key name such as TAB, RETURN, ESCAPE, LEFT,
-// BACK, DELETE, SPACE, F1..F12 (any case). A letter names its key: it types the lower-case
-// letter, or the upper-case one with shift. With shift, a symbol key types its shifted symbol
-// on a US keyboard ("1" gives '!'); a shifted symbol ("!") adds shift itself.
+// A single character ("a", "/", "7"), or a virtual-key name (any case): TAB, RETURN, ENTER,
+// ESCAPE (ESC), BACK (BACKSPACE), DELETE, SPACE, LEFT, RIGHT, UP, DOWN, HOME, END, PRIOR
+// (PAGEUP), NEXT (PAGEDOWN), INSERT, F1..F12, and the keypad's NUMPAD0..NUMPAD9 (KP0..KP9),
+// DECIMAL (KP_DECIMAL) and NUMPAD_ENT (KP_ENTER). A letter names its key: it types the
+// lower-case letter, or the upper-case one with shift. With shift, a symbol key types its
+// shifted symbol on a US keyboard ("1" gives '!'); a shifted symbol ("!") adds shift itself.
 std::optional<KeyPress> key_from_name(std::string_view name, XPLMKeyFlags modifiers = 0);
 
 // One key press per byte of the text, with shift where a US keyboard needs it. Bytes that no

@@ -176,9 +176,10 @@ void Keyboard::command_key_stroke(XPLMCommandKeyID key) {
                   " is not a command of this world");
 }
 
-void Keyboard::drop_plugin(XPLMPluginID id) {
-    std::erase_if(sniffers_, [id](const Sniffer& s) { return s.owner == id; });
-    std::erase_if(hot_keys_, [id](const auto& h) { return h->owner == id; });
+int Keyboard::drop_plugin(XPLMPluginID id) {
+    return static_cast<int>(
+        std::erase_if(sniffers_, [id](const Sniffer& s) { return s.owner == id; }) +
+        std::erase_if(hot_keys_, [id](const auto& h) { return h->owner == id; }));
 }
 
 const char* virtual_key_description(char virtual_key) {

@@ -47,7 +47,8 @@ public:
     // XPLMCommandKeyStroke: the simulator's fixed key commands run as commands once.
     void command_key_stroke(XPLMCommandKeyID key);
 
-    void drop_plugin(XPLMPluginID id);
+    // Forgets what plug-in `id` left behind; returns how many such things there were.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Sniffer {

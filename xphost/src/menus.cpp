@@ -260,15 +260,17 @@ std::string Menus::describe() const {
     return out;
 }
 
-void Menus::drop_plugin(XPLMPluginID id) {
+int Menus::drop_plugin(XPLMPluginID id) {
     std::vector<std::uintptr_t> doomed;
     for (const auto& [menu_id, menu] : menus_)
         if (menu->owner == id)
             doomed.push_back(menu_id);
     for (auto menu : doomed)
         destroy(menu);
+    std::size_t items = 0;
     for (auto& [menu_id, menu] : menus_)
-        std::erase_if(menu->items, [id](const Item& item) { return item.owner == id; });
+        items += std::erase_if(menu->items, [id](const Item& item) { return item.owner == id; });
+    return static_cast<int>(doomed.size() + items);
 }
 
 } // namespace xphost

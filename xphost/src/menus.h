@@ -57,8 +57,9 @@ public:
     // "[x] " marks a checked item, "[ ] " an unchecked one, "----" a separator.
     std::string describe() const;
 
-    // Removes the menus plug-in `id` created and the items it appended anywhere.
-    void drop_plugin(XPLMPluginID id);
+    // Removes the menus plug-in `id` created and the items it appended anywhere; the number of
+    // them.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Item {

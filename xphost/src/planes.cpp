@@ -90,10 +90,14 @@ void Planes::place_at_location(double latitude, double longitude, float elevatio
               std::to_string(heading) + " speed " + std::to_string(speed));
 }
 
-void Planes::drop_plugin(XPLMPluginID id) {
-    std::erase_if(waiting_, [id](const Waiter& w) { return w.owner == id; });
-    if (controller_ == id)
+int Planes::drop_plugin(XPLMPluginID id) {
+    int dropped =
+        static_cast<int>(std::erase_if(waiting_, [id](const Waiter& w) { return w.owner == id; }));
+    if (controller_ == id) {
         controller_ = XPLM_NO_PLUGIN_ID;
+        ++dropped;
+    }
+    return dropped;
 }
 
 LocalPoint world_to_local(const GeoPoint& p, const GeoPoint& origin) {

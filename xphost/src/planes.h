@@ -35,7 +35,8 @@ public:
     void place_at_location(double latitude, double longitude, float elevation, float heading,
                            float speed);
     XPLMPluginID controller() const { return controller_; }
-    void drop_plugin(XPLMPluginID id);
+    // Forgets what plug-in `id` left behind; returns how many such things there were.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Waiter {

@@ -246,7 +246,9 @@ void Plugins::unload(XPLMPluginID id) {
         return;
     std::unique_ptr<Plugin> p = std::move(*it);
     plugins_.erase(it);
-    host_.drop_plugin(id);
+    // The real simulator would go on calling these into an unloaded library.
+    if (const std::string left = host_.drop_plugin(id); !left.empty())
+        host_.log("Plugin " + p->info.path + " left behind at unload: " + left + ".");
     if (p->library)
         dlclose(p->library);
 }

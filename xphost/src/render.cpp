@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #pragma GCC diagnostic push
@@ -165,9 +167,18 @@ bool Render::make_current(int width, int height) {
     return true;
 }
 
-bool Render::begin_frame(const Rect& desktop) {
-    if (!make_current(desktop.width(), desktop.height()))
+std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
+    auto scaled = [ui_scale](int boxels) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(boxels) * ui_scale)));
+    };
+    return {scaled(desktop.width()), scaled(desktop.height())};
+}
+
+bool Render::begin_frame(const Rect& desktop, float ui_scale) {
+    const auto [width, height] = pixel_size(desktop, ui_scale);
+    if (!make_current(width, height))
         return false;
+    ui_scale_ = ui_scale;
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(boxel_projection(desktop).data());
@@ -220,7 +231,8 @@ void Render::draw_text(int x, int y, std::string_view text, Color color) {
 
 void Render::draw_cross(const Rect& rect, Color color) {
     set_color(color);
-    glLineWidth(2.0f);
+    // Line widths are in pixels, the cross is 2 boxels wide.
+    glLineWidth(2.0f * ui_scale_);
     glBegin(GL_LINES);
     glVertex2i(rect.left, rect.top);
     glVertex2i(rect.right, rect.bottom);

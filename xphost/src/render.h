@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xphost {
@@ -22,13 +23,13 @@ struct Color {
     float a = 1.0f;
 };
 
-// The projection the host draws windows with: one pixel per boxel over the desktop (glOrtho,
-// column by column as GL stores it, near -1, far 1).
+// The projection the host draws windows with: boxels of the desktop (glOrtho, column by column
+// as GL stores it, near -1, far 1). The viewport makes them pixels at the UI scale.
 std::array<float, 16> boxel_projection(const Rect& desktop);
 
 // The one GL context of the process, made on first use and kept current on the main thread
 // (the plug-in finds its GL functions in the same library, OSMesa, so they draw here too).
-// Pixels are one per boxel, row 0 at the bottom of the desktop.
+// Pixels are the UI scale per boxel, row 0 at the bottom of the desktop.
 class Render {
 public:
     // Null when OSMesa cannot make a context (the host then runs without drawing).
@@ -38,10 +39,13 @@ public:
     Render(const Render&) = delete;
     Render& operator=(const Render&) = delete;
 
-    // Sizes the buffer to the desktop, sets the viewport and the boxel projection and draws
-    // the desktop background.
+    // The buffer's size for a desktop at a UI scale (at least one pixel each way).
+    static std::pair<int, int> pixel_size(const Rect& desktop, float ui_scale);
+
+    // Sizes the buffer to the desktop at the UI scale, sets the viewport and the boxel
+    // projection and draws the desktop background.
     // False when the buffer cannot be sized (nothing is drawn then).
-    bool begin_frame(const Rect& desktop);
+    bool begin_frame(const Rect& desktop, float ui_scale = 1.0f);
     void end_frame();
 
     // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at
@@ -82,6 +86,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     int width_ = 0;
     int height_ = 0;
+    float ui_scale_ = 1.0f;
 };
 
 // Shows the host's frames in a desktop window (GLFW, with no GL context of its own: the frame
@@ -90,7 +95,8 @@ private:
 class WindowedDisplay {
 public:
     // Null with `error` set when there is no display to open a window on.
-    static std::unique_ptr<WindowedDisplay> open(const Rect& desktop, std::string& error);
+    static std::unique_ptr<WindowedDisplay> open(const Rect& desktop, float ui_scale,
+                                                 std::string& error);
     ~WindowedDisplay();
     WindowedDisplay(const WindowedDisplay&) = delete;
     WindowedDisplay& operator=(const WindowedDisplay&) = delete;

@@ -239,6 +239,25 @@ bool touch(const fs::path& file, ScriptContext& ctx) {
     return true;
 }
 
+// Anonymous resident memory only: files a plug-in has mapped for reading come and go with its
+// scans and are no leak.
+long resident_anonymous_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("RssAnon:"))
+            return std::strtol(line.c_str() + 8, nullptr, 10);
+    return -1;
+}
+
+long open_descriptors() {
+    std::error_code ec;
+    long n = 0;
+    for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
 void register_core_commands(std::map<std::string, ScriptCommand>& r) {
     using Args = const std::vector<std::string>&;
     r["frames"] = [](Host& host, Args a, ScriptContext&) {
@@ -351,6 +370,15 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         if (!a.empty())
             return false;
         host.plugins().reload_now();
+        return true;
+    };
+    // The process's anonymous resident memory and open descriptors, for tests that look for
+    // leaks.
+    r["print-resources"] = [](Host&, Args a, ScriptContext& ctx) {
+        if (!a.empty())
+            return false;
+        ctx.out() << "resources: anon_kb " << resident_anonymous_kb() << " fds "
+                  << open_descriptors() << '\n';
         return true;
     };
     r["expect-log"] = [](Host& host, Args a, ScriptContext& ctx) {

@@ -90,12 +90,45 @@ const char* cursor_name(XPLMCursorStatus status) {
     }
 }
 
+constexpr const char* NO_FOCUS = "no window has the keyboard focus\n";
+
 void send_keys(Host& host, const std::vector<KeyPress>& keys, ScriptContext& ctx) {
     for (const KeyPress& key : keys)
         if (!host.windows().press_key(key)) {
-            ctx.out() << "no window has the keyboard focus\n";
+            ctx.out() << NO_FOCUS;
             return;
         }
+}
+
+// NAME [MODIFIER...], as `key`, `key-down` and `key-up` take it.
+std::optional<KeyPress> key_from_args(Args a) {
+    if (a.empty())
+        return std::nullopt;
+    XPLMKeyFlags modifiers = 0;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        auto flag = modifier_from_name(a[i]);
+        if (!flag)
+            return std::nullopt;
+        modifiers |= *flag;
+    }
+    return key_from_name(a[0], modifiers);
+}
+
+// One half of a key press, so a script can hold a key over frames (Space on a command).
+ScriptCommand key_phase(XPLMKeyFlags phase) {
+    return [phase](Host& host, Args a, ScriptContext& ctx) {
+        auto key = key_from_args(a);
+        if (!key)
+            return false;
+        if (!host.windows().key_event(key->key, key->modifiers | phase, key->virtual_key))
+            ctx.out() << NO_FOCUS;
+        return true;
+    };
+}
+
+void register_held_key_commands() {
+    register_script_command("key-down", key_phase(xplm_DownFlag));
+    register_script_command("key-up", key_phase(xplm_UpFlag));
 }
 
 } // namespace
@@ -187,21 +220,13 @@ void register_ui_script_commands() {
         return true;
     });
     register_script_command("key", [](Host& host, Args a, ScriptContext& ctx) {
-        if (a.empty())
-            return false;
-        XPLMKeyFlags modifiers = 0;
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            auto flag = modifier_from_name(a[i]);
-            if (!flag)
-                return false;
-            modifiers |= *flag;
-        }
-        auto key = key_from_name(a[0], modifiers);
+        auto key = key_from_args(a);
         if (!key)
             return false;
         send_keys(host, {*key}, ctx);
         return true;
     });
+    register_held_key_commands();
     register_script_command("type", [](Host& host, Args a, ScriptContext& ctx) {
         if (a.empty())
             return false;

@@ -88,9 +88,11 @@ int SharedData::unshare(std::string_view name, XPLMDataTypeID type, XPLMDataChan
     return 0;
 }
 
-void SharedData::drop_plugin(XPLMPluginID id) {
+int SharedData::drop_plugin(XPLMPluginID id) {
+    size_t dropped = 0;
     for (auto& [name, item] : items_)
-        std::erase_if(item->sharers, [id](const Sharer& s) { return s.owner == id; });
+        dropped += std::erase_if(item->sharers, [id](const Sharer& s) { return s.owner == id; });
+    return static_cast<int>(dropped);
 }
 
 } // namespace xphost

@@ -29,7 +29,8 @@ public:
     // 1 when that sharer was found and removed; the dataref itself stays.
     int unshare(std::string_view name, XPLMDataTypeID type, XPLMDataChanged_f callback,
                 void* refcon);
-    void drop_plugin(XPLMPluginID id);
+    // Forgets what plug-in `id` left behind; returns how many such things there were.
+    int drop_plugin(XPLMPluginID id);
 
     struct Item;
 

@@ -169,9 +169,11 @@ void Camera::run_frame() {
         release();
 }
 
-void Camera::drop_plugin(XPLMPluginID id) {
-    if (owner_ == id)
-        release();
+int Camera::drop_plugin(XPLMPluginID id) {
+    if (owner_ != id || !callback_)
+        return 0;
+    release();
+    return 1;
 }
 
 } // namespace xphost

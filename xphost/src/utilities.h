@@ -61,7 +61,8 @@ public:
     void read_position(XPLMCameraPosition_t* out) const;
     // Called once a frame before drawing.
     void run_frame();
-    void drop_plugin(XPLMPluginID id);
+    // Forgets what plug-in `id` left behind; returns how many such things there were.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     void lose_control();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -29,8 +30,11 @@ struct WindowedDisplay::State {
     GC gc = nullptr;
     XImage* image = nullptr;
     std::vector<std::uint32_t> pixels;
+    // In pixels; the desktop's boxels are ui_scale pixels each.
     int width = 0;
     int height = 0;
+    Rect desktop{};
+    float ui_scale = 1.0f;
     int red_shift = 0;
     int green_shift = 0;
     int blue_shift = 0;
@@ -49,9 +53,10 @@ struct WindowedDisplay::State {
         glfwTerminate();
     }
 
-    // Desktop boxels, y up, from window coordinates, y down.
+    // Desktop boxels, y up, from window coordinates (pixels), y down.
     std::pair<int, int> to_desktop(double x, double y) const {
-        return {static_cast<int>(std::floor(x)), height - 1 - static_cast<int>(std::floor(y))};
+        return {desktop.left + static_cast<int>(std::floor(x / ui_scale)),
+                desktop.top - 1 - static_cast<int>(std::floor(y / ui_scale))};
     }
     // Where the last motion event put the pointer: button and wheel events are routed there.
     std::pair<int, int> pointer{0, 0};
@@ -74,6 +79,8 @@ XPLMKeyFlags modifiers_of(int mods) {
 std::string key_name(int key, int scancode) {
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12)
         return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
+        return "NUMPAD" + std::to_string(key - GLFW_KEY_KP_0);
     switch (key) {
     case GLFW_KEY_SPACE:
         return "SPACE";
@@ -82,7 +89,9 @@ std::string key_name(int key, int scancode) {
     case GLFW_KEY_ENTER:
         return "RETURN";
     case GLFW_KEY_KP_ENTER:
-        return "ENTER";
+        return "NUMPAD_ENT";
+    case GLFW_KEY_KP_DECIMAL:
+        return "DECIMAL";
     case GLFW_KEY_ESCAPE:
         return "ESCAPE";
     case GLFW_KEY_BACKSPACE:
@@ -162,14 +171,16 @@ WindowedDisplay::WindowedDisplay(std::unique_ptr<State> state) : state_(std::mov
 
 WindowedDisplay::~WindowedDisplay() = default;
 
-std::unique_ptr<WindowedDisplay> WindowedDisplay::open(const Rect& desktop, std::string& error) {
+std::unique_ptr<WindowedDisplay> WindowedDisplay::open(const Rect& desktop, float ui_scale,
+                                                       std::string& error) {
     if (!glfwInit()) {
         error = "no display to open a window on (is DISPLAY set?)";
         return nullptr;
     }
     auto state = std::make_unique<State>();
-    state->width = desktop.width();
-    state->height = desktop.height();
+    std::tie(state->width, state->height) = Render::pixel_size(desktop, ui_scale);
+    state->desktop = desktop;
+    state->ui_scale = ui_scale;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     state->window = glfwCreateWindow(state->width, state->height, "xphost", nullptr, nullptr);
@@ -235,7 +246,8 @@ void WindowedDisplay::present(Render& render) {
 
 std::string run_windowed(Host& host) {
     std::string error;
-    auto display = WindowedDisplay::open(host.windows().desktop(), error);
+    auto display =
+        WindowedDisplay::open(host.windows().desktop(), host.windows().ui_scale(), error);
     if (!display)
         return error;
     using clock = std::chrono::steady_clock;

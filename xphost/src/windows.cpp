@@ -10,6 +10,7 @@
 #include "xphost/src/render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -105,7 +106,26 @@ struct Windows::Window {
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 };
 
-Windows::Windows(Host& host) : host_(host) {
+namespace {
+
+constexpr int SCREEN_WIDTH = 1920;
+constexpr int SCREEN_HEIGHT = 1080;
+
+float usable_ui_scale(float scale) {
+    return std::isfinite(scale) && scale >= 0.5f && scale <= 4.0f ? scale : 1.0f;
+}
+
+// The screen's pixels in boxels of the scale.
+Rect desktop_at(float scale) {
+    return {0, static_cast<int>(std::lround(SCREEN_HEIGHT / scale)),
+            static_cast<int>(std::lround(SCREEN_WIDTH / scale)), 0};
+}
+
+} // namespace
+
+Windows::Windows(Host& host)
+    : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)),
+      desktop_(desktop_at(ui_scale_)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -659,14 +679,22 @@ std::string Windows::describe() const {
 
 // ---- Drawing ----
 
+void Windows::set_ui_scale(float scale) {
+    ui_scale_ = usable_ui_scale(scale);
+    desktop_ = desktop_at(ui_scale_);
+    publish_view();
+}
+
 void Windows::publish_view() {
     auto& refs = host_.datarefs();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     refs.put_floats(modelview_ref_, identity);
     refs.put_floats(projection_ref_, boxel_projection(desktop_));
     // The simulator documents this as left, bottom, right, top; with the viewport at the
-    // origin that is also x, y, width, height.
-    const int viewport[4] = {0, 0, desktop_.width(), desktop_.height()};
+    // origin that is also x, y, width, height. The projection is in boxels, the viewport in
+    // pixels: the UI scale lies between them.
+    const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
+    const int viewport[4] = {0, 0, pixel_width, pixel_height};
     refs.put_ints(viewport_ref_, viewport);
     refs.put_int(window_width_ref_, desktop_.width());
     refs.put_int(window_height_ref_, desktop_.height());
@@ -699,7 +727,7 @@ void Windows::draw_decoration(Render& r, const Window& w) {
 void Windows::draw_frame() {
     publish_view();
     Render* render = Render::instance();
-    if (!render || !render->begin_frame(desktop_))
+    if (!render || !render->begin_frame(desktop_, ui_scale_))
         return;
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)
@@ -724,13 +752,14 @@ void Windows::draw_frame() {
     ++frames_drawn_;
 }
 
-void Windows::drop_plugin(XPLMPluginID id) {
+int Windows::drop_plugin(XPLMPluginID id) {
     std::vector<std::uintptr_t> doomed;
     for (const auto& w : windows_)
         if (w->owner == id)
             doomed.push_back(w->id);
     for (auto window : doomed)
         destroy(window_id(window));
+    return static_cast<int>(doomed.size());
 }
 
 } // namespace xphost

@@ -95,6 +95,12 @@ public:
 
     // ---- The desktop ----
     const Rect& desktop() const { return desktop_; }
+    // Window pixels per boxel. The screen keeps its pixels, so a larger scale makes the desktop
+    // fewer boxels (1920 x 1080 pixels: 1920 x 1080 boxels at 1, 960 x 540 at 2); changing it
+    // is the user changing the UI size, windows keep their boxel geometry. A scale outside 0.5
+    // to 4 is taken as 1.
+    float ui_scale() const { return ui_scale_; }
+    void set_ui_scale(float scale);
     // Sets sim/graphics/VR/enabled and tells every plug-in (entered / exiting VR).
     void set_vr_enabled(bool enabled);
     bool vr_enabled() const;
@@ -138,8 +144,8 @@ public:
     void draw_frame();
     // Whether draw_frame has drawn since the host was made (a screenshot needs one).
     bool has_drawn() const { return frames_drawn_ > 0; }
-    // Removes every window the plug-in created; none of its callbacks runs again.
-    void drop_plugin(XPLMPluginID id);
+    // Removes every window the plug-in created, whose callbacks never run again; how many.
+    int drop_plugin(XPLMPluginID id);
 
 private:
     struct Window;
@@ -179,7 +185,8 @@ private:
     std::uintptr_t next_id_ = 1;
     std::uintptr_t focus_ = 0;
     std::optional<Capture> capture_;
-    Rect desktop_{0, 1080, 1920, 0};
+    float ui_scale_ = 1.0f;
+    Rect desktop_{};
     int mouse_x_ = 0;
     int mouse_y_ = 0;
     long frames_drawn_ = 0;

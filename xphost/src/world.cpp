@@ -6,10 +6,13 @@
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <fcntl.h>
 #include <numbers>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace xphost {
 
@@ -29,12 +32,32 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
-// Calls f for every line of a file; a missing or unreadable file has none.
-template <class F> void for_each_line(const fs::path& file, F&& f) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-        f(std::string_view(line));
+// Calls f for every line of a file; a missing or unreadable file has none. Opened without
+// waiting and read only when it is a regular file: a FIFO in its place must not hang the host.
+template <class F> void for_each_line(Host& host, const fs::path& file, F&& f) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    std::string text;
+    bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[1 << 16];
+    for (ssize_t n = 0; regular && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    if (!regular) {
+        host.log("xphost: list file " + file.string() + " is not a regular file, skipped");
+        return;
+    }
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        f(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
 }
 
 } // namespace
@@ -119,18 +142,18 @@ int World::load_lists() {
     };
     if (!dir_.empty()) {
         const fs::path plugins = dir_ / "Resources" / "plugins";
-        for_each_line(plugins / "DataRefs.txt", [&](std::string_view line) {
+        for_each_line(host_, plugins / "DataRefs.txt", [&](std::string_view line) {
             if (auto d = parse_dataref_line(line))
                 define(*d);
         });
-        for_each_line(plugins / "Commands.txt", [&](std::string_view line) {
+        for_each_line(host_, plugins / "Commands.txt", [&](std::string_view line) {
             if (auto c = parse_command_line(line)) {
                 host_.commands().create(c->first, c->second);
                 ++defined;
             }
         });
         // Names that exist but that no list mentions.
-        for_each_line(dir_ / UNLISTED_FILE, [&](std::string_view line) {
+        for_each_line(host_, dir_ / UNLISTED_FILE, [&](std::string_view line) {
             const std::vector<std::string_view> w = words(line);
             if (w.size() >= 2 && w[0] == "command") {
                 host_.commands().create(std::string(w[1]), "");

@@ -55,6 +55,66 @@ std::size_t utf8_sequence_length(std::string_view bytes) {
     return p.valid == p.needed ? p.needed : 0;
 }
 
+Utf8CodePoint utf8_decode_next(std::string_view bytes) {
+    const Prefix p = scan_sequence(bytes);
+    if (p.valid != p.needed)
+        return {U'\uFFFD', p.valid == 0 ? 1 : p.valid};
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    char32_t c = p.needed == 1   ? lead
+                 : p.needed == 2 ? lead & 0x1Fu
+                 : p.needed == 3 ? lead & 0x0Fu
+                                 : lead & 0x07u;
+    for (std::size_t k = 1; k < p.needed; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(bytes[k]) & 0x3Fu);
+    return {c, p.needed};
+}
+
+bool append_utf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return true;
+}
+
+namespace {
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+} // namespace
+
+std::size_t utf8_length(std::string_view valid) {
+    std::size_t count = 0;
+    for (char byte : valid)
+        count += is_continuation(byte) ? 0 : 1;
+    return count;
+}
+
+std::size_t utf8_offset(std::string_view valid, std::size_t position) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        if (is_continuation(valid[i]))
+            continue;
+        if (seen == position)
+            return i;
+        ++seen;
+    }
+    return valid.size();
+}
+
 std::optional<std::string> utf8_error(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {

@@ -15,41 +15,6 @@
 namespace kolv {
 namespace {
 
-struct ViewDatarefs {
-    XPLMDataRef modelview = nullptr;
-    XPLMDataRef projection = nullptr;
-    XPLMDataRef viewport = nullptr;
-};
-
-// Found once: the host's dataref handles stay valid for the whole session.
-const ViewDatarefs* view_datarefs() {
-    static ViewDatarefs refs;
-    static bool found = false;
-    if (!found) {
-        auto modelview =
-            find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
-        auto projection =
-            find_typed_dataref("sim/graphics/view/projection_matrix", xplmType_FloatArray);
-        auto viewport = find_typed_dataref("sim/graphics/view/viewport", xplmType_IntArray);
-        if (!modelview || !projection || !viewport)
-            return nullptr;
-        refs = {*modelview, *projection, *viewport};
-        found = true;
-    }
-    return &refs;
-}
-
-// f32 to i32 truncating toward zero; NaN gives 0, values beyond the range saturate.
-std::int32_t i32_from_f32(float value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 struct Saved {
     bool scissor_enabled = false;
     std::array<gl::GLint, 4> scissor_box{};
@@ -65,6 +30,23 @@ Stack& stack() {
     return s;
 }
 
+// Rounded, not truncated: a boxel edge on pixel 20 often comes out of the matrices as 19.99998,
+// and truncation would move the clip a pixel off the container's edge.
+std::int32_t nearest_pixel(float value) {
+    return i32_from_f32(std::round(value));
+}
+
+// Corners in order, whatever way round the host's matrices map them.
+PixelBox normalized(PixelBox b) {
+    return {std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2), std::max(b.y1, b.y2)};
+}
+
+// A GL scissor box (x, y, width, height); its far corner saturates rather than wrapping.
+PixelBox from_scissor_box(const std::array<gl::GLint, 4>& b) {
+    return normalized({b[0], b[1], saturate_i32(std::int64_t{b[0]} + b[2]),
+                       saturate_i32(std::int64_t{b[1]} + b[3])});
+}
+
 PixelBox intersect(PixelBox a, PixelBox b) {
     PixelBox r{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2),
                std::min(a.y2, b.y2)};
@@ -73,24 +55,26 @@ PixelBox intersect(PixelBox a, PixelBox b) {
     return r;
 }
 
+// A width or height beyond the i32 range (saturated corners) is cut to the largest one.
 void apply(PixelBox b) {
-    gl::scissor(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+    gl::scissor(b.x1, b.y1, saturate_i32(std::int64_t{b.x2} - b.x1),
+                saturate_i32(std::int64_t{b.y2} - b.y1));
     gl::enable(gl::SCISSOR_TEST);
+}
+
+std::optional<ViewTransform> read_view(const std::optional<ViewDatarefs>& refs) {
+    if (!refs)
+        return std::nullopt;
+    ViewTransform view;
+    XPLMGetDatavf(refs->modelview, view.modelview.data(), 0, 16);
+    XPLMGetDatavf(refs->projection, view.projection.data(), 0, 16);
+    XPLMGetDatavi(refs->viewport, view.viewport.data(), 0, 4);
+    return view;
 }
 
 } // namespace
 
-PixelBox project_to_window_pixels(RectF rect) {
-    const ViewDatarefs* refs = view_datarefs();
-    if (refs == nullptr)
-        return {i32_from_f32(rect.left), i32_from_f32(rect.bottom), i32_from_f32(rect.right),
-                i32_from_f32(rect.top)};
-    std::array<float, 16> mv{};
-    std::array<float, 16> pr{};
-    std::array<int, 4> vp{};
-    XPLMGetDatavf(refs->modelview, mv.data(), 0, 16);
-    XPLMGetDatavf(refs->projection, pr.data(), 0, 16);
-    XPLMGetDatavi(refs->viewport, vp.data(), 0, 4);
+std::array<float, 2> ViewTransform::to_window_pixels(float x, float y) const {
     // Matrices are stored column by column: element [column * 4 + row].
     auto transform = [](const std::array<float, 16>& m, const std::array<float, 4>& v) {
         std::array<float, 4> out{};
@@ -99,27 +83,53 @@ PixelBox project_to_window_pixels(RectF rect) {
                 out[row] += m[column * 4 + row] * v[column];
         return out;
     };
-    auto to_pixels = [&](float x, float y) {
-        const auto clip = transform(pr, transform(mv, {x, y, 0.0f, 1.0f}));
-        const float px = (clip[0] / clip[3] * 0.5f + 0.5f) * float(vp[2]) + float(vp[0]);
-        const float py = (clip[1] / clip[3] * 0.5f + 0.5f) * float(vp[3]) + float(vp[1]);
-        return std::array<std::int32_t, 2>{i32_from_f32(px), i32_from_f32(py)};
-    };
-    const auto lower_left = to_pixels(rect.left, rect.bottom);
-    const auto upper_right = to_pixels(rect.right, rect.top);
-    return {lower_left[0], lower_left[1], upper_right[0], upper_right[1]};
+    const auto clip = transform(projection, transform(modelview, {x, y, 0.0f, 1.0f}));
+    return {(clip[0] / clip[3] * 0.5f + 0.5f) * float(viewport[2]) + float(viewport[0]),
+            (clip[1] / clip[3] * 0.5f + 0.5f) * float(viewport[3]) + float(viewport[1])};
+}
+
+std::optional<ViewTransform> read_view_transform() {
+    return read_view(find_view_datarefs());
+}
+
+std::optional<ViewDatarefs> find_view_datarefs() {
+    auto modelview = find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
+    auto projection =
+        find_typed_dataref("sim/graphics/view/projection_matrix", xplmType_FloatArray);
+    auto viewport = find_typed_dataref("sim/graphics/view/viewport", xplmType_IntArray);
+    if (!modelview || !projection || !viewport)
+        return std::nullopt;
+    return ViewDatarefs{*modelview, *projection, *viewport};
+}
+
+PixelBox project_to_window_pixels(RectF rect) {
+    return project_to_window_pixels(rect, find_view_datarefs());
+}
+
+PixelBox project_to_window_pixels(RectF rect, const std::optional<ViewDatarefs>& refs) {
+    const std::optional<ViewTransform> view = read_view(refs);
+    if (!view)
+        return {nearest_pixel(rect.left), nearest_pixel(rect.bottom), nearest_pixel(rect.right),
+                nearest_pixel(rect.top)};
+    const auto lower_left = view->to_window_pixels(rect.left, rect.bottom);
+    const auto upper_right = view->to_window_pixels(rect.right, rect.top);
+    return {nearest_pixel(lower_left[0]), nearest_pixel(lower_left[1]),
+            nearest_pixel(upper_right[0]), nearest_pixel(upper_right[1])};
 }
 
 void push_clip(RectF rect) {
+    push_clip(rect, find_view_datarefs());
+}
+
+void push_clip(RectF rect, const std::optional<ViewDatarefs>& view) {
     Stack& s = stack();
-    PixelBox box = project_to_window_pixels(rect);
+    PixelBox box = normalized(project_to_window_pixels(rect, view));
     if (s.boxes.empty()) {
         s.before.scissor_enabled = gl::is_enabled(gl::SCISSOR_TEST);
         s.before.scissor_box = {};
         if (s.before.scissor_enabled) {
             gl::get_integerv(gl::SCISSOR_BOX, s.before.scissor_box.data());
-            const auto& b = s.before.scissor_box;
-            box = intersect(box, {b[0], b[1], b[0] + b[2], b[1] + b[3]});
+            box = intersect(box, from_scissor_box(s.before.scissor_box));
         }
     } else {
         box = intersect(box, s.boxes.back());

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "kolv/src/xplane_ui/geometry.h"
+#include "xplm/xplm.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kolv {
 
@@ -19,12 +22,40 @@ struct PixelBox {
     friend constexpr bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// The host's view datarefs: the model-view and projection matrices (16 floats, column by column)
+// and the viewport (x, y, width, height).
+struct ViewDatarefs {
+    XPLMDataRef modelview = nullptr;
+    XPLMDataRef projection = nullptr;
+    XPLMDataRef viewport = nullptr;
+};
+
+// Looked up anew on each call, so a handle never outlives the host that gave it; none when one
+// is missing or of the wrong type.
+std::optional<ViewDatarefs> find_view_datarefs();
+
+// How the host maps boxels to window pixels at this moment: its model-view and projection
+// matrices (column by column) and its viewport.
+struct ViewTransform {
+    std::array<float, 16> modelview{};
+    std::array<float, 16> projection{};
+    std::array<int, 4> viewport{};
+
+    // A boxel point in window pixels, not rounded.
+    std::array<float, 2> to_window_pixels(float x, float y) const;
+};
+
+// The host's current view, read anew from its view datarefs; none when the host lacks them.
+std::optional<ViewTransform> read_view_transform();
+
 // The window pixels that a boxel rectangle covers under the host's current model-view and
 // projection matrices and viewport (read anew on every call, since they change between windows
-// and with the UI scale). Without the host's view datarefs the rectangle is taken as pixels.
+// and with the UI scale). Without the view datarefs the rectangle is taken as pixels.
+PixelBox project_to_window_pixels(RectF rect, const std::optional<ViewDatarefs>& view);
 PixelBox project_to_window_pixels(RectF rect);
 
 // Clips everything drawn until the matching pop_clip to rect, within the enclosing clip.
+void push_clip(RectF rect, const std::optional<ViewDatarefs>& view);
 void push_clip(RectF rect);
 // Returns to the enclosing clip; the outermost pop puts back the scissor state found before the
 // first push.
@@ -34,6 +65,7 @@ void pop_clip();
 class ClipScope {
 public:
     explicit ClipScope(RectF rect) { push_clip(rect); }
+    ClipScope(RectF rect, const std::optional<ViewDatarefs>& view) { push_clip(rect, view); }
     ~ClipScope() { pop_clip(); }
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;

@@ -65,6 +65,26 @@ inline std::uint32_t u32_from_f32(float value) {
     return static_cast<std::uint32_t>(value);
 }
 
+// Float to i32 truncating toward zero; NaN gives 0, values beyond the range saturate.
+inline std::int32_t i32_from_f32(float value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// Coordinates computed in 64 bits saturate to the i32 range instead of wrapping.
+inline std::int32_t saturate_i32(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
 // Sums of sizes saturate instead of wrapping, so an absurd child cannot shrink its parent.
 inline std::uint32_t saturate_u32(std::uint64_t value) {
     return value > std::numeric_limits<std::uint32_t>::max()

@@ -10,6 +10,7 @@ namespace {
 
 constexpr ChromeColors CHROME_COLORS_XP11{
     .button_text = color_3f_from_hex(255, 255, 255),
+    .button_text_disabled = color_3f_from_hex(255, 255, 255),
     .primary_button = color_3f_from_hex(0, 122, 186),
     .primary_button_hover = color_3f_from_hex(0, 163, 249),
     .primary_button_pressed = color_3f_from_hex(89, 200, 252),
@@ -31,6 +32,8 @@ constexpr ChromeColors CHROME_COLORS_XP11{
 
 constexpr ChromeColors CHROME_COLORS_XP12{
     .button_text = color_3f_from_hex(255, 255, 255),
+    // On the white disabled faces: the grey of a secondary button, which reads on white.
+    .button_text_disabled = color_3f_from_hex(108, 117, 125),
     .primary_button = color_3f_from_hex(2, 129, 179),
     .primary_button_hover = color_3f_from_hex(4, 155, 206),
     .primary_button_pressed = color_3f_from_hex(84, 198, 244),

@@ -26,6 +26,8 @@ constexpr Color3f color_3f_from_hex(std::uint8_t red, std::uint8_t green, std::u
 
 struct ChromeColors {
     Color3f button_text;
+    // Labels of disabled buttons and of toggle buttons that are off.
+    Color3f button_text_disabled;
     Color3f primary_button;
     Color3f primary_button_hover;
     Color3f primary_button_pressed;

@@ -2,6 +2,7 @@
 #include "kolv/src/xplane_ui/window.h"
 
 #include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ struct Window::WindowData {
 
     void draw() {
         auto root = top_level_widget;
+        // Read once per window: the UI scale and, in VR, the whole view may differ per window.
+        const PixelGridScope grid(read_pixel_grid());
         root->draw(last_geometry);
     }
 
@@ -384,6 +387,14 @@ void Window::recompute_layout() {
 
 void Window::set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget) {
     data_->set_keyboard_focus_to_widget(widget);
+}
+
+void Window::release_keyboard_focus() {
+    const auto root = data_->top_level_widget;
+    if (root->has_keyboard_focus())
+        root->remove_keyboard_focus();
+    if (XPLMHasKeyboardFocus(data_->window_id) != 0)
+        XPLMTakeKeyboardFocus(nullptr);
 }
 
 XPLMWindowID Window::window_id() const {

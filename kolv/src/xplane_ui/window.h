@@ -48,6 +48,9 @@ public:
     void recompute_layout();
 
     void set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget);
+    // Takes the focus from every widget and gives the keyboard back to the simulator, if this
+    // window holds it.
+    void release_keyboard_focus();
 
     XPLMWindowID window_id() const;
 

@@ -1,18 +1,16 @@
 // Turning name batches into records, the spread update schedule and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
 
-#include "kolv/src/os/file_open.h"
-#include "kolv/src/util/path_text.h"
+#include "kolv/src/os/file_replace.h"
 #include "kolv/src/util/unicode.h"
+#include "kolv/src/xplog.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <system_error>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace twk {
@@ -21,6 +19,9 @@ namespace {
 
 // How many due slots ahead update fetches a slot.
 constexpr std::size_t PREFETCH_AHEAD = 8;
+// Rounds of queued names one call resolves: resolving reads values, and a peer may queue more
+// names from every read; what is left waits for the next update.
+constexpr int MAX_PENDING_ROUNDS = 8;
 
 void prefetch([[maybe_unused]] const void* address) {
 #if defined(__GNUC__)
@@ -28,8 +29,19 @@ void prefetch([[maybe_unused]] const void* address) {
 #endif
 }
 
-float frac(float x) {
-    return x - std::trunc(x);
+// The fraction of a cycle count, as the update fractions are kept.
+float cycle_fraction(double cycles) {
+    return static_cast<float>(cycles - std::floor(cycles));
+}
+
+bool too_long(std::string_view name) {
+    return name.size() > MAX_NAME_BYTES;
+}
+
+void log_refused(std::size_t count, RefSource source) {
+    if (count != 0)
+        TWK_WARN("Refused ", count, " names longer than ", MAX_NAME_BYTES, " bytes from source ",
+                 ref_source_name(source));
 }
 
 // The value update reads, if any: ignored names, deprecated names and commands have none.
@@ -66,43 +78,24 @@ bool from_deprecated_list(const RefRecord& record) {
     return record.get_source() == RefSource::DeprecatedFile;
 }
 
-std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    return tmp;
+bool holds_line_break(std::string_view name) {
+    return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
-kolv::Error file_error(const char* what, const std::filesystem::path& path, int err) {
-    return kolv::make_error(std::string(what) + " " + kolv::utf8_from_path(path) + ": " +
-                            std::strerror(err));
-}
-
-kolv::Result<void> write_names(const std::filesystem::path& path,
-                               const std::vector<std::string_view>& names) {
-    std::FILE* file = kolv::open_file(path, "wb").release();
-    if (file == nullptr)
-        return file_error("Could not create", path, errno);
+// One name a line; a name holding a line break would read back as two bogus names, so such
+// names stay out (they remain in memory and searchable).
+std::string lines_of(std::vector<std::string_view>& names, std::size_t& left_out) {
+    std::sort(names.begin(), names.end());
+    std::string text;
     for (std::string_view name : names) {
-        if (std::fwrite(name.data(), 1, name.size(), file) != name.size() ||
-            std::fputc('\n', file) == EOF) {
-            const int err = errno;
-            std::fclose(file);
-            return file_error("Could not write", path, err);
+        if (holds_line_break(name)) {
+            ++left_out;
+            continue;
         }
+        text += name;
+        text += '\n';
     }
-    if (std::fclose(file) != 0)
-        return file_error("Could not write", path, errno);
-    return {};
-}
-
-kolv::Result<void> replace_file(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec)
-        return kolv::make_error("Could not replace " + kolv::utf8_from_path(to) + ": " +
-                                ec.message());
-    return {};
+    return text;
 }
 
 } // namespace
@@ -126,7 +119,61 @@ void RefRecords::append(std::shared_ptr<RefRecord> record,
 std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::string> names,
                                                         RefSource source) {
     std::vector<std::shared_ptr<RefRecord>> created;
+    if (read_depth_ > 0) {
+        queue_names(names, source);
+        return created;
+    }
+    std::vector<std::shared_ptr<RefRecord>> later;
+    {
+        ReadPass pass(*this);
+        add_now(names, source, created);
+    }
+    add_pending(later);
+    later.insert(later.begin(), created.begin(), created.end());
+    sorted_refs_.insert(std::move(later));
+    return created;
+}
+
+void RefRecords::queue_names(std::span<const std::string> names, RefSource source) {
+    PendingNames batch{{}, source};
+    std::size_t refused = 0;
+    std::size_t dropped = 0;
+    for (const std::string& name : names) {
+        if (too_long(name))
+            ++refused;
+        else if (pending_count_ + batch.names.size() >= MAX_PENDING_NAMES)
+            ++dropped;
+        else
+            batch.names.push_back(name);
+    }
+    log_refused(refused, source);
+    if (dropped != 0)
+        TWK_WARN("Dropped ", dropped, " names offered while values were read: ", MAX_PENDING_NAMES,
+                 " are waiting already");
+    pending_count_ += batch.names.size();
+    if (!batch.names.empty())
+        pending_.push_back(std::move(batch));
+}
+
+void RefRecords::add_pending(std::vector<std::shared_ptr<RefRecord>>& created) {
+    for (int round = 0; round < MAX_PENDING_ROUNDS && !pending_.empty(); ++round) {
+        const std::vector<PendingNames> batches = std::exchange(pending_, {});
+        pending_count_ = 0;
+        ReadPass pass(*this);
+        for (const PendingNames& batch : batches)
+            add_now(batch.names, batch.source, created);
+    }
+}
+
+void RefRecords::add_now(std::span<const std::string> names, RefSource source,
+                         std::vector<std::shared_ptr<RefRecord>>& created) {
+    std::size_t refused = 0;
     for (const std::string& raw : names) {
+        // Checked before anything reads the whole name: a hostile list line may be huge.
+        if (too_long(raw)) {
+            ++refused;
+            continue;
+        }
         const std::string_view trimmed = kolv::trim_white_space(raw);
         if (ref_names_loaded_.find(trimmed) != ref_names_loaded_.end())
             continue;
@@ -135,20 +182,19 @@ std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::str
             ref_names_loaded_.insert(name);
             append(std::move(record), created);
         }
-        if (auto record = RefRecord::make_command(name, source)) {
+        if (auto record = RefRecord::make_command(name, source, activations_)) {
             ref_names_loaded_.insert(name);
             append(std::move(record), created);
         }
     }
-    sorted_refs_.insert(created);
-    return created;
+    log_refused(refused, source);
 }
 
 void RefRecords::update() {
-    update(Clock::now(), XPLMGetElapsedTime());
+    update(Clock::now(), XPLMGetElapsedTime(), XPLMGetCycleNumber());
 }
 
-std::span<const std::uint32_t> RefRecords::due_slots(float last, float current) {
+std::span<const std::uint32_t> RefRecords::due_slots(float last, float current, bool wrapped) {
     due_.resize(read_fractions_.size());
     std::size_t count = 0;
     // Every index is written and the count moves only for due ones: no branch to mispredict
@@ -159,20 +205,49 @@ std::span<const std::uint32_t> RefRecords::due_slots(float last, float current) 
             count += due(read_fractions_[i]) ? 1 : 0;
         }
     };
-    // Between the phases of the previous and this update, or around the wrap of the cycle.
-    if (current > last)
-        collect([=](float f) { return (last <= f) & (f <= current); });
+    // Half-open slices: consecutive updates share their boundary, so each phase falls in one.
+    if (wrapped)
+        collect([=](float f) { return (f > last) | (f <= current); });
     else
-        collect([=](float f) { return (f >= last) | (f <= current); });
+        collect([=](float f) { return (last < f) & (f <= current); });
     return {due_.data(), count};
 }
 
-void RefRecords::update(TimePoint now, float elapsed_time) {
+void RefRecords::update(TimePoint now, double elapsed_time, std::optional<int> frame) {
+    // Asked for from inside one of its own reads: the schedule is being walked already.
+    if (read_depth_ > 0)
+        return;
     std::erase_if(search_results_, [](const auto& results) { return results.expired(); });
+    {
+        ReadPass pass(*this);
+        read_values(now, elapsed_time, frame);
+    }
+    std::vector<std::shared_ptr<RefRecord>> created;
+    add_pending(created);
+    sorted_refs_.insert(std::move(created));
+
+    // Every noted command is taken, fed or not, so that it is noted again when it next runs.
+    frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
+    frame_records_.insert(frame_records_.end(), changed_.begin(), changed_.end());
+    activations_->take(frame_records_);
+    for (const auto& weak : search_results_)
+        if (const auto results = weak.lock())
+            results->update(frame_records_);
+    new_refs_this_frame_.clear();
+    changed_.clear();
+    frame_records_.clear();
+}
+
+void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<int> frame) {
     const bool feed = !search_results_.empty();
-    const float r = update_rate_;
-    if (feed)
-        frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
+    const double r = update_rate_;
+    // Cycles counted from the start of the simulator's time, in double precision: in floats
+    // the fraction is gone after two days.
+    const double last = last_update_time_ * r;
+    const double current = elapsed_time * r;
+    const bool same_frame = frame ? frame == last_frame_ : elapsed_time == last_update_time_;
+    last_update_time_ = elapsed_time;
+    last_frame_ = frame;
     // Unchanged scalars, the common case, cost the host read and one comparison.
     const auto read_due = [&](ReadSlot& slot) {
         bool changed = false;
@@ -192,26 +267,28 @@ void RefRecords::update(TimePoint now, float elapsed_time) {
             break;
         }
         if (changed && feed)
-            frame_records_.push_back(slot.record);
+            changed_.push_back(slot.record);
     };
-    if (r == 0.0f) {
+    const auto read_all = [&] {
         for (ReadSlot& slot : read_slots_)
             read_due(slot);
-    } else {
-        const auto due = due_slots(frac(last_update_time_ * r), frac(r * elapsed_time));
-        for (std::size_t k = 0; k < due.size(); ++k) {
-            // Due slots lie apart; fetching a few ahead overlaps their misses.
-            if (k + PREFETCH_AHEAD < due.size())
-                prefetch(&read_slots_[due[k + PREFETCH_AHEAD]]);
-            read_due(read_slots_[due[k]]);
-        }
+    };
+    if (r == 0.0 || same_frame)
+        return read_all();
+    // A new frame at the same elapsed time: the time has not moved (the next frame catches up).
+    if (current == last)
+        return;
+    // Every record after time went back, or when two whole cycles or more began since.
+    const double whole_cycles = std::floor(current) - std::floor(last);
+    if (current < last || whole_cycles >= 2.0)
+        return read_all();
+    const auto due = due_slots(cycle_fraction(last), cycle_fraction(current), whole_cycles == 1.0);
+    for (std::size_t k = 0; k < due.size(); ++k) {
+        // Due slots lie apart; fetching a few ahead overlaps their misses.
+        if (k + PREFETCH_AHEAD < due.size())
+            prefetch(&read_slots_[due[k + PREFETCH_AHEAD]]);
+        read_due(read_slots_[due[k]]);
     }
-    last_update_time_ = elapsed_time;
-    for (const auto& weak : search_results_)
-        if (const auto results = weak.lock())
-            results->update(frame_records_);
-    new_refs_this_frame_.clear();
-    frame_records_.clear();
 }
 
 void RefRecords::load_deprecated_datarefs() {
@@ -242,25 +319,14 @@ kolv::Result<void> RefRecords::save_to_file(const std::filesystem::path& dataref
     for (const auto& record : refs_)
         (record->get_value().kind() == RefValue::Kind::Command ? commands : datarefs)
             .push_back(record->get_name());
-    std::sort(datarefs.begin(), datarefs.end());
-    std::sort(commands.begin(), commands.end());
-
-    // Both files are written in full beside their places before either replaces the old one.
-    const auto dataref_tmp = temporary_beside(dataref_path);
-    const auto command_tmp = temporary_beside(command_path);
-    auto result = write_names(dataref_tmp, datarefs);
-    if (result.ok())
-        result = write_names(command_tmp, commands);
-    if (result.ok())
-        result = replace_file(dataref_tmp, dataref_path);
-    if (result.ok())
-        result = replace_file(command_tmp, command_path);
-    if (!result.ok()) {
-        std::error_code ignored;
-        std::filesystem::remove(dataref_tmp, ignored);
-        std::filesystem::remove(command_tmp, ignored);
-    }
-    return result;
+    std::size_t left_out = 0;
+    const std::string dataref_text = lines_of(datarefs, left_out);
+    const std::string command_text = lines_of(commands, left_out);
+    if (left_out > 0)
+        TWK_WARN("Left ", left_out, " names holding a line break out of the last-run files");
+    const std::array<kolv::FileText, 2> files{
+        {{dataref_path, dataref_text}, {command_path, command_text}}};
+    return kolv::replace_files(files);
 }
 
 } // namespace twk

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@
 #include <vector>
 
 namespace twk {
+
+// Names longer than this are no names a real simulator or plug-in uses; refused with a log line.
+inline constexpr std::size_t MAX_NAME_BYTES = 4096;
+// Names queued for after a read pass, at most; more are dropped with a log line.
+inline constexpr std::size_t MAX_PENDING_NAMES = 65536;
 
 class RefRecords {
 public:
@@ -31,20 +37,29 @@ public:
     void add_search_results(std::weak_ptr<SearchResults> results);
 
     // Resolves each name not yet known as a dataref and as a command; the first source of a
-    // name stays. Returns the records created.
+    // name stays. Returns the records created. Names longer than MAX_NAME_BYTES are refused.
+    // Resolving reads values, and another plug-in may add names from inside a read: names
+    // given while the collection reads are queued and resolved once the read pass is over.
     std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
                                                 RefSource source);
 
-    // Reads the values due in this frame and passes new and changed records to the result sets.
+    // Reads the values due in this frame and passes new and changed records and the commands
+    // that ran to the result sets. A record is due when one of its cycles (its update fraction
+    // plus a whole number, over the rate) began since the previous update, so each is read
+    // min(rate, frame rate) times a second.
     void update();
-    // The same at a given clock reading and simulator elapsed time (seconds).
-    void update(TimePoint now, float elapsed_time);
+    // The same at a given clock reading, simulator elapsed time (seconds) and, when known, the
+    // simulator's frame number. A second update in the same frame, or without a frame number
+    // at the same elapsed time, reads every record; a new frame whose elapsed time did not move
+    // (the host's clock is coarse after days) reads none.
+    void update(TimePoint now, double elapsed_time, std::optional<int> frame = std::nullopt);
 
     // Resolves every deprecated name again through the simulator.
     void load_deprecated_datarefs();
 
     // Writes the last-run files: every dataref name to one, every command name to the other,
-    // sorted byte-wise, one per line. A failed save leaves the previous files as they were.
+    // sorted byte-wise, one per line; names holding a line break are left out. A failed save
+    // leaves the previous files as they were.
     kolv::Result<void> save_to_file(const std::filesystem::path& dataref_path,
                                     const std::filesystem::path& command_path) const;
 
@@ -68,10 +83,34 @@ private:
         }
     };
 
+    struct PendingNames {
+        std::vector<std::string> names;
+        RefSource source;
+    };
+    // Marks a read pass (an update, or the first reads of an add) while it lives.
+    class ReadPass {
+    public:
+        explicit ReadPass(RefRecords& refs) : refs_(refs) { ++refs_.read_depth_; }
+        ~ReadPass() { --refs_.read_depth_; }
+        ReadPass(const ReadPass&) = delete;
+        ReadPass& operator=(const ReadPass&) = delete;
+
+    private:
+        RefRecords& refs_;
+    };
+
+    void add_now(std::span<const std::string> names, RefSource source,
+                 std::vector<std::shared_ptr<RefRecord>>& created);
+    void queue_names(std::span<const std::string> names, RefSource source);
+    // Resolves the names queued during read passes, including those queued meanwhile, for a
+    // bounded number of rounds; what is left waits for the next update.
+    void add_pending(std::vector<std::shared_ptr<RefRecord>>& created);
     void append(std::shared_ptr<RefRecord> record,
                 std::vector<std::shared_ptr<RefRecord>>& created);
-    // The read slots whose fraction lies in this frame's slice of the cycle, in order.
-    std::span<const std::uint32_t> due_slots(float last, float current);
+    void read_values(TimePoint now, double elapsed_time, std::optional<int> frame);
+    // The read slots whose fraction lies in this frame's slice of the cycle, in order: above
+    // last up to current, or, when the cycle wrapped once, above last or up to current.
+    std::span<const std::uint32_t> due_slots(float last, float current, bool wrapped);
 
     std::vector<std::shared_ptr<RefRecord>> refs_;
     std::vector<ReadSlot> read_slots_;
@@ -82,9 +121,15 @@ private:
     std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
     std::vector<std::weak_ptr<SearchResults>> search_results_;
     UpdateStructures update_buffers_;
+    std::shared_ptr<CommandActivations> activations_ = std::make_shared<CommandActivations>();
+    std::vector<PendingNames> pending_;
+    std::size_t pending_count_ = 0;
+    int read_depth_ = 0;
+    std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
     std::vector<std::uint32_t> due_;
-    float last_update_time_ = 0.0f;
+    double last_update_time_ = 0.0;
+    std::optional<int> last_frame_;
     float update_rate_ = 0.0f;
 };
 

@@ -32,11 +32,12 @@ float random_update_fraction() {
     return static_cast<float>(generator() >> 8) * (1.0f / 16777216.0f);
 }
 
-// Reads a whole array: the length first, then at most that many elements. The buffer ends up
-// holding what the accessor says it copied, never more than was asked for.
-template <class T, class Get> void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf) {
+// Reads an array: the length first, then at most that many elements, and no more than `limit`.
+// The buffer ends up holding what the accessor says it copied, never more than was asked for.
+template <class T, class Get>
+void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf, std::size_t limit) {
     const int reported = get(handle, nullptr, 0, 0);
-    const int wanted = std::clamp(reported, 0, MAX_ARRAY_ELEMENTS);
+    const int wanted = std::clamp(reported, 0, static_cast<int>(limit));
     buf.resize(static_cast<std::size_t>(wanted));
     if (wanted == 0)
         return;
@@ -63,17 +64,17 @@ std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFl
         return DatarefValue{static_cast<std::int32_t>(XPLMGetDatai(handle))};
     if (types.has(DatarefTypeFlags::FLOAT_ARRAY)) {
         std::vector<float> values;
-        read_array(handle, get_floats, values);
+        read_array(handle, get_floats, values, ARRAY_PREFIX_ELEMENTS);
         return DatarefValue{std::move(values)};
     }
     if (types.has(DatarefTypeFlags::INT_ARRAY)) {
         std::vector<std::int32_t> values;
-        read_array(handle, get_ints, values);
+        read_array(handle, get_ints, values, ARRAY_PREFIX_ELEMENTS);
         return DatarefValue{std::move(values)};
     }
     if (types.has(DatarefTypeFlags::DATA)) {
         std::vector<std::uint8_t> values;
-        read_array(handle, get_bytes, values);
+        read_array(handle, get_bytes, values, ARRAY_PREFIX_ELEMENTS);
         return DatarefValue{std::move(values)};
     }
     return std::nullopt;
@@ -287,12 +288,37 @@ int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexce
         rr.last_updated_ = now;
         rr.last_updated_big_ = now;
         command->active = phase != xplm_CommandEnd;
+        if (data->activations)
+            data->activations->note(rr);
     }
     return 1;
 }
 
-CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command)
-    : command_(command), data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr})) {
+void CommandActivations::note(RefRecord& record) {
+    if (record.activation_noted_)
+        return;
+    record.activation_noted_ = true;
+    noted_.push_back(record.weak_from_this());
+}
+
+void CommandActivations::take(std::vector<std::shared_ptr<RefRecord>>& out) {
+    // Swapped out first: a handler that runs while the records are handed on notes into a
+    // fresh list.
+    taking_.clear();
+    std::swap(taking_, noted_);
+    for (const auto& weak : taking_) {
+        if (auto record = weak.lock()) {
+            record->activation_noted_ = false;
+            out.push_back(std::move(record));
+        }
+    }
+    taking_.clear();
+}
+
+CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command,
+                           std::shared_ptr<CommandActivations> activations)
+    : command_(command),
+      data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr, std::move(activations)})) {
     XPLMRegisterCommandHandler(command_, command_handler, 1, data_.get());
 }
 
@@ -354,7 +380,9 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
         Clock::now(), random_update_fraction(), source);
 }
 
-std::shared_ptr<RefRecord> RefRecord::make_command(std::string name, RefSource source) {
+std::shared_ptr<RefRecord>
+RefRecord::make_command(std::string name, RefSource source,
+                        std::shared_ptr<CommandActivations> activations) {
     if (!usable_name(name))
         return nullptr;
     XPLMCommandRef handle = XPLMFindCommand(name.c_str());
@@ -364,8 +392,17 @@ std::shared_ptr<RefRecord> RefRecord::make_command(std::string name, RefSource s
                                               RefValue{RefValue::Command{handle, false, nullptr}},
                                               std::nullopt, 0.0f, source);
     std::get<RefValue::Command>(record->value_.v).watch =
-        std::make_unique<CommandWatch>(*record, handle);
+        std::make_unique<CommandWatch>(*record, handle, std::move(activations));
     return record;
+}
+
+std::shared_ptr<void> RefRecord::watch_full_value() {
+    ++full_value_watchers_;
+    // The token holds the record only weakly: a window may outlive the collection.
+    return std::shared_ptr<void>(nullptr, [weak = weak_from_this()](void*) {
+        if (const auto record = weak.lock())
+            --record->full_value_watchers_;
+    });
 }
 
 template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh, Big big) {
@@ -395,6 +432,8 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     if (dataref == nullptr)
         return false;
     const XPLMDataRef handle = dataref->dataref;
+    const std::size_t limit =
+        full_value_watched() ? std::size_t{MAX_ARRAY_ELEMENTS} : ARRAY_PREFIX_ELEMENTS;
     const auto array = [&](auto& stored, const auto& fresh, auto big) {
         if (stored.size() == fresh.size() &&
             std::equal(stored.begin(), stored.end(), fresh.begin()))
@@ -419,14 +458,14 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     case DatarefValue::Kind::Int:
         return take_value(now, static_cast<std::int32_t>(XPLMGetDatai(handle)));
     case DatarefValue::Kind::FloatArray:
-        read_array(handle, get_floats, buffers.float_buf);
+        read_array(handle, get_floats, buffers.float_buf, limit);
         return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);
     case DatarefValue::Kind::IntArray:
-        read_array(handle, get_ints, buffers.int_buf);
+        read_array(handle, get_ints, buffers.int_buf, limit);
         return array(std::get<std::vector<std::int32_t>>(v), buffers.int_buf, big_int_change);
     case DatarefValue::Kind::Data: {
         // Every change of byte data counts as big.
-        read_array(handle, get_bytes, buffers.byte_buf);
+        read_array(handle, get_bytes, buffers.byte_buf, limit);
         const bool changed = array(std::get<std::vector<std::uint8_t>>(v), buffers.byte_buf,
                                    [](std::uint8_t, std::uint8_t) { return false; });
         if (changed)

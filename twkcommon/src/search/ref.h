@@ -66,6 +66,7 @@ struct DatarefValue {
 };
 
 class RefRecord;
+class CommandActivations;
 
 // The handler of every watched command: notes begin, continue and end on the record and lets
 // the command go on to the simulator.
@@ -74,13 +75,16 @@ int command_handler(XPLMCommandRef command, XPLMCommandPhase phase, void* refcon
 // The block whose address is the command handler's reference; it never moves while registered.
 struct CommandWatchData {
     RefRecord* rr;
+    // Told of every run of the handler, when the record belongs to a collection.
+    std::shared_ptr<CommandActivations> activations;
 };
 
 // Keeps a command handler registered (before the simulator's own handling) for as long as it
 // lives; its record owns it, so the handler never sees a record that is gone.
 class CommandWatch {
 public:
-    CommandWatch(RefRecord& rr, XPLMCommandRef command);
+    CommandWatch(RefRecord& rr, XPLMCommandRef command,
+                 std::shared_ptr<CommandActivations> activations);
     ~CommandWatch();
     CommandWatch(const CommandWatch&) = delete;
     CommandWatch& operator=(const CommandWatch&) = delete;
@@ -124,15 +128,23 @@ struct UpdateStructures {
     std::vector<std::uint8_t> byte_buf;
 };
 
-class RefRecord {
+// Arrays longer than this are read only up to it unless someone watches the full value: enough
+// to see changes of any array the simulator has, and a fixed cost per read whatever another
+// plug-in claims.
+inline constexpr std::size_t ARRAY_PREFIX_ELEMENTS = 4096;
+
+class RefRecord : public std::enable_shared_from_this<RefRecord> {
     struct Key {};
 
 public:
     // No record (null) for a name with a NUL byte or invalid UTF-8, one the simulator does
     // not know, or a dataref without a readable type. Deprecated names need no lookup.
     static std::shared_ptr<RefRecord> make_dataref(std::string name, RefSource source);
-    // The record comes with its command handler registered.
-    static std::shared_ptr<RefRecord> make_command(std::string name, RefSource source);
+    // The record comes with its command handler registered; each run of the handler is noted
+    // in `activations` when given.
+    static std::shared_ptr<RefRecord>
+    make_command(std::string name, RefSource source,
+                 std::shared_ptr<CommandActivations> activations = nullptr);
 
     RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
               float update_fraction, RefSource source);
@@ -161,6 +173,11 @@ public:
     bool is_data() const;
     bool is_ignored() const { return source_ == RefSource::IgnoreFile; }
 
+    // While the returned token lives (a window shows the whole value), reads of an array take
+    // all of it; otherwise at most ARRAY_PREFIX_ELEMENTS. The next read applies the change.
+    std::shared_ptr<void> watch_full_value();
+    bool full_value_watched() const { return full_value_watchers_ > 0; }
+
     std::optional<Clock::duration> time_since_update(TimePoint now) const;
     std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
     std::optional<TimePoint> get_last_updated() const { return last_updated_; }
@@ -180,6 +197,7 @@ public:
 
 private:
     friend int command_handler(XPLMCommandRef, XPLMCommandPhase, void*) noexcept;
+    friend class CommandActivations;
 
     template <class T, class Big> bool take_scalar(TimePoint now, T fresh, Big big);
 
@@ -191,6 +209,23 @@ private:
     float update_fraction_;
     RefSource source_;
     bool name_is_ascii_;
+    // Already in its collection's list of activated commands.
+    bool activation_noted_ = false;
+    int full_value_watchers_ = 0;
+};
+
+// The command records whose handler ran since they were last taken, each noted once however
+// often it ran. The handler may run inside any call to the host, so noting only appends.
+class CommandActivations {
+public:
+    void note(RefRecord& record);
+    // Appends the records noted since the last call, in the order first noted; records that are
+    // gone since are left out.
+    void take(std::vector<std::shared_ptr<RefRecord>>& out);
+
+private:
+    std::vector<std::weak_ptr<RefRecord>> noted_;
+    std::vector<std::weak_ptr<RefRecord>> taking_;
 };
 
 // Result order of shared records, for sorted containers.

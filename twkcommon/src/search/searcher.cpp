@@ -191,12 +191,43 @@ std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::st
     return std::nullopt;
 }
 
+SearchTextPieces split_search_text(std::string_view text, bool regex) {
+    SearchTextPieces out;
+    out.cut = text.size() > MAX_SEARCH_TEXT_BYTES;
+    auto split = kolv::split_white_space(text.substr(0, MAX_SEARCH_TEXT_BYTES));
+    // A piece that runs into the cut is only the start of a term.
+    if (out.cut && !split.empty() &&
+        split.back().data() + split.back().size() == text.data() + MAX_SEARCH_TEXT_BYTES)
+        split.pop_back();
+    const std::size_t max_terms = regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS;
+    for (std::string_view piece : split) {
+        const std::size_t term_bytes = piece.size() - (piece.front() == '-' ? 1 : 0);
+        if (term_bytes > MAX_TERM_BYTES)
+            ++out.too_long;
+        else if (out.pieces.size() == max_terms)
+            ++out.too_many;
+        else
+            out.pieces.push_back(piece);
+    }
+    return out;
+}
+
 void SearchParams::set_search_terms(std::string_view text) {
+    const SearchTextPieces split = split_search_text(text, regex);
+    if (split.cut)
+        TWK_WARN("Search text of ", text.size(), " bytes: only its first ", MAX_SEARCH_TEXT_BYTES,
+                 " bytes are searched for");
+    if (split.too_long != 0)
+        TWK_WARN("Left out ", split.too_long, " search terms longer than ", MAX_TERM_BYTES,
+                 " bytes");
+    if (split.too_many != 0)
+        TWK_WARN("Left out ", split.too_many, " search terms past the first ",
+                 regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS);
     search_term = text;
     include_terms.clear();
     exclude_terms.clear();
     invalid_regex = false;
-    for (std::string_view piece : kolv::split_white_space(text)) {
+    for (std::string_view piece : split.pieces) {
         const bool exclude = piece.front() == '-';
         if (exclude)
             piece.remove_prefix(1);
@@ -310,6 +341,8 @@ struct SortedRefs::Names {
     std::vector<std::uint8_t> flags;
     std::vector<RefValue::Kind> kinds;
     std::vector<std::size_t> non_ascii;
+    // Whether some record is equal to the one before it.
+    bool has_equal_neighbours = false;
 
     static std::string_view slice(const std::string& text, const std::vector<std::size_t>& starts,
                                   std::size_t i) {
@@ -360,8 +393,10 @@ const SortedRefs::Names& SortedRefs::names() const {
             flags |= Names::ASCII;
         else
             names->non_ascii.push_back(i);
-        if (i > 0 && records_[i - 1]->get_name() == record.get_name())
+        if (i > 0 && records_[i - 1]->get_name() == record.get_name()) {
             flags |= Names::SAME_AS_PREVIOUS;
+            names->has_equal_neighbours = true;
+        }
         names->flags.push_back(flags);
         names->kinds.push_back(record.get_value().kind());
     }
@@ -401,7 +436,14 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
             break;
         seed.reset();
     }
-    if (!seed) {
+    const bool filters_nothing = p.include_terms.empty() && p.exclude_terms.empty() &&
+                                 p.change_filter == ChangeFilterType::All &&
+                                 p.datarefs_commands == CommandDatarefFilterType::All;
+    if (filters_nothing && !names.has_equal_neighbours) {
+        // Every record matches, each once: one plain copy, the cheapest way to take them all.
+        refs = records;
+    } else if (!seed) {
+        refs.reserve(filters_nothing ? records.size() : 0);
         for (std::size_t i = 0; i < records.size(); ++i) {
             prefetch_count(records, i + PREFETCH_AHEAD);
             consider(i);

@@ -52,6 +52,26 @@ private:
     std::string needle_;
 };
 
+// Beyond what anyone types: more terms, or longer ones, are left out with a log line, so that a
+// hostile request or saved text cannot stall the frame that builds the search.
+inline constexpr std::size_t MAX_SEARCH_TERMS = 256;
+inline constexpr std::size_t MAX_REGEX_TERMS = 32;
+inline constexpr std::size_t MAX_TERM_BYTES = 4096;
+// Only this much of a search text is split into terms.
+inline constexpr std::size_t MAX_SEARCH_TEXT_BYTES = MAX_SEARCH_TERMS * (MAX_TERM_BYTES + 1);
+
+// The pieces of a search text that the limits let through, in order, and what they left out.
+struct SearchTextPieces {
+    std::vector<std::string_view> pieces;
+    // The text was longer than MAX_SEARCH_TEXT_BYTES.
+    bool cut = false;
+    std::size_t too_long = 0;
+    std::size_t too_many = 0;
+
+    bool complete() const { return !cut && too_long == 0 && too_many == 0; }
+};
+SearchTextPieces split_search_text(std::string_view text, bool regex);
+
 struct SearchParams {
     std::vector<SearchTerm> include_terms;
     std::vector<SearchTerm> exclude_terms;
@@ -62,7 +82,8 @@ struct SearchParams {
     CommandDatarefFilterType datarefs_commands = CommandDatarefFilterType::All;
     bool invalid_regex = false;
 
-    // Rebuilds both term lists from the text with the current regex and case switches.
+    // Rebuilds both term lists from the text with the current regex and case switches; terms
+    // past the limits above are left out.
     void set_search_terms(std::string_view text);
     bool filter(const RefRecord& record, TimePoint now) const;
 };

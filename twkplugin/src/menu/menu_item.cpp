@@ -50,10 +50,6 @@ void HostMenu::set_checked(int index, bool checked) {
     XPLMCheckMenuItem(id_, index, checked ? xplm_Menu_Checked : xplm_Menu_Unchecked);
 }
 
-void HostMenu::set_enabled(int index, bool enabled) {
-    XPLMEnableMenuItem(id_, index, enabled);
-}
-
 void HostMenu::handler(void*, void* item_ref) {
     try {
         if (item_ref == nullptr)

@@ -39,7 +39,6 @@ public:
     void add_check(const std::string& label, bool checked, std::unique_ptr<CheckAction> action);
     void add_separator();
     void set_checked(int index, bool checked);
-    void set_enabled(int index, bool enabled);
 
     XPLMMenuID id() const { return id_; }
     int item_count() const { return count_; }

@@ -44,9 +44,14 @@ private:
     std::weak_ptr<TWKPlugin> plugin_;
 };
 
+class SearchWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.open_search_window(std::nullopt); }
+};
+
 class RescanAction : public PluginAction {
     using PluginAction::PluginAction;
-    void act(TWKPlugin& plugin) override { plugin.rescan_requested = true; }
+    void act(TWKPlugin& plugin) override { plugin.request_rescan(); }
 };
 
 class ReloadAircraftAction : public PluginAction {
@@ -73,7 +78,7 @@ class ReloadSceneryAction : public PluginAction {
 class ReloadOnModificationAction : public PluginCheckAction {
     using PluginCheckAction::PluginCheckAction;
     void act(TWKPlugin& plugin, bool checked) override {
-        plugin.prefs->auto_reload_plugins = checked;
+        plugin.prefs().auto_reload_plugins = checked;
     }
 };
 
@@ -84,7 +89,7 @@ class DebugModeAction : public PluginCheckAction {
 
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
-    void act(TWKPlugin& plugin) override { plugin.windows.push_back(AboutWindow::create()); }
+    void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
 };
 
 } // namespace
@@ -102,11 +107,9 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     std::shared_ptr<PluginMenu> built(new PluginMenu());
     HostMenu& menu = built->menu_;
     const std::weak_ptr<TWKPlugin> weak = plugin;
-    const TWKPrefs& prefs = *plugin->prefs;
+    const TWKPrefs& prefs = plugin->prefs();
 
-    // Shown but disabled until the plug-in has a search window to open.
-    menu.add_action("Search...", nullptr);
-    menu.set_enabled(0, false);
+    menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();

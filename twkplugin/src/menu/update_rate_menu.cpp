@@ -63,7 +63,7 @@ void UpdateRateMenu::update() {
     auto plugin = plugin_.lock();
     if (!plugin)
         return;
-    const float chosen = UPDATE_RATES[nearest_update_rate(plugin->prefs->update_rate)].rate;
+    const float chosen = UPDATE_RATES[nearest_update_rate(plugin->prefs().update_rate)].rate;
     for (std::size_t i = 0; i < UPDATE_RATES.size(); ++i)
         menu_.set_checked(static_cast<int>(i), UPDATE_RATES[i].rate == chosen);
 }

@@ -1,6 +1,7 @@
 // AboutWindow: building its text and window.
 #include "twkplugin/src/ui/about_window.h"
 
+#include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
 #include "twkplugin/src/plugin.h"
 
@@ -17,8 +18,16 @@ std::shared_ptr<AboutWindow> AboutWindow::create() {
     auto window = std::make_shared<kolv::Window>();
     auto text = std::make_shared<kolv::TextWidget>();
     text->set_text(about_text());
+    // Empty spacers on every side of the text: the containers' gaps between children become
+    // its margin.
+    auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    row->add(std::make_shared<kolv::SpacerWidget>(), false, false);
+    row->add(text, false, false);
+    row->add(std::make_shared<kolv::SpacerWidget>(), false, false);
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    root->add(text, false, false);
+    root->add(std::make_shared<kolv::SpacerWidget>(), false, false);
+    root->add(row, false, false);
+    root->add(std::make_shared<kolv::SpacerWidget>(), false, false);
     window->set_title("About Tarnwick");
     window->set_top_level_widget(root);
     // Small to start with; the first layout pass grows it to fit the text.

@@ -1,11 +1,23 @@
-// TWKWindow: what the plug-in needs of every tool window it holds.
+// The tool-window contract: what every tool window is to the plug-in (TWKWindow), the one narrow
+// view of the plug-in a tool window may use (ToolWindowHost), and the list of open windows with
+// the per-frame pass they all share (ToolWindows).
 #pragma once
 
+#include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "kolv/src/xplog.h"
+#include "twkcommon/src/search/ref.h"
+#include "twkplugin/src/prefs.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace twk {
+
+class RefRecords;
 
 class TWKWindow {
 public:
@@ -14,6 +26,63 @@ public:
     virtual std::shared_ptr<kolv::Window> get_window() const = 0;
     // Refreshes the contents; called once per frame.
     virtual void update() = 0;
+    // The layout to reopen at the next start; windows that are not reopened have none.
+    virtual std::optional<TWKWindowPref> serialize() const { return std::nullopt; }
+};
+
+// Everything a tool window may reach of the plug-in. Windows hold it through a weak reference
+// and do nothing once it is gone; tests give windows a host of their own.
+class ToolWindowHost {
+public:
+    virtual ~ToolWindowHost() = default;
+    // The collection of every known dataref and command.
+    virtual std::shared_ptr<RefRecords> get_refs() const = 0;
+    // A new details window for the record: a command window for a command, a dataref window
+    // otherwise. Every call opens a new window.
+    virtual void open_ref_window(const std::shared_ptr<RefRecord>& record) = 0;
+    // The clipboard that copy actions and text fields write to.
+    virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
+    // The monotonic clock that record change times are measured on.
+    virtual TimePoint now() const { return Clock::now(); }
+    // One line of the plug-in's log.
+    virtual void log(kolv::LogLevel level, std::string_view message) const {
+        if (kolv::log_enabled(level))
+            kolv::log_write(level, message);
+    }
+};
+
+// Where a window restored from a saved layout goes, given the desktop's bounds: the saved
+// bounds where they are usable. A saved window of no size (or turned inside out) takes
+// default_size at its saved top-left corner; one larger than the desktop is cut to it; one that
+// lies partly or wholly off the desktop is moved onto it, with room above it for the host's
+// title bar. The saved file may hold anything.
+inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
+kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
+
+// The open tool windows in opening order, and the pass the frame driver runs over them.
+class ToolWindows {
+public:
+    ToolWindows() = default;
+    ToolWindows(const ToolWindows&) = delete;
+    ToolWindows& operator=(const ToolWindows&) = delete;
+    // Releases the windows in opening order.
+    ~ToolWindows();
+
+    void add(std::shared_ptr<TWKWindow> window);
+    // Once per frame: every window's update, then the closed ones are dropped, then every
+    // window's size check, then the layout of the ones whose layout changed. A window that
+    // throws is logged and the others still run.
+    void run_frame();
+    void enter_vr();
+    void exit_vr();
+    // The layouts of the open windows that are reopened at start, in opening order.
+    std::vector<TWKWindowPref> saved_layouts() const;
+    void clear();
+
+    const std::vector<std::shared_ptr<TWKWindow>>& list() const { return windows_; }
+
+private:
+    std::vector<std::shared_ptr<TWKWindow>> windows_;
 };
 
 } // namespace twk

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t LABEL_MARGINS = 18;
 constexpr std::uint32_t BUTTON_HEIGHT = 30;
 constexpr float RING_WIDTH = 2.0f;
-constexpr float LABEL_DROP = 7.0f;
 constexpr Color4f SHADOW{0.0f, 0.0f, 0.0f, 0.1f};
 constexpr float SHADOW_WIDTH = 3.0f;
 } // namespace
@@ -35,16 +34,19 @@ void draw_button(const ButtonLook& look, const KOLVFontString& label) {
         face = RectF{b.left + RING_WIDTH, b.top - RING_WIDTH, b.right - RING_WIDTH,
                      b.bottom + RING_WIDTH};
     }
-    const Color3f face_color = !look.enabled      ? disabled
-                               : look.pressed     ? pressed
-                               : look.hover       ? hover
-                               : look.toggled_off ? disabled
-                                                  : normal;
+    const bool looks_disabled = !look.enabled || (!look.pressed && !look.hover && look.toggled_off);
+    const Color3f face_color = looks_disabled ? disabled
+                               : look.pressed ? pressed
+                               : look.hover   ? hover
+                                              : normal;
     // A soft shadow towards the lower right, under the face.
     draw_box_shadow(RectF{b.left + 1, b.top - 1, b.right + 5, b.bottom - 5}, SHADOW, SHADOW_WIDTH);
     draw_round_rect(face, face_color);
     const float x = std::round((b.right - b.left - label.width()) / 2) + b.left;
-    label.render(palette.button_text, x, b.top - LABEL_DROP);
+    // 30 boxels high, the label starts 7 below the top.
+    const float y = MAIN_FONT.line_metrics().centred_top(b.top, b.bottom, 1);
+    // The XP12 disabled faces are white: their labels take a colour that reads on them.
+    label.render(looks_disabled ? palette.button_text_disabled : palette.button_text, x, y);
 }
 
 Size button_minimum_size(std::uint32_t label_width, Size floor) {
@@ -59,6 +61,7 @@ ButtonWidget::ButtonWidget(ButtonKind kind)
 
 void ButtonWidget::set_label(std::string_view text) {
     layout_has_changed_ = true;
+    label_text_ = text;
     label_ = MAIN_FONT.render_string(text);
 }
 

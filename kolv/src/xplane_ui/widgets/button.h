@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace kolv {
@@ -38,6 +39,7 @@ public:
     explicit ButtonWidget(ButtonKind kind);
 
     void set_label(std::string_view text);
+    const std::string& label() const { return label_text_; }
     void set_action(Action action);
     void set_button_style(ButtonStyle style) { style_ = style; }
     void set_minimum_size(Size size) { minimum_size_ = size; }
@@ -55,6 +57,7 @@ private:
 
     // Shared, so a click under way keeps the action it started with.
     std::shared_ptr<const Action> action_;
+    std::string label_text_;
     KOLVFontString label_;
     Size minimum_size_ = Size::zero();
     ButtonStyle style_ = ButtonStyle::Primary;

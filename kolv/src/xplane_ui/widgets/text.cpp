@@ -2,6 +2,7 @@
 #include "kolv/src/xplane_ui/widgets/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace kolv {
@@ -13,13 +14,19 @@ void TextWidget::set_text(std::string_view text) {
 
 Size TextWidget::get_minimum_size() const {
     const Size floor = minimum_size_.value_or(Size::zero());
+    // The lines' full height, not the ink's: what hangs below the baseline stays inside.
+    const float height =
+        std::ceil(MAIN_FONT.line_metrics().block_height(rendered_text_.line_count()));
     return {std::max(u32_from_f32(rendered_text_.width()), floor.width),
-            std::max(u32_from_f32(rendered_text_.height()), floor.height)};
+            std::max(u32_from_f32(height), floor.height)};
 }
 
 void TextWidget::draw(Rect) {
-    rendered_text_.render(color_, static_cast<float>(bounds_.left),
-                          static_cast<float>(bounds_.top));
+    // Centred in a taller row the way a button centres its label, so the two share a baseline.
+    const float top = MAIN_FONT.line_metrics().centred_top(static_cast<float>(bounds_.top),
+                                                           static_cast<float>(bounds_.bottom),
+                                                           rendered_text_.line_count());
+    rendered_text_.render(color_, static_cast<float>(bounds_.left), top);
 }
 
 std::string TextWidget::describe() const {

@@ -1,4 +1,5 @@
-// TextWidget: a static, possibly multi-line text hanging from its top-left corner.
+// TextWidget: a static, possibly multi-line text hanging from its top-left corner, as tall as its
+// lines; in a taller row it is centred like a button's label.
 #pragma once
 
 #include "kolv/src/font.h"

@@ -1,0 +1,226 @@
+// The plug-in's own windows inside the host: details windows opened for records, and what
+// dropping the plug-in does to a window still in use.
+#include "tests/host/plugin_host.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/threaded_scanner.h"
+#include "twkplugin/src/ui/command_window.h"
+#include "xphost/src/commands.h"
+#include "xphost/src/datarefs.h"
+#include "xphost/src/menus.h"
+#include "xphost/src/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using twk_test::PluginHost;
+
+// A plug-in object of its own beside the started one, so a test can open windows in it and drop
+// it as the stop sequence does.
+class PluginWindows : public ::testing::Test {
+protected:
+    template <class F> decltype(auto) as_plugin(F&& f) { return host().call_as(world.id(), f); }
+    xphost::Host& host() { return world.host(); }
+
+    void SetUp() override {
+        world.start();
+        plugin = as_plugin([] {
+            return twk::TWKPlugin::create({.prefs_path = {},
+                                           .prefs = std::make_shared<twk::TWKPrefs>(),
+                                           .datarefs = std::nullopt,
+                                           .refs = std::make_shared<twk::RefRecords>(),
+                                           .scanner = std::make_shared<twk::ThreadedScanner>(),
+                                           .file_watcher = nullptr,
+                                           .file_events = std::nullopt});
+        });
+    }
+    void TearDown() override {
+        as_plugin([&] { plugin.reset(); });
+    }
+
+    void frame() {
+        as_plugin([&] { plugin->run_frame(host().frame_step()); });
+        host().run_frame();
+    }
+    std::shared_ptr<twk::RefRecord> command_record(const std::string& name) {
+        host().commands().create(name, "test command");
+        return as_plugin(
+            [&] { return twk::RefRecord::make_command(name, twk::RefSource::Xplane); });
+    }
+
+    PluginHost world;
+    std::shared_ptr<twk::TWKPlugin> plugin;
+};
+
+TEST_F(PluginWindows, OpenRefWindowOpensANewCommandWindowOnEveryCall) {
+    auto record = command_record("sim/operation/pause_toggle");
+    as_plugin([&] {
+        plugin->open_ref_window(record);
+        plugin->open_ref_window(record);
+        plugin->open_ref_window(nullptr);
+    });
+    frame();
+    ASSERT_EQ(plugin->windows().list().size(), 2u);
+    int shown = 0;
+    for (const auto& w : host().windows().list())
+        shown += w.title == "Command: pause_toggle" && w.visible;
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {
+    host().datarefs().define("sim/cockpit2/gauges/airspeed_kts", xphost::DataType::Float, true);
+    auto record = as_plugin([] {
+        return twk::RefRecord::make_dataref("sim/cockpit2/gauges/airspeed_kts",
+                                            twk::RefSource::Xplane);
+    });
+    ASSERT_NE(record, nullptr);
+    as_plugin([&] { plugin->open_ref_window(record); });
+    frame();
+    ASSERT_EQ(plugin->windows().list().size(), 1u);
+    EXPECT_NE(host().windows().find_by_title("Dataref: airspeed_kts"), nullptr);
+    // Closed by the user: gone from the plug-in's windows at the next frame.
+    host().windows().close(host().windows().find_by_title("Dataref: airspeed_kts"));
+    frame();
+    EXPECT_TRUE(plugin->windows().list().empty());
+}
+
+TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {
+    auto record = command_record("sim/test/held_at_stop");
+    const XPLMCommandRef command = host().commands().find("sim/test/held_at_stop");
+    as_plugin([&] { plugin->open_ref_window(record); });
+    frame();
+    frame();
+    auto window = std::dynamic_pointer_cast<twk::CommandWindow>(plugin->windows().list().at(0));
+    ASSERT_NE(window, nullptr);
+    const kolv::Rect b =
+        window->get_window()->top_level_widget()->widgets().at(5).widget->get_bounds();
+    ASSERT_TRUE(host().windows().mouse_down((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+    ASSERT_TRUE(host().commands().is_held(command));
+    window.reset();
+    as_plugin([&] { plugin.reset(); });
+    EXPECT_FALSE(host().commands().is_held(command));
+    EXPECT_EQ(host().commands().sim_phase_count(command, xplm_CommandEnd), 1);
+}
+
+// ---- Search windows opened from the menu, saved at stop and reopened at start ----------------
+
+// Runs frames until the condition holds or the time is up (the scanner works on its own thread).
+template <class F> bool run_until(xphost::Host& host, F&& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        host.run_frame();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A world whose simulator lists name one command per search term, so each window's title shows
+// its term once its search has run.
+void write_commands(const PluginHost& world, std::initializer_list<const char*> terms) {
+    std::string text;
+    for (const char* term : terms)
+        text += std::string("test/") + term + "\tA command\n";
+    twk_test::write_file(world.world() / "Resources" / "plugins" / "Commands.txt", text);
+}
+
+std::vector<xphost::WindowInfo> visible_titled(xphost::Host& host, const std::string& prefix) {
+    std::vector<xphost::WindowInfo> found;
+    for (const auto& w : host.windows().list())
+        if (w.visible && w.title.rfind(prefix, 0) == 0)
+            found.push_back(w);
+    return found;
+}
+
+std::string window_pref(const std::string& term, int left, int top, int right, int bottom) {
+    return R"({"search_term": ")" + term +
+           R"(", "regex": false, "case_sensitive": true, "datarefs_commands": "all",
+              "change_filter": "all", "pos_left": )" +
+           std::to_string(left) + R"(, "pos_top": )" + std::to_string(top) + R"(, "pos_right": )" +
+           std::to_string(right) + R"(, "pos_bottom": )" + std::to_string(bottom) + "}";
+}
+
+TEST(SearchWindows, TheMenuOpensANewSearchWindowEachTime) {
+    PluginHost world;
+    write_commands(world, {"menu"});
+    world.start();
+    auto& host = world.host();
+    EXPECT_EQ(host.menus().click("Tarnwick/Search..."), "");
+    EXPECT_EQ(host.menus().click("Tarnwick/Search..."), "");
+    // The built-in list reaches the collection within a few frames; every record matches.
+    EXPECT_TRUE(run_until(host, [&] { return visible_titled(host, "Tarnwick (").size() == 2; }));
+}
+
+TEST(SearchWindows, OpenWindowsAreSavedAtStopAndReopenedAtStartClosedOnesAreNot) {
+    PluginHost world(R"({"windows": [)" + window_pref("first", 100, 800, 600, 400) + ", " +
+                     window_pref("second", 700, 900, 1100, 500) + ", " +
+                     window_pref("closed", 200, 600, 600, 300) + "]}");
+    write_commands(world, {"first", "second", "closed"});
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until(host, [&] {
+        return visible_titled(host, "first (1)").size() == 1 &&
+               visible_titled(host, "second (1)").size() == 1 &&
+               visible_titled(host, "closed (1)").size() == 1;
+    }));
+    host.windows().close(visible_titled(host, "closed (").at(0).id);
+    host.run_frames(2);
+    world.stop();
+
+    const std::string saved = twk_test::read_file(world.prefs_dir() / "tarnwick.json");
+    const auto first = saved.find("\"search_term\": \"first\"");
+    const auto second = saved.find("\"search_term\": \"second\"");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(saved.find("\"closed\""), std::string::npos);
+
+    world.make_host();
+    world.start();
+    ASSERT_TRUE(run_until(world.host(), [&] {
+        return visible_titled(world.host(), "first (1)").size() == 1 &&
+               visible_titled(world.host(), "second (1)").size() == 1;
+    }));
+    const auto again = visible_titled(world.host(), "first (");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].geometry, (xphost::Rect{100, 800, 600, 400}));
+    EXPECT_EQ(visible_titled(world.host(), "second (").size(), 1u);
+    EXPECT_TRUE(visible_titled(world.host(), "closed (").empty());
+}
+
+TEST(SearchWindows, ASavedLayoutOffEveryScreenOrOfNoSizeReopensOnTheDesktop) {
+    PluginHost world(R"({"windows": [)" + window_pref("far", 90000, 90000, 90400, 89700) + ", " +
+                     window_pref("flat", 300, 500, 300, 500) + ", " +
+                     window_pref("huge", -2147483647, 2147483647, 2147483647, -2147483647) + "]}");
+    write_commands(world, {"far", "flat", "huge"});
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until(host, [&] {
+        return visible_titled(host, "far (1)").size() == 1 &&
+               visible_titled(host, "flat (1)").size() == 1 &&
+               visible_titled(host, "huge (1)").size() == 1;
+    }));
+    const xphost::Rect desktop = host.windows().desktop();
+    for (const char* term : {"far (", "flat (", "huge ("}) {
+        const auto found = visible_titled(host, term);
+        ASSERT_EQ(found.size(), 1u) << term;
+        const xphost::Rect g = found[0].geometry;
+        EXPECT_GT(g.width(), 0) << term;
+        EXPECT_GT(g.height(), 0) << term;
+        EXPECT_GE(g.left, desktop.left) << term;
+        EXPECT_LE(g.right, desktop.right) << term;
+        EXPECT_LE(g.top, desktop.top) << term;
+        EXPECT_GE(g.bottom, desktop.bottom) << term;
+    }
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// The dataref window and its value editors: type lines, editor rows, the value and timing lines,
+// writing through an editor, and records too big to show whole.
+#include "tests/plugin_ui/ui_host_fixture.h"
+
+#include "kolv/src/xplane_ui/scroll_container.h"
+#include "twkplugin/src/ui/dataref_window.h"
+#include "xphost/src/input.h"
+
+namespace {
+
+using twk_test::ToolWindowTest;
+
+class DatarefWindowTest : public ToolWindowTest {
+protected:
+    XPLMDataRef define(const std::string& name, xphost::DataType type, bool writable = true,
+                       int size = 0) {
+        return host.datarefs().define(name, type, writable, size);
+    }
+    // The record for a name the host publishes, read once.
+    std::shared_ptr<twk::RefRecord> record(const std::string& name) {
+        return as_plugin([&] {
+            const std::string names[] = {name};
+            tool_host->refs->add(names, twk::RefSource::Xplane);
+            tool_host->refs->update();
+            for (const auto& r : tool_host->refs->get_refs())
+                if (r->get_name() == name)
+                    return r;
+            return std::shared_ptr<twk::RefRecord>();
+        });
+    }
+    std::shared_ptr<twk::DatarefWindow> open(const std::string& name) {
+        auto r = record(name);
+        EXPECT_NE(r, nullptr) << name;
+        auto window =
+            as_plugin([&] { return twk::DatarefWindow::create(r, tool_host->refs, tool_host); });
+        windows.add(window);
+        frame(2);
+        return window;
+    }
+    // A frame in which the collection reads the host's values first, as the frame driver does,
+    // on the test's clock.
+    void live_frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            as_plugin([&] { tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime()); });
+            frame();
+        }
+    }
+    void type(const std::string& text) {
+        for (const auto& key : xphost::keys_for_text(text))
+            host.windows().press_key(key);
+    }
+    void press(const char* key_name) { host.windows().press_key(*xphost::key_from_name(key_name)); }
+    void click(const kolv::Widget& widget) {
+        const auto [x, y] = centre(widget);
+        host.windows().mouse_down(x, y);
+        host.windows().mouse_up(x, y);
+    }
+};
+
+TEST_F(DatarefWindowTest, TypesEditorRowsAndScrollingFollowTheRecord) {
+    struct Case {
+        const char* name;
+        xphost::DataType type;
+        int size;
+        const char* type_name;
+        std::size_t editors;
+        bool labelled;
+        bool scrolled;
+    };
+    using T = xphost::DataType;
+    for (const Case& c : {
+             Case{"test/int", T::Int, 0, "int", 1, false, false},
+             Case{"test/float", T::Float, 0, "float", 1, false, false},
+             Case{"test/double", T::Double, 0, "double", 1, false, false},
+             Case{"test/floats8", T::FloatArray, 8, "float[8]", 8, true, false},
+             Case{"test/ints9", T::IntArray, 9, "int[9]", 9, true, false},
+             Case{"test/ints10", T::IntArray, 10, "int[10]", 10, true, true},
+             Case{"test/bytes16", T::Bytes, 16, "data[16]", 1, false, false},
+             Case{"test/floats0", T::FloatArray, 0, "float[0]", 0, false, false},
+         }) {
+        define(c.name, c.type, true, c.size);
+        auto window = open(c.name);
+        EXPECT_EQ(
+            twk::dataref_type_name(*twk::RefRecord::make_dataref(c.name, twk::RefSource::Xplane)),
+            c.type_name);
+        const auto& editors = window->edit_fields();
+        ASSERT_EQ(editors.size(), c.editors) << c.name;
+        auto sixth = child(*window->get_window(), 5);
+        auto scroll = std::dynamic_pointer_cast<kolv::ScrollContainer>(sixth);
+        EXPECT_EQ(scroll != nullptr, c.scrolled) << c.name;
+        if (scroll) {
+            EXPECT_GE(scroll->get_bounds().size().height, 130u) << c.name;
+        }
+        auto rows = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
+            scroll ? scroll->contents() : sixth);
+        ASSERT_NE(rows, nullptr) << c.name;
+        ASSERT_EQ(rows->widget_count(), c.editors) << c.name;
+        if (c.editors > 0) {
+            auto first = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
+                rows->widgets()[0].widget);
+            EXPECT_EQ(first->widget_count(), c.labelled ? 2u : 1u) << c.name;
+        }
+    }
+}
+
+TEST_F(DatarefWindowTest, ValueLineHasThePrefixExceptForNumericArrays) {
+    struct Case {
+        const char* name;
+        xphost::DataType type;
+        int size;
+        const char* value;
+    };
+    using T = xphost::DataType;
+    auto ints = define("test/v/ints", T::IntArray, true, 3);
+    const int three[] = {1, 2, 3};
+    host.datarefs().put_ints(ints, three);
+    auto scalar = define("test/v/int", T::Int);
+    host.datarefs().put_int(scalar, 42);
+    auto bytes = define("test/v/bytes", T::Bytes, true, 3);
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    host.datarefs().put_bytes(bytes, abc);
+    for (const Case& c : {Case{"test/v/ints", T::IntArray, 3, "[1,2,3]"},
+                          Case{"test/v/int", T::Int, 0, "Value: 42"},
+                          Case{"test/v/bytes", T::Bytes, 3, "Value: abc"}}) {
+        auto window = open(c.name);
+        EXPECT_EQ(window->value_text(), c.value) << c.name;
+    }
+}
+
+TEST_F(DatarefWindowTest, ACutArrayTextShowsMoreOnceTheWindowIsWidened) {
+    auto ref = define("test/wide/floats", xphost::DataType::FloatArray, true, 60);
+    std::vector<float> values(60, 1.5f);
+    host.datarefs().put_floats(ref, values);
+    auto window = open("test/wide/floats");
+    const std::string narrow = window->value_text();
+    ASSERT_NE(narrow.find("..]"), std::string::npos);
+    const kolv::Rect b = window->get_window()->get_window_bounds();
+    host.windows().user_resize(window->get_window()->window_id(), 900, b.size().height);
+    frame(3);
+    EXPECT_GT(window->value_text().size(), narrow.size() + 20);
+}
+
+TEST_F(DatarefWindowTest, TitleIsTheNameAfterItsLastSlash) {
+    define("sim/cockpit2/gauges/airspeed_kts", xphost::DataType::Float);
+    auto window = open("sim/cockpit2/gauges/airspeed_kts");
+    EXPECT_EQ(host.windows().info(window->get_window()->window_id())->title,
+              "Dataref: airspeed_kts");
+}
+
+TEST_F(DatarefWindowTest, TimingLinesCountWholeSecondsSinceTheLastChange) {
+    // A deprecated name has no type.
+    auto deprecated = as_plugin(
+        [] { return twk::RefRecord::make_dataref("test/t/old", twk::RefSource::DeprecatedFile); });
+    ASSERT_NE(deprecated, nullptr);
+    EXPECT_EQ(twk::dataref_type_name(*deprecated), "");
+
+    auto ref = define("test/t/float", xphost::DataType::Float);
+    auto window = open("test/t/float");
+    tool_host->ahead = std::chrono::seconds(30);
+    frame();
+    EXPECT_EQ(window->change_text(), "Last change     : 30s ago\nLast big change: 30s ago");
+    host.datarefs().put_float(ref, 1000.0f);
+    live_frame();
+    EXPECT_EQ(window->change_text(), "Last change     : 0s ago\nLast big change: 0s ago");
+    tool_host->ahead = std::chrono::seconds(42);
+    frame();
+    EXPECT_EQ(window->change_text(), "Last change     : 12s ago\nLast big change: 12s ago");
+}
+
+TEST_F(DatarefWindowTest, AReadOnlyDatarefHasDisabledEditorsThatStillFollowTheValue) {
+    auto ref = define("test/ro/int", xphost::DataType::Int, false);
+    auto window = open("test/ro/int");
+    const auto& field = window->edit_fields().at(0)->text_field();
+    EXPECT_FALSE(field->is_enabled());
+    host.datarefs().put_int(ref, 7);
+    live_frame();
+    EXPECT_EQ(field->get_contents(), "7");
+}
+
+TEST_F(DatarefWindowTest, EditingAnElementMarksBadTextAndWritesGoodTextWithReadBack) {
+    auto ref = define("test/e/floats", xphost::DataType::FloatArray, true, 4);
+    auto window = open("test/e/floats");
+    const auto& editor = window->edit_fields().at(2);
+    const auto& field = editor->text_field();
+    click(*editor);
+    ASSERT_TRUE(field->has_keyboard_focus());
+    press("END");
+    type("x");
+    frame();
+    EXPECT_TRUE(field->is_invalid());
+    // The typed text stays while the value changes underneath.
+    const float moved[] = {5.0f};
+    host.datarefs().put_floats(ref, moved, 2);
+    live_frame();
+    EXPECT_EQ(field->get_contents(), "0x");
+    press("BACK");
+    press("BACK");
+    type("2.5");
+    frame();
+    EXPECT_FALSE(field->is_invalid());
+    press("RETURN");
+    float written[4] = {};
+    host.datarefs().get_datavf(ref, written, 0, 4);
+    EXPECT_EQ(written[2], 2.5f);
+    EXPECT_EQ(written[1], 0.0f);
+    EXPECT_EQ(field->get_contents(), "2.5");
+    EXPECT_EQ(field->selection_start(), 0u);
+    EXPECT_EQ(field->selection_end(), 3u);
+    // Once the focus moves on, the field follows the live value again.
+    press("TAB");
+    const float later[] = {9.0f};
+    host.datarefs().put_floats(ref, later, 2);
+    live_frame();
+    EXPECT_FALSE(field->has_keyboard_focus());
+    EXPECT_EQ(field->get_contents(), "9");
+}
+
+TEST_F(DatarefWindowTest, AWriteThatCannotBeMadeSaysSoInTheEditor) {
+    define("test/w/ro", xphost::DataType::Int, false);
+    define("test/w/int", xphost::DataType::Int);
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"test/w/ro", "5", twk::DatarefEditField::NOT_WRITABLE},
+                          Case{"test/w/int", "five", twk::DatarefEditField::NOT_WRITTEN}}) {
+        auto window = open(c.name);
+        const auto& editor = window->edit_fields().at(0);
+        as_plugin([&] {
+            editor->text_field()->give_keyboard_focus();
+            editor->text_field()->set_contents(c.typed);
+            editor->submit();
+            editor->update();
+        });
+        EXPECT_EQ(editor->text_field()->get_contents(), c.shown) << c.name;
+        EXPECT_TRUE(editor->text_field()->is_invalid()) << c.name;
+        EXPECT_EQ(host.datarefs().get_datai(host.datarefs().find(c.name)), 0) << c.name;
+    }
+}
+
+TEST_F(DatarefWindowTest, HugeValuesAndNamesAreCutAndTheFrameGoesOn) {
+    auto bytes = define("test/huge/bytes", xphost::DataType::Bytes, true, 1 << 20);
+    std::vector<std::uint8_t> megabyte(1 << 20, 'z');
+    host.datarefs().put_bytes(bytes, megabyte);
+    // The longest name the collection takes (longer ones never become records).
+    const std::string long_name = "test/" + std::string(twk::MAX_NAME_BYTES - 5, 'n');
+    define(long_name, xphost::DataType::Float);
+    for (const std::string& name : {std::string("test/huge/bytes"), long_name}) {
+        auto window = open(name);
+        live_frame(2);
+        EXPECT_LT(window->value_text().size(), 1000u) << name.size();
+        const kolv::Rect bounds = window->get_window()->get_window_bounds();
+        EXPECT_LT(bounds.size().width, 1000u) << name.size();
+        EXPECT_LT(host.windows().info(window->get_window()->window_id())->title.size(), 1000u);
+    }
+    // The megabyte is shown cut short and cannot be written back from the cut text.
+    auto window = open("test/huge/bytes");
+    EXPECT_FALSE(window->edit_fields().at(0)->text_field()->is_enabled());
+    EXPECT_LT(window->edit_fields().at(0)->text_field()->get_contents().size(), 1000u);
+}
+
+TEST_F(DatarefWindowTest, AHostileArrayLengthBuildsABoundedNumberOfEditors) {
+    define("test/hostile/floats", xphost::DataType::FloatArray, true, 100000);
+    auto window = open("test/hostile/floats");
+    EXPECT_EQ(window->edit_fields().size(), twk::DatarefWindow::MAX_ELEMENT_EDITORS);
+}
+
+} // namespace
+
+namespace {
+
+using twk_test::ToolWindowTest;
+
+// What a user sees: the editors drawn in the window, and the mark on text that does not parse.
+class DatarefWindowPixels : public DatarefWindowTest {
+protected:
+    void SetUp() override {
+        if (xphost::Render::instance() == nullptr)
+            GTEST_SKIP() << "OSMesa cannot make a context here";
+        DatarefWindowTest::SetUp();
+    }
+    // Reddish pixels inside the rectangle: red well above green and blue.
+    int reddish(const kolv::Rect& r) {
+        xphost::Render::instance()->finish();
+        int n = 0;
+        for (int y = r.bottom; y < r.top; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const auto p = xphost::Render::instance()->pixel(x, y);
+                n += p[0] > 150 && p[1] < 100 && p[2] < 100;
+            }
+        return n;
+    }
+};
+
+TEST_F(DatarefWindowPixels, AnEditorWithTextThatDoesNotParseIsMarkedUntilItParses) {
+    define("test/p/floats", xphost::DataType::FloatArray, true, 3);
+    auto window = open("test/p/floats");
+    const auto& editor = window->edit_fields().at(1);
+    const kolv::Rect field = editor->get_bounds();
+    EXPECT_EQ(reddish(field), 0);
+    click(*editor);
+    type("q");
+    frame(2);
+    save_screenshot("dataref_window");
+    EXPECT_GT(reddish(field), 20);
+    press("BACK");
+    frame(2);
+    EXPECT_EQ(reddish(field), 0);
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+// The search window in the stand-in host: its title, focus, action bar, shortcuts, saved layout,
+// the selection across rebuilds and hostile search terms.
+#include "tests/plugin_ui/ui_host_fixture.h"
+
+#include "kolv/src/xplane_ui/widgets/button.h"
+#include "tests/support/temp_dir.h"
+#include "twkplugin/src/ui/search_window.h"
+#include "xphost/src/commands.h"
+#include "xphost/src/input.h"
+#include "xphost/src/render.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using twk::ChangeFilterType;
+using twk::CommandDatarefFilterType;
+using twk_test::ToolWindowTest;
+
+constexpr XPLMKeyFlags DOWN = xplm_DownFlag;
+constexpr XPLMKeyFlags UP = xplm_UpFlag;
+constexpr XPLMKeyFlags CTRL = xplm_ControlFlag;
+constexpr XPLMKeyFlags OPT = xplm_OptionAltFlag;
+
+class SearchWindowTest : public ToolWindowTest {
+protected:
+    void SetUp() override {
+        ToolWindowTest::SetUp();
+        auto& d = host.datarefs();
+        d.define("alpha/writable", xphost::DataType::Float, true);
+        d.define("alpha/read_only", xphost::DataType::Float, false);
+        d.define("alpha/array", xphost::DataType::FloatArray, true, 4);
+        d.define("beta/value", xphost::DataType::Int, true);
+        host.commands().create("alpha/command", "test command");
+        publish(
+            {"alpha/writable", "alpha/read_only", "alpha/array", "beta/value", "alpha/command"});
+    }
+
+    void publish(const std::vector<std::string>& names) {
+        as_plugin([&] {
+            tool_host->refs->add(names, twk::RefSource::Xplane);
+            tool_host->refs->update();
+        });
+    }
+
+    std::shared_ptr<twk::SearchWindow> open(std::optional<twk::TWKWindowPref> pref = {},
+                                            int frames = 1) {
+        auto window = as_plugin([&] { return twk::SearchWindow::create(tool_host, pref); });
+        windows.add(window);
+        frame(frames);
+        return window;
+    }
+
+    std::string host_title(const twk::SearchWindow& w) {
+        return host.windows().info(w.get_window()->window_id())->title;
+    }
+    void key(char virtual_key, XPLMKeyFlags modifiers) {
+        host.windows().key_event(0, modifiers | DOWN, virtual_key);
+        host.windows().key_event(0, modifiers | UP, virtual_key);
+    }
+    void type(const std::string& text) {
+        for (char c : text)
+            host.windows().press_key(*xphost::key_from_name(std::string(1, c)));
+    }
+    // Clicks the row showing a record.
+    void select(twk::SearchWindow& w, const std::string& name) {
+        const auto& list = *w.result_list();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list.items()[i]->get_name() == name) {
+                w.scroll()->scroll_into_view(list.row_bounds(i));
+                frame();
+                const kolv::Rect row = list.row_bounds(i);
+                const int y = (row.top + row.bottom) / 2 - w.scroll()->scroll_distance();
+                ASSERT_TRUE(host.windows().mouse_down(row.left + 20, y)) << name;
+                host.windows().mouse_up(row.left + 20, y);
+                frame();
+                return;
+            }
+        FAIL() << name << " is not listed";
+    }
+    // The action bar's button labels, with "editor" for an inline value editor.
+    static std::vector<std::string> bar_labels(const twk::SearchWindow& w) {
+        std::vector<std::string> labels;
+        if (w.layout()->widget_count() != 3)
+            return labels;
+        const auto& bar =
+            static_cast<const kolv::SingleAxisLayoutContainer&>(*w.layout()->widgets()[2].widget);
+        for (const auto& child : bar.widgets()) {
+            if (const auto* button = dynamic_cast<const kolv::ButtonWidget*>(child.widget.get()))
+                labels.push_back(button->label());
+            else if (dynamic_cast<const twk::DatarefEditField*>(child.widget.get()))
+                labels.push_back("editor");
+        }
+        return labels;
+    }
+};
+
+TEST_F(SearchWindowTest, TitleIsSearchUntilTheFirstRebuildThenTheTermAndCount) {
+    auto w = open({}, 0);
+    EXPECT_EQ(host_title(*w), "Search");
+    frame();
+    EXPECT_EQ(host_title(*w), "Tarnwick (5)");
+    type("alpha");
+    // Typing searches again at the next frame, once however many keys came.
+    EXPECT_EQ(host_title(*w), "Tarnwick (5)");
+    frame();
+    EXPECT_EQ(host_title(*w), "alpha (4)");
+    EXPECT_EQ(w->title(), "alpha (4)");
+}
+
+TEST_F(SearchWindowTest, ANewWindowTypesIntoItsFieldAndEscapeGivesTheKeyboardBack) {
+    auto w = open();
+    const XPLMWindowID id = w->get_window()->window_id();
+    EXPECT_TRUE(host.windows().has_keyboard_focus(id));
+    EXPECT_TRUE(w->search_field()->has_keyboard_focus());
+    type("beta");
+    EXPECT_EQ(w->search_field()->get_contents(), "beta");
+    key(0x1B, 0);
+    EXPECT_FALSE(host.windows().has_keyboard_focus(id));
+    EXPECT_FALSE(w->search_field()->has_keyboard_focus());
+    // Control + F takes it again.
+    as_plugin([&] {
+        std::move(w->keyboard_shortcut_handler(0, kolv::KeyFlags{DOWN | CTRL}, 0x46)).evaluate();
+    });
+    EXPECT_TRUE(host.windows().has_keyboard_focus(id));
+    EXPECT_TRUE(w->search_field()->has_keyboard_focus());
+}
+
+TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"alpha/writable", {"Copy name", "Copy value", "editor", "Edit..."}},
+        {"alpha/read_only", {"Copy name", "Copy value", "View..."}},
+        {"alpha/array", {"Copy name", "Copy value", "Edit..."}},
+        {"alpha/command", {"Copy name", "Actuate", "Details..."}},
+    };
+    auto w = open();
+    EXPECT_TRUE(bar_labels(*w).empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(*w, c.name);
+        EXPECT_EQ(bar_labels(*w), c.labels);
+        EXPECT_EQ(w->result_list()->selected()->item()->get_name(), c.name);
+    }
+}
+
+TEST_F(SearchWindowTest, CopyAndDetailsActOnTheSelectedRecord) {
+    auto clipboard = std::make_shared<kolv::MemoryClipboard>();
+    kolv::install_clipboard(clipboard);
+    auto w = open();
+    select(*w, "beta/value");
+    const auto& bar =
+        static_cast<const kolv::SingleAxisLayoutContainer&>(*w->layout()->widgets()[2].widget);
+    const auto click = [&](std::size_t child) {
+        const auto [x, y] = centre(*bar.widgets()[child].widget);
+        ASSERT_TRUE(host.windows().mouse_down(x, y));
+        host.windows().mouse_up(x, y);
+        frame();
+    };
+    click(0);
+    EXPECT_EQ(clipboard->text, "beta/value");
+    click(1);
+    EXPECT_EQ(clipboard->text, "0");
+    click(bar.widget_count() - 1);
+    EXPECT_EQ(tool_host->opened, std::vector<std::string>{"beta/value"});
+    clipboard->set_error = "no owner";
+    click(0);
+    EXPECT_TRUE(host.log_contains("Failed to copy to clipboard: no owner"));
+    clipboard->open_error = "no display";
+    click(1);
+    EXPECT_TRUE(host.log_contains("Error accessing clipboard: no display"));
+    kolv::install_clipboard(nullptr);
+}
+
+TEST_F(SearchWindowTest, ActuateHoldsTheCommandUntilReleasedOrTheBarGoes) {
+    auto w = open();
+    const XPLMCommandRef command = host.commands().find("alpha/command");
+    const auto actuate = [&] {
+        select(*w, "alpha/command");
+        const auto& bar =
+            static_cast<const kolv::SingleAxisLayoutContainer&>(*w->layout()->widgets()[2].widget);
+        return centre(*bar.widgets()[2].widget);
+    };
+    auto [x, y] = actuate();
+    ASSERT_TRUE(host.windows().mouse_down(x, y));
+    frame();
+    EXPECT_TRUE(host.commands().is_held(command));
+    host.windows().mouse_up(x, y);
+    frame();
+    EXPECT_FALSE(host.commands().is_held(command));
+    // Held, then the selection moves away: the bar and its hold go, and so does the command.
+    std::tie(x, y) = actuate();
+    ASSERT_TRUE(host.windows().mouse_down(x, y));
+    frame();
+    EXPECT_TRUE(host.commands().is_held(command));
+    as_plugin([&] { w->set_selection_available(nullptr); });
+    EXPECT_FALSE(host.commands().is_held(command));
+    host.windows().mouse_up(x, y);
+}
+
+TEST_F(SearchWindowTest, RebuildsKeepTheSelectionAndItsBar) {
+    auto w = open();
+    select(*w, "beta/value");
+    const auto bar = w->layout()->widgets()[2].widget;
+    host.datarefs().define("aaa/new", xphost::DataType::Float, true);
+    host.datarefs().define("zzz/new", xphost::DataType::Float, true);
+    publish({"aaa/new", "zzz/new"});
+    frame();
+    EXPECT_EQ(host_title(*w), "Tarnwick (7)");
+    ASSERT_TRUE(w->result_list()->selected());
+    EXPECT_EQ(w->result_list()->selected()->item()->get_name(), "beta/value");
+    EXPECT_EQ(w->layout()->widgets()[2].widget, bar);
+    // A new search without the record drops the selection and the bar.
+    key(0x4C, CTRL);
+    type("alpha");
+    frame();
+    EXPECT_FALSE(w->result_list()->selected());
+    EXPECT_EQ(w->layout()->widget_count(), 2u);
+}
+
+TEST_F(SearchWindowTest, ShortcutsStepTheFiltersAndSwallowTheirKeys) {
+    auto w = open();
+    const auto shortcut = [&](std::uint8_t vk, std::uint8_t flags) {
+        return as_plugin([&] {
+            auto response = w->keyboard_shortcut_handler(0, kolv::KeyFlags{flags}, vk);
+            const auto tag = response.tag();
+            std::move(response).evaluate();
+            return tag;
+        });
+    };
+    using Tag = kolv::UIHandlerResponse::Tag;
+    const std::uint8_t down_ctrl_opt = DOWN | CTRL | OPT;
+    EXPECT_EQ(shortcut(0x4E, DOWN | CTRL), Tag::Handled);
+    EXPECT_EQ(shortcut(0x41, DOWN | CTRL), Tag::NotHandled);
+    EXPECT_EQ(shortcut(0x41, DOWN), Tag::NotHandled);
+    EXPECT_EQ(shortcut(0x46, DOWN | CTRL | xplm_ShiftFlag), Tag::NotHandled);
+    EXPECT_EQ(shortcut(0x5A, down_ctrl_opt), Tag::NotHandled);
+
+    for (const auto expected :
+         {ChangeFilterType::AllChanges, ChangeFilterType::BigChanges, ChangeFilterType::All}) {
+        EXPECT_EQ(shortcut(0x43, down_ctrl_opt), Tag::Handled);
+        EXPECT_EQ(w->change_filter_button()->value(), expected);
+    }
+    for (const auto expected : {CommandDatarefFilterType::Dataref,
+                                CommandDatarefFilterType::Command, CommandDatarefFilterType::All}) {
+        EXPECT_EQ(shortcut(0x53, down_ctrl_opt), Tag::Handled);
+        EXPECT_EQ(w->type_filter_button()->value(), expected);
+    }
+    EXPECT_EQ(shortcut(0x52, down_ctrl_opt), Tag::Handled);
+    EXPECT_EQ(shortcut(0x52, UP | CTRL | OPT), Tag::Handled);
+    EXPECT_TRUE(w->regex_button()->value());
+    EXPECT_EQ(shortcut(0x49, down_ctrl_opt), Tag::Handled);
+    EXPECT_TRUE(w->case_button()->value());
+    shortcut(0x53, down_ctrl_opt);
+    frame();
+    EXPECT_TRUE(w->params().regex);
+    EXPECT_TRUE(w->params().case_sensitive);
+    EXPECT_EQ(w->params().datarefs_commands, CommandDatarefFilterType::Dataref);
+    EXPECT_EQ(host_title(*w), "Tarnwick (4)");
+}
+
+TEST_F(SearchWindowTest, ASavedLayoutComesBackWithItsTermsFiltersAndBounds) {
+    twk::TWKWindowPref pref;
+    pref.search_term = "alpha -array";
+    pref.case_sensitive = true;
+    pref.datarefs_commands = CommandDatarefFilterType::Dataref;
+    pref.change_filter = ChangeFilterType::All;
+    pref.pos_left = 100;
+    pref.pos_top = 700;
+    pref.pos_right = 600;
+    pref.pos_bottom = 300;
+    auto w = open(pref);
+    EXPECT_EQ(host_title(*w), "alpha -array (2)");
+    EXPECT_EQ(w->serialize(), pref);
+    // Off every screen and of no size: put back where it can be seen, at the default size.
+    pref.pos_left = pref.pos_right = 90'000;
+    pref.pos_top = pref.pos_bottom = -90'000;
+    auto lost = open(pref);
+    const kolv::Rect b = lost->get_window()->get_window_bounds();
+    const auto& desktop = host.windows().desktop();
+    EXPECT_GE(b.left, desktop.left);
+    EXPECT_LE(b.right, desktop.right);
+    EXPECT_GT(b.right - b.left, 0);
+    EXPECT_GT(b.top - b.bottom, 0);
+}
+
+TEST_F(SearchWindowTest, BadPatternsAreShownAndTheFramesGoOn) {
+    auto w = open();
+    as_plugin([&] {
+        std::move(w->keyboard_shortcut_handler(0, kolv::KeyFlags{DOWN | CTRL | OPT}, 0x52))
+            .evaluate();
+    });
+    type("(unclosed");
+    frame();
+    EXPECT_TRUE(w->params().invalid_regex);
+    EXPECT_TRUE(w->search_field()->is_invalid());
+    // The set holds what the search made of it; the window goes on.
+    EXPECT_EQ(host_title(*w), "(unclosed (" + std::to_string(w->results()->len()) + ")");
+    as_plugin([&] { w->search_field()->set_contents(""); });
+    type("(.*.*)*=");
+    frame(2);
+    EXPECT_FALSE(w->search_field()->is_invalid());
+    EXPECT_EQ(host_title(*w), "(.*.*)*= (0)");
+}
+
+TEST_F(SearchWindowTest, RowsDrawOneFontLineApartWithTheSelectionAroundItsRowOnly) {
+    auto* render = xphost::Render::instance();
+    if (render == nullptr)
+        GTEST_SKIP() << "no OSMesa context";
+    host.datarefs().define("alpha/gjpqy_under", xphost::DataType::Float, true);
+    host.datarefs().define("alpha/jpg_yq_", xphost::DataType::Float, true);
+    publish({"alpha/gjpqy_under", "alpha/jpg_yq_"});
+    auto w = open();
+    type("alpha/");
+    frame();
+    select(*w, "alpha/jpg_yq_");
+    frame();
+    render->finish();
+    const twk_test::TempDir temp;
+    ASSERT_EQ(render->write_png(temp.path() / "search_window.png"), "");
+    if (const char* keep = std::getenv("TWK_KEEP_SCREENSHOTS"))
+        render->write_png(std::filesystem::path(keep) / "search_window.png");
+
+    const auto& list = *w->result_list();
+    const kolv::Rect row = list.row_bounds(*list.selected_index());
+    const kolv::Color3f c = kolv::get_chrome_colors().list_selection_focused;
+    const std::array<std::uint8_t, 3> selection{static_cast<std::uint8_t>(std::lround(c.r * 255)),
+                                                static_cast<std::uint8_t>(std::lround(c.g * 255)),
+                                                static_cast<std::uint8_t>(std::lround(c.b * 255))};
+    const auto is_selection = [&](int x, int y) {
+        const auto p = render->pixel(x, y);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(int(p[i]) - int(selection[i])) > 2)
+                return false;
+        return true;
+    };
+    // The band is exactly one row tall, between the names and the values.
+    const int x = (row.left + row.right) / 2;
+    int band = 0;
+    for (int y = row.top + 5; y >= row.bottom - 5; --y)
+        band += is_selection(x, y) ? 1 : 0;
+    EXPECT_EQ(band, row.top - row.bottom);
+    // No glyph of this row or its neighbours reaches the band's first and last pixel rows.
+    for (int px = row.left + 1; px < row.right - 12; ++px) {
+        EXPECT_TRUE(is_selection(px, row.top - 1)) << px;
+        EXPECT_TRUE(is_selection(px, row.bottom)) << px;
+    }
+}
+
+} // namespace

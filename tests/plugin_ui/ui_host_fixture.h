@@ -1,0 +1,97 @@
+// A stand-in host for tool-window tests: the plug-in's font, a ToolWindowHost with a clock the
+// test moves, and frames that run the same window pass as the plug-in.
+#pragma once
+
+#include "kolv/src/font.h"
+#include "kolv/src/gl.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/ui/tool_window.h"
+#include "xphost/src/datarefs.h"
+#include "xphost/src/host.h"
+#include "xphost/src/plugins.h"
+#include "xphost/src/render.h"
+#include "xphost/src/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace twk_test {
+
+// Records the windows it was asked to open; its clock runs ahead by what the test says.
+class TestWindowHost : public twk::ToolWindowHost {
+public:
+    std::shared_ptr<twk::RefRecords> get_refs() const override { return refs; }
+    void open_ref_window(const std::shared_ptr<twk::RefRecord>& record) override {
+        opened.push_back(record->get_name());
+    }
+    // Real time moved on by the test, since records note their changes on the real clock.
+    twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
+
+    std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
+    std::vector<std::string> opened;
+    twk::Clock::duration ahead{};
+};
+
+class ToolWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The log sink and the font are made once per process, with the host's context current
+        // when there is one.
+        static const bool font_ready = host.call_as(plugin, [] {
+            kolv::init_xplog("Tarnwick");
+            kolv::gl::load_gl_functions();
+            return kolv::install_main_font().ok();
+        });
+        ASSERT_TRUE(font_ready);
+    }
+    void TearDown() override {
+        host.call_as(plugin, [&] { windows.clear(); });
+    }
+
+    static xphost::HostOptions bare_host() {
+        xphost::HostOptions options;
+        options.load_world_plugins = false;
+        options.load_world_lists = false;
+        return options;
+    }
+
+    template <class F> decltype(auto) as_plugin(F&& f) { return host.call_as(plugin, f); }
+
+    // What the frame driver does for windows, then the host's own frame (drawing included).
+    void frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            as_plugin([&] { windows.run_frame(); });
+            host.run_frame();
+        }
+    }
+
+    // With TWK_SCREENSHOT_DIR set, the last frame goes there as NAME.png, for a person to look at.
+    static void save_screenshot(const std::string& name) {
+        const char* dir = std::getenv("TWK_SCREENSHOT_DIR");
+        if (dir != nullptr && xphost::Render::instance() != nullptr)
+            xphost::Render::instance()->write_png(std::filesystem::path(dir) / (name + ".png"));
+    }
+
+    // The centre of a widget, where a click lands on it.
+    static std::pair<int, int> centre(const kolv::Widget& widget) {
+        const kolv::Rect b = widget.get_bounds();
+        return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    }
+    // The root's n-th child.
+    static std::shared_ptr<kolv::Widget> child(const kolv::Window& window, std::size_t n) {
+        return window.top_level_widget()->widgets().at(n).widget;
+    }
+
+    xphost::Host host{bare_host()};
+    XPLMPluginID plugin = host.plugins().add_fake(
+        {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
+    std::shared_ptr<TestWindowHost> tool_host = std::make_shared<TestWindowHost>();
+    twk::ToolWindows windows;
+};
+
+} // namespace twk_test

@@ -1,0 +1,133 @@
+// DatarefWindow: building it, its editors, and the value and timing lines it keeps current.
+#include "twkplugin/src/ui/dataref_window.h"
+
+#include "kolv/src/xplane_ui/scroll_container.h"
+#include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace twk {
+
+namespace {
+
+std::string time_ago(const std::optional<Clock::duration>& since) {
+    if (!since)
+        return "Never";
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*since).count()) +
+           "s ago";
+}
+
+} // namespace
+
+std::string dataref_type_name(const RefRecord& record) {
+    const auto* dataref = record.get_value().as_dataref();
+    if (dataref == nullptr)
+        return "";
+    const DatarefTypeFlags types = dataref->dr_type;
+    const std::string n = std::to_string(record.get_array_length());
+    if (types.has(DatarefTypeFlags::DOUBLE))
+        return "double";
+    if (types.has(DatarefTypeFlags::FLOAT))
+        return "float";
+    if (types.has(DatarefTypeFlags::INT))
+        return "int";
+    if (types.has(DatarefTypeFlags::FLOAT_ARRAY))
+        return "float[" + n + "]";
+    if (types.has(DatarefTypeFlags::INT_ARRAY))
+        return "int[" + n + "]";
+    if (types.has(DatarefTypeFlags::DATA))
+        return "data[" + n + "]";
+    return "";
+}
+
+DatarefWindow::DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host)
+    : window_(std::make_shared<kolv::Window>()), dataref_(std::move(dataref)),
+      full_value_(dataref_->watch_full_value()), host_(std::move(host)) {}
+
+std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> dataref,
+                                                     std::shared_ptr<RefRecords> refs,
+                                                     std::weak_ptr<ToolWindowHost> host) {
+    std::shared_ptr<DatarefWindow> self(new DatarefWindow(std::move(dataref), std::move(host)));
+    const RefRecord& record = *self->dataref_;
+
+    self->value_text_.set("Value:");
+    self->change_text_.set("Last change: ?\nLast big change: ?");
+    auto value_row =
+        std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    value_row->add(self->value_text_.widget(), true, false);
+
+    auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    root->add(details_line(record.get_name()), false, true);
+    root->add(value_row, false, true);
+    root->add(details_line("Type: " + dataref_type_name(record) +
+                           "\nWriteable: " + (record.writable() ? "yes" : "no") +
+                           "\nFound in: " + ref_source_name(record.get_source())),
+              false, true);
+    root->add(self->change_text_.widget(), false, true);
+    root->add(std::make_shared<kolv::HorizontalBar>(), false, true);
+    auto editors = self->make_editors(refs);
+    const bool scrolled = self->edit_fields_.size() >= SCROLLED_EDITORS;
+    root->add(std::move(editors), scrolled, true);
+
+    show_details_window(*self->window_, "Dataref: ", record.get_name(), root);
+    return self;
+}
+
+std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<RefRecords>& refs) {
+    const RefRecord& record = *dataref_;
+    const std::size_t n = record.is_array() && !record.is_data() ? record.get_array_length() : 1;
+    const std::size_t made = std::min(n, MAX_ELEMENT_EDITORS);
+    auto rows = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    for (std::size_t i = 0; i < made; ++i) {
+        auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+        if (n != 1) {
+            auto label = std::make_shared<kolv::TextWidget>();
+            label->set_text(std::to_string(i) + ":");
+            row->add(label, false, false);
+        }
+        auto editor = DatarefEditField::create(
+            dataref_, record.is_array() ? std::optional<std::size_t>(i) : std::nullopt, refs);
+        row->add(editor, true, false);
+        edit_fields_.push_back(std::move(editor));
+        rows->add(row, false, true);
+    }
+    if (made < n)
+        rows->add(details_line("... and " + std::to_string(n - made) + " more elements"), false,
+                  true);
+    if (made < SCROLLED_EDITORS)
+        return rows;
+    auto scroll = kolv::ScrollContainer::create();
+    scroll->set_contents(rows);
+    scroll->set_minimum_height(SCROLLED_EDITORS_HEIGHT);
+    return scroll;
+}
+
+void DatarefWindow::update() {
+    const auto updated = dataref_->get_last_updated();
+    const std::uint32_t width = value_text_.widget()->get_bounds().width();
+    // Also when the user resized the window, so a cut array text shows what now fits.
+    if (updated != last_update_ || width != last_value_width_) {
+        last_value_width_ = width;
+        const auto w = static_cast<float>(width);
+        const RefRecord& record = *dataref_;
+        // Byte data has no width limit of its own; a huge block is cut, never wider than the
+        // window or the widest details line, whichever is wider.
+        if (!record.is_array() || record.is_data())
+            value_text_.set("Value: " + clip_to_width(record.get_display_string(),
+                                                      std::max(w - 30, DETAILS_LINE_WIDTH),
+                                                      kolv::MAIN_FONT));
+        else
+            value_text_.set(record.get_display_string(w, &kolv::MAIN_FONT));
+        if (updated != last_update_)
+            for (const auto& editor : edit_fields_)
+                editor->update();
+        last_update_ = updated;
+    }
+    const auto host = host_.lock();
+    const TimePoint now = host ? host->now() : Clock::now();
+    change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) +
+                     "\nLast big change: " + time_ago(dataref_->time_since_big_update(now)));
+}
+
+} // namespace twk

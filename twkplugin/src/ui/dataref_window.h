@@ -1,0 +1,60 @@
+// DatarefWindow: everything known about one dataref (name, live value, type, writability,
+// source, change times) and one value editor per element.
+#pragma once
+
+#include "twkplugin/src/ui/dataref_edit_field.h"
+#include "twkplugin/src/ui/ref_text.h"
+#include "twkplugin/src/ui/tool_window.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twk {
+
+// The type line's name: the first of double, float, int, float[N], int[N], data[N] that the
+// record offers; empty for a deprecated record or one without any of those bits.
+std::string dataref_type_name(const RefRecord& record);
+
+class DatarefWindow final : public TWKWindow {
+public:
+    // At most this many element editors: a hostile array length must not build a million
+    // widgets; the rest are counted on a line below the editors.
+    static constexpr std::size_t MAX_ELEMENT_EDITORS = 1024;
+    // From this many editors on, they scroll.
+    static constexpr std::size_t SCROLLED_EDITORS = 10;
+    static constexpr std::uint32_t SCROLLED_EDITORS_HEIGHT = 130;
+
+    static std::shared_ptr<DatarefWindow> create(std::shared_ptr<RefRecord> dataref,
+                                                 std::shared_ptr<RefRecords> refs,
+                                                 std::weak_ptr<ToolWindowHost> host);
+
+    std::shared_ptr<kolv::Window> get_window() const override { return window_; }
+    void update() override;
+
+    const std::string& value_text() const { return value_text_.text(); }
+    const std::string& change_text() const { return change_text_.text(); }
+    const std::vector<std::shared_ptr<DatarefEditField>>& edit_fields() const {
+        return edit_fields_;
+    }
+
+private:
+    DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host);
+
+    std::shared_ptr<kolv::Widget> make_editors(const std::shared_ptr<RefRecords>& refs);
+
+    std::shared_ptr<kolv::Window> window_;
+    std::shared_ptr<RefRecord> dataref_;
+    // The window shows the whole value, so the record reads all of it while the window lives.
+    std::shared_ptr<void> full_value_;
+    std::weak_ptr<ToolWindowHost> host_;
+    LiveText value_text_;
+    LiveText change_text_;
+    std::optional<TimePoint> last_update_;
+    std::uint32_t last_value_width_ = 0;
+    std::vector<std::shared_ptr<DatarefEditField>> edit_fields_;
+};
+
+} // namespace twk

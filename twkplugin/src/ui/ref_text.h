@@ -1,0 +1,51 @@
+// What the details windows share: the short name for a title, lines cut to a width so that a
+// huge name or value cannot blow a window up to the size of its text, and putting one up.
+#pragma once
+
+#include "kolv/src/text_measure.h"
+#include "kolv/src/xplane_ui/widgets/text.h"
+#include "kolv/src/xplane_ui/window.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace twk {
+
+// The part of the name after its last "/", or the whole name when it has none.
+std::string_view name_after_last_slash(std::string_view name);
+
+// The text, or its longest prefix (cut between UTF-8 characters) that fits max_width together
+// with a trailing "..". Only the first bytes of a huge text are ever measured.
+std::string clip_to_width(std::string_view text, float max_width, const kolv::TextMeasure& font);
+
+// The widest line a details window shows before it cuts the rest off.
+inline constexpr float DETAILS_LINE_WIDTH = 600.0f;
+
+// A text widget with the text cut to DETAILS_LINE_WIDTH.
+std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);
+
+// Puts a details window up: the title (kind, then the name after its last "/", cut to a width),
+// the widget tree, a first layout, then small and centred, for the layout to grow it to fit.
+void show_details_window(kolv::Window& window, std::string_view kind, std::string_view name,
+                         std::shared_ptr<kolv::SingleAxisLayoutContainer> root);
+
+// A text widget and the text it shows, so the text is prepared again only when it changes.
+class LiveText {
+public:
+    LiveText() : widget_(std::make_shared<kolv::TextWidget>()) {}
+    void set(std::string text) {
+        if (text == text_)
+            return;
+        text_ = std::move(text);
+        widget_->set_text(text_);
+    }
+    const std::string& text() const { return text_; }
+    const std::shared_ptr<kolv::TextWidget>& widget() const { return widget_; }
+
+private:
+    std::shared_ptr<kolv::TextWidget> widget_;
+    std::string text_;
+};
+
+} // namespace twk

@@ -1,0 +1,168 @@
+// ResultLine: value refresh, tints, drawing and the keys a selected row handles.
+#include "twkplugin/src/ui/result_line.h"
+
+#include "kolv/src/os/clipboard.h"
+#include "kolv/src/util/utf8.h"
+#include "kolv/src/xplog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace twk {
+
+namespace {
+
+constexpr std::uint8_t VK_RETURN = 0x0D;
+constexpr std::uint8_t VK_ENTER = 0xBB;
+constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
+constexpr std::uint8_t VK_SPACE = 0x20;
+constexpr std::uint8_t VK_C = 0x43;
+
+// 1 just after a change, fading linearly to 0 at ten seconds; 0 when there never was one.
+float glow(std::optional<Clock::duration> since) {
+    if (!since)
+        return 0.0f;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*since).count();
+    const float seconds = static_cast<float>(ms) / 1000.0f;
+    return 1.0f - std::min(1.0f, std::max(0.0f, seconds) / 10.0f);
+}
+
+kolv::Color3f mix(kolv::Color3f from, kolv::Color3f to, float amount) {
+    return {from.r + (to.r - from.r) * amount, from.g + (to.g - from.g) * amount,
+            from.b + (to.b - from.b) * amount};
+}
+
+} // namespace
+
+kolv::Color3f result_line_color(const RefRecord& record, TimePoint now) {
+    using C = ResultLineColors;
+    if (record.is_ignored())
+        return C::IGNORED;
+    const float big = glow(record.time_since_big_update(now));
+    switch (record.get_value().kind()) {
+    case RefValue::Kind::Dataref:
+        return mix(mix(C::DATAREF, C::CHANGE, glow(record.time_since_update(now))), C::BIG_CHANGE,
+                   big);
+    case RefValue::Kind::DatarefDeprecated:
+        return C::DEPRECATED;
+    case RefValue::Kind::Command:
+        return mix(C::COMMAND, mix(C::COMMAND_ACTIVE, C::DEPRECATED, 0.2f), big);
+    }
+    return C::DATAREF;
+}
+
+void copy_text_to_clipboard(const std::string& text, std::string_view set_failure) {
+    auto context = kolv::current_clipboard()->open();
+    if (!context.ok()) {
+        TWK_ERROR("Error accessing clipboard: ", context.error_text());
+        return;
+    }
+    const auto set = (*context)->set_text(text);
+    if (!set.ok())
+        TWK_ERROR(set_failure, set.error_text());
+}
+
+std::string_view clip_row_text(std::string_view text) {
+    if (text.size() <= MAX_ROW_TEXT_BYTES)
+        return text;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length =
+            std::max<std::size_t>(kolv::utf8_sequence_length(text.substr(end)), 1);
+        if (end + length > MAX_ROW_TEXT_BYTES)
+            break;
+        end += length;
+    }
+    return text.substr(0, end);
+}
+
+ResultLine::ResultLine(Item record, std::shared_ptr<const Context> context)
+    : ref_record_(std::move(record)), context_(std::move(context)) {}
+
+ResultLine::~ResultLine() {
+    release();
+}
+
+std::uint32_t ResultLine::height() {
+    const kolv::LineMetrics line = kolv::MAIN_FONT.line_metrics();
+    const float extent = line.ascent + line.descent;
+    if (!(extent > 0.0f))
+        return 12;
+    return kolv::u32_from_f32(std::ceil(extent)) + LINE_GAP;
+}
+
+const kolv::KOLVFontString& ResultLine::name() {
+    if (!name_)
+        name_ = kolv::MAIN_FONT.render_string(clip_row_text(ref_record_->get_name()));
+    return *name_;
+}
+
+void ResultLine::update(kolv::Rect bounds) {
+    const float available = static_cast<float>(bounds.right - bounds.left) - name().width() - 4;
+    const auto updated = ref_record_->get_last_updated();
+    if (updated == last_update_ && available == value_available_width_)
+        return;
+    last_update_ = updated;
+    value_available_width_ = available;
+    const auto kind = ref_record_->get_value().kind();
+    if (kind == RefValue::Kind::Command) {
+        value_.reset();
+        return;
+    }
+    const std::string text = ref_record_->get_display_string(available, &kolv::MAIN_FONT);
+    value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
+}
+
+void ResultLine::draw(kolv::Rect bounds, TimePoint now) {
+    const kolv::Color3f color = result_line_color(*ref_record_, now);
+    // The line's gap is split above and below the text, so descenders stay inside the row.
+    const float y = static_cast<float>(bounds.top) - static_cast<float>(LINE_GAP) / 2;
+    name().render(color, static_cast<float>(bounds.left) + 2, y);
+    if (value_)
+        value_->render(color, static_cast<float>(bounds.right) - std::ceil(value_->width()) - 2, y);
+}
+
+kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t virtual_key) {
+    if (flags.shift() || (flags.option() && !flags.control()))
+        return kolv::NotHandled{};
+    const bool plain = !flags.option() && !flags.control();
+    if (plain &&
+        (virtual_key == VK_RETURN || virtual_key == VK_ENTER || virtual_key == VK_NUMPAD_ENT)) {
+        if (!flags.down())
+            return kolv::Handled{};
+        return kolv::Deferred{
+            [context = context_, record = ref_record_]() -> kolv::UIHandlerResponse {
+                if (const auto host = context ? context->host.lock() : nullptr)
+                    host->open_ref_window(record);
+                return kolv::Handled{};
+            }};
+    }
+    if (plain && virtual_key == VK_SPACE && ref_record_->get_value().as_command() != nullptr) {
+        // A repeated key-down while held begins nothing more; the up ends the one hold.
+        if (flags.down() && !holding_command_) {
+            holding_command_ = true;
+            ref_record_->get_value().get_command_begin_action()();
+        } else if (flags.up()) {
+            release();
+        }
+        return kolv::Handled{};
+    }
+    if (flags.control() && virtual_key == VK_C) {
+        if (flags.down())
+            copy_text_to_clipboard(flags.option() ? ref_record_->get_display_string()
+                                                  : ref_record_->get_name(),
+                                   "Failed to set clipboard contents: ");
+        return kolv::Handled{};
+    }
+    return kolv::NotHandled{};
+}
+
+void ResultLine::release() {
+    if (!holding_command_)
+        return;
+    holding_command_ = false;
+    ref_record_->get_value().get_command_end_action()();
+}
+
+} // namespace twk

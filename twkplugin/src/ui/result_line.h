@@ -1,0 +1,85 @@
+// ResultLine: one row of the result list, a reference's name and live value, tinted by kind and
+// glowing for ten seconds after a change.
+#pragma once
+
+#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/layout_object.h"
+#include "twkcommon/src/search/ref.h"
+#include "twkplugin/src/ui/tool_window.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace twk {
+
+// What rows reach beyond their list: the plug-in, through the tool-window contract.
+struct ResultLineContext {
+    std::weak_ptr<ToolWindowHost> host;
+};
+
+// The text colours of rows, by kind and change.
+struct ResultLineColors {
+    static constexpr kolv::Color3f DATAREF = kolv::color_3f_from_hex(255, 255, 255);
+    static constexpr kolv::Color3f CHANGE = kolv::color_3f_from_hex(86, 180, 233);
+    static constexpr kolv::Color3f BIG_CHANGE = kolv::color_3f_from_hex(0, 114, 178);
+    static constexpr kolv::Color3f COMMAND = kolv::color_3f_from_hex(240, 228, 66);
+    static constexpr kolv::Color3f COMMAND_ACTIVE = kolv::color_3f_from_hex(230, 159, 0);
+    static constexpr kolv::Color3f DEPRECATED = kolv::color_3f_from_hex(213, 94, 0);
+    static constexpr kolv::Color3f IGNORED = kolv::color_3f_from_hex(204, 121, 167);
+};
+
+// The colour a record's row is drawn in at a moment.
+kolv::Color3f result_line_color(const RefRecord& record, TimePoint now);
+
+// Puts text on the system clipboard; failures are logged with "Error accessing clipboard: " or
+// set_failure followed by the error text.
+void copy_text_to_clipboard(const std::string& text, std::string_view set_failure);
+
+// Of a long text, the part a row prepares: at most MAX_ROW_TEXT_BYTES, cut between characters.
+std::string_view clip_row_text(std::string_view text);
+inline constexpr std::size_t MAX_ROW_TEXT_BYTES = 1024;
+
+class ResultLine {
+public:
+    using Item = std::shared_ptr<RefRecord>;
+    using Context = ResultLineContext;
+
+    static constexpr std::uint32_t MINIMUM_WIDTH = 80;
+    // Boxels between the line's descent and the next row's ascent.
+    static constexpr std::uint32_t LINE_GAP = 2;
+
+    ResultLine(Item record, std::shared_ptr<const Context> context);
+    // A command held down from this row is released with it.
+    ~ResultLine();
+    ResultLine(const ResultLine&) = delete;
+    ResultLine& operator=(const ResultLine&) = delete;
+
+    // One line of the main font and its gap; 12 while no font is installed.
+    static std::uint32_t height();
+    static bool same_item(const Item& a, const Item& b) { return a == b || *a == *b; }
+
+    const Item& item() const { return ref_record_; }
+    // The name as prepared for drawing, made on first use.
+    const kolv::KOLVFontString& name();
+    const std::optional<kolv::KOLVFontString>& value() const { return value_; }
+
+    // Renders the value text again when the record or the room for it changed.
+    void update(kolv::Rect bounds);
+    void draw(kolv::Rect bounds, TimePoint now);
+    // NotHandled passes the key on to the list.
+    kolv::UIHandlerResponse key_press(kolv::KeyFlags flags, std::uint8_t virtual_key);
+    // Ends a command this row holds down.
+    void release();
+
+private:
+    Item ref_record_;
+    std::shared_ptr<const Context> context_;
+    std::optional<TimePoint> last_update_;
+    std::optional<kolv::KOLVFontString> name_;
+    std::optional<kolv::KOLVFontString> value_;
+    float value_available_width_ = -1.0f;
+    bool holding_command_ = false;
+};
+
+} // namespace twk

@@ -1,0 +1,362 @@
+// SearchWindow: building the widget tree, searching, rebuilding the list, the action bar, the
+// shortcuts and the saved layout.
+#include "twkplugin/src/ui/search_window.h"
+
+#include "kolv/src/xplane_ui/widgets/button.h"
+#include "kolv/src/xplane_ui/widgets/spacer.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/ui/command_window.h"
+
+#include <algorithm>
+#include <array>
+
+namespace twk {
+
+namespace {
+
+constexpr std::uint8_t VK_ESCAPE = 0x1B;
+constexpr std::uint8_t VK_C = 0x43;
+constexpr std::uint8_t VK_F = 0x46;
+constexpr std::uint8_t VK_I = 0x49;
+constexpr std::uint8_t VK_L = 0x4C;
+constexpr std::uint8_t VK_N = 0x4E;
+constexpr std::uint8_t VK_R = 0x52;
+constexpr std::uint8_t VK_S = 0x53;
+
+constexpr kolv::Size FILTER_BUTTON_SIZE{25, 0};
+constexpr kolv::Size TYPE_BUTTON_SIZE{32, 0};
+constexpr kolv::Size ACTION_BUTTON_SIZE{90, 0};
+
+template <class V>
+std::shared_ptr<kolv::MultiStateButtonWidget<V>>
+filter_button(std::vector<kolv::ButtonState<V>> states, kolv::Size minimum) {
+    auto button = std::make_shared<kolv::MultiStateButtonWidget<V>>();
+    button->set_states(std::move(states));
+    button->set_minimum_size(minimum);
+    return button;
+}
+
+std::shared_ptr<kolv::ButtonWidget> action_button(std::string_view label, kolv::ButtonStyle style,
+                                                  kolv::ButtonWidget::Action action,
+                                                  kolv::ButtonKind kind = kolv::ButtonKind::Push) {
+    auto button = std::make_shared<kolv::ButtonWidget>(kind);
+    button->set_label(label);
+    button->set_button_style(style);
+    button->set_minimum_size(ACTION_BUTTON_SIZE);
+    button->set_action(std::move(action));
+    return button;
+}
+
+std::shared_ptr<kolv::SpacerWidget> spacer() {
+    return std::make_shared<kolv::SpacerWidget>();
+}
+
+// The value after value in cycle, wrapping round; the first for a value not in it.
+template <class V, std::size_t N> V next_in_cycle(V value, const std::array<V, N>& cycle) {
+    const auto it = std::find(cycle.begin(), cycle.end(), value);
+    return it == cycle.end() || std::next(it) == cycle.end() ? cycle.front() : *std::next(it);
+}
+
+} // namespace
+
+SearchWindow::SearchWindow(std::weak_ptr<ToolWindowHost> host)
+    : window_(std::make_shared<kolv::Window>()), host_(std::move(host)) {}
+
+std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost> host,
+                                                   std::optional<TWKWindowPref> pref) {
+    std::shared_ptr<SearchWindow> self(new SearchWindow(host));
+    self->self_ref_ = self;
+    const std::weak_ptr<SearchWindow> weak = self;
+    const auto owner = host.lock();
+    self->refs_ = owner ? owner->get_refs() : nullptr;
+    if (!self->refs_)
+        self->refs_ = std::make_shared<RefRecords>();
+
+    // Searched at the first update; until then the set is empty.
+    self->results_ =
+        SearchResults::create(self->params_, std::span<const std::shared_ptr<RefRecord>>());
+    const auto changed = [weak] {
+        if (const auto window = weak.lock())
+            window->params_changed_ = true;
+    };
+
+    auto context = std::make_shared<ResultLineContext>(ResultLineContext{host});
+    self->result_list_ = std::make_shared<ResultList>(context, [host]() {
+        const auto owner = host.lock();
+        return owner ? owner->now() : Clock::now();
+    });
+    self->result_list_->set_selection_change_action(
+        [weak](ResultList::RowPtr, ResultList::RowPtr row) -> kolv::UIHandlerResponse {
+            if (weak.expired())
+                return kolv::Handled{};
+            return kolv::Deferred{[weak, row]() -> kolv::UIHandlerResponse {
+                if (const auto window = weak.lock())
+                    window->set_selection_available(row);
+                return kolv::Handled{};
+            }};
+        });
+    self->scroll_ = kolv::ScrollContainer::create();
+    self->scroll_->set_contents(self->result_list_);
+
+    self->search_field_ = std::make_shared<kolv::TextFieldWidget>();
+    self->search_field_->set_placeholder("Search terms");
+    self->search_field_->set_minimum_size({80, 0});
+    const auto edited = [changed]() -> kolv::UIHandlerResponse {
+        changed();
+        return kolv::Handled{};
+    };
+    self->search_field_->set_type_action(edited);
+    self->search_field_->set_submit_action(edited);
+
+    using B = kolv::ButtonStyle;
+    self->regex_button_ = filter_button<bool>(
+        {{false, ".*", B::Secondary}, {true, ".*", B::Primary}}, FILTER_BUTTON_SIZE);
+    self->case_button_ = filter_button<bool>(
+        {{false, "Aa", B::Secondary}, {true, "AA", B::Primary}}, FILTER_BUTTON_SIZE);
+    self->change_filter_button_ =
+        filter_button<ChangeFilterType>({{ChangeFilterType::All, "Ch", B::Secondary},
+                                         {ChangeFilterType::AllChanges, "ch", B::Primary},
+                                         {ChangeFilterType::BigChanges, "CH", B::Primary}},
+                                        FILTER_BUTTON_SIZE);
+    self->type_filter_button_ = filter_button<CommandDatarefFilterType>(
+        {{CommandDatarefFilterType::All, "all", B::Secondary},
+         {CommandDatarefFilterType::Dataref, "dat", B::Primary},
+         {CommandDatarefFilterType::Command, "com", B::Primary}},
+        TYPE_BUTTON_SIZE);
+    self->regex_button_->set_action([changed](bool) { changed(); });
+    self->case_button_->set_action([changed](bool) { changed(); });
+    self->change_filter_button_->set_action([changed](ChangeFilterType) { changed(); });
+    self->type_filter_button_->set_action([changed](CommandDatarefFilterType) { changed(); });
+
+    auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    bar->add(self->search_field_, true, false);
+    bar->add(self->regex_button_, false, false);
+    bar->add(self->case_button_, false, false);
+    bar->add(self->change_filter_button_, false, false);
+    bar->add(self->type_filter_button_, false, false);
+    self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    self->layout_->add(bar, false, true);
+    self->layout_->add(self->scroll_, true, true);
+
+    kolv::Window& window = *self->window_;
+    window.set_title(self->title_);
+    window.set_top_level_widget(self->layout_);
+    window.set_window_size(DEFAULT_SIZE.width, DEFAULT_SIZE.height);
+    window.set_window_centered();
+    if (pref) {
+        self->search_field_->set_contents(pref->search_term);
+        self->case_button_->set_value(pref->case_sensitive);
+        self->regex_button_->set_value(pref->regex);
+        self->change_filter_button_->set_value(pref->change_filter);
+        self->type_filter_button_->set_value(pref->datarefs_commands);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+        window.set_bounds(restored_window_bounds(
+            {pref->pos_left, pref->pos_top, pref->pos_right, pref->pos_bottom},
+            {left, top, right, bottom}, DEFAULT_SIZE));
+    }
+    window.set_keyboard_handler([weak](char32_t key, kolv::KeyFlags flags,
+                                       std::uint8_t virtual_key) -> kolv::UIHandlerResponse {
+        if (const auto window = weak.lock())
+            return window->keyboard_shortcut_handler(key, flags, virtual_key);
+        return kolv::NotHandled{};
+    });
+    // Typing goes to the search, not to the simulator, from the start.
+    window.set_keyboard_focus_to_widget(self->search_field_);
+    return self;
+}
+
+void SearchWindow::update() {
+    if (params_changed_)
+        search_again();
+    if (results_->get_last_updated() != results_last_updated_)
+        rebuild();
+    result_list_->update(scroll_->get_client_visible_bounds());
+    if (bar_editor_)
+        bar_editor_->update();
+}
+
+void SearchWindow::search_again() {
+    params_changed_ = false;
+    params_.case_sensitive = case_button_->value();
+    params_.regex = regex_button_->value();
+    params_.change_filter = change_filter_button_->value();
+    params_.datarefs_commands = type_filter_button_->value();
+    params_.set_search_terms(search_field_->get_contents());
+    // A term the engine rejects leaves every record in the set; the field says why.
+    search_field_->set_invalid(params_.invalid_regex);
+    results_ = SearchResults::create(params_, refs_->get_sorted_refs());
+    refs_->add_search_results(results_);
+}
+
+void SearchWindow::rebuild() {
+    result_list_->set_items(results_->get_refs());
+    // The selection survives a rebuild while its record is still found; the bar follows it.
+    if (result_list_->selected() != bar_row_)
+        set_selection_available(result_list_->selected());
+    results_last_updated_ = results_->get_last_updated();
+    const std::string_view term =
+        params_.search_term.empty() ? std::string_view("Tarnwick") : params_.search_term;
+    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(results_->len()) + ")";
+    window_->set_title(title_);
+}
+
+void SearchWindow::set_selection_available(const ResultList::RowPtr& row) {
+    if (layout_->widget_count() == 3)
+        layout_->pop();
+    bar_row_ = row;
+    bar_editor_.reset();
+    if (!row)
+        return;
+    layout_->add(make_action_bar(row), false, true);
+    if (const auto index = result_list_->selected_index(); index && result_list_->selected() == row)
+        scroll_->scroll_into_view(result_list_->row_bounds(*index));
+}
+
+void SearchWindow::copy_selected(bool value) const {
+    const auto& row = result_list_->selected();
+    if (!row)
+        return;
+    const RefRecord& record = *row->item();
+    copy_text_to_clipboard(value ? record.get_display_string() : record.get_name(),
+                           "Failed to copy to clipboard: ");
+}
+
+kolv::UIHandlerResponse SearchWindow::open_selected() const {
+    const auto& row = result_list_->selected();
+    if (!row)
+        return kolv::Handled{};
+    return kolv::Deferred{[host = host_, record = row->item()]() -> kolv::UIHandlerResponse {
+        if (const auto owner = host.lock())
+            owner->open_ref_window(record);
+        return kolv::Handled{};
+    }};
+}
+
+std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::RowPtr& row) {
+    using B = kolv::ButtonStyle;
+    const std::weak_ptr<SearchWindow> weak = self_ref_;
+    const auto& record = row->item();
+    auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    const auto copy = [weak](bool value) {
+        return [weak, value](bool) -> kolv::UIHandlerResponse {
+            if (const auto window = weak.lock())
+                window->copy_selected(value);
+            return kolv::Handled{};
+        };
+    };
+    const auto open = [weak](bool) -> kolv::UIHandlerResponse {
+        const auto window = weak.lock();
+        return window ? window->open_selected() : kolv::Handled{};
+    };
+    bar->add(action_button("Copy name", B::Secondary, copy(false)), false, false);
+    const RefValue::Kind kind = record->get_value().kind();
+    if (kind == RefValue::Kind::Command) {
+        bar->add(spacer(), true, true);
+        // The hold lives with the bar: a bar dropped mid-press ends the command.
+        bar->add(action_button("Actuate", B::Primary,
+                               hold_button_action(std::make_shared<CommandHold>(record)),
+                               kolv::ButtonKind::PressAndHold),
+                 false, false);
+        bar->add(action_button("Details...", B::Primary, open), false, false);
+        return bar;
+    }
+    if (kind == RefValue::Kind::Dataref) {
+        bar->add(action_button("Copy value", B::Secondary, copy(true)), false, false);
+    } else {
+        bar->add(action_button("Load value", B::Secondary,
+                               [weak](bool) -> kolv::UIHandlerResponse {
+                                   return kolv::Deferred{[weak]() -> kolv::UIHandlerResponse {
+                                       if (const auto window = weak.lock())
+                                           window->refs_->load_deprecated_datarefs();
+                                       return kolv::Handled{};
+                                   }};
+                               }),
+                 false, false);
+    }
+    bar->add(spacer(), true, true);
+    bar->add(spacer(), true, true);
+    if (!record->is_array() && record->writable()) {
+        bar_editor_ = DatarefEditField::create(record, 0, refs_);
+        bar_editor_->text_field()->set_minimum_size(ACTION_BUTTON_SIZE);
+        bar->add(bar_editor_, false, true);
+    }
+    bar->add(action_button(record->writable() ? "Edit..." : "View...", B::Primary, open), false,
+             false);
+    return bar;
+}
+
+kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::KeyFlags flags,
+                                                                std::uint8_t virtual_key) {
+    if (!flags.control()) {
+        // Escape in the search field hands the keyboard back to the simulator.
+        if (virtual_key == VK_ESCAPE && !flags.shift() && !flags.option() &&
+            search_field_->has_keyboard_focus()) {
+            if (flags.down())
+                window_->release_keyboard_focus();
+            return kolv::Handled{};
+        }
+        return kolv::NotHandled{};
+    }
+    if (flags.shift())
+        return kolv::NotHandled{};
+    const bool down = flags.down();
+    if (!flags.option()) {
+        if (virtual_key == VK_F || virtual_key == VK_L) {
+            if (down)
+                window_->set_keyboard_focus_to_widget(search_field_);
+            return kolv::Handled{};
+        }
+        return virtual_key == VK_N ? kolv::UIHandlerResponse(kolv::Handled{})
+                                   : kolv::UIHandlerResponse(kolv::NotHandled{});
+    }
+    const auto toggle = [&](bool& flag, kolv::MultiStateButtonWidget<bool>& button) {
+        if (down) {
+            flag = !flag;
+            params_changed_ = true;
+        }
+        button.set_value(flag);
+        return kolv::UIHandlerResponse(kolv::Handled{});
+    };
+    const auto step = [&](auto& value, auto& button, auto cycle) {
+        if (down) {
+            value = next_in_cycle(value, cycle);
+            button.set_value(value);
+            params_changed_ = true;
+        }
+        return kolv::UIHandlerResponse(kolv::Handled{});
+    };
+    switch (virtual_key) {
+    case VK_R:
+        return toggle(params_.regex, *regex_button_);
+    case VK_I:
+        return toggle(params_.case_sensitive, *case_button_);
+    case VK_C:
+        return step(params_.change_filter, *change_filter_button_,
+                    std::array{ChangeFilterType::All, ChangeFilterType::AllChanges,
+                               ChangeFilterType::BigChanges});
+    case VK_S:
+        return step(params_.datarefs_commands, *type_filter_button_,
+                    std::array{CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
+                               CommandDatarefFilterType::Command});
+    default:
+        return kolv::NotHandled{};
+    }
+}
+
+std::optional<TWKWindowPref> SearchWindow::serialize() const {
+    const kolv::Rect bounds = window_->get_window_bounds();
+    TWKWindowPref pref;
+    pref.search_term = params_.search_term;
+    pref.regex = params_.regex;
+    pref.case_sensitive = params_.case_sensitive;
+    pref.datarefs_commands = params_.datarefs_commands;
+    pref.change_filter = params_.change_filter;
+    pref.pos_left = bounds.left;
+    pref.pos_top = bounds.top;
+    pref.pos_right = bounds.right;
+    pref.pos_bottom = bounds.bottom;
+    return pref;
+}
+
+} // namespace twk

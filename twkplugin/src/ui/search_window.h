@@ -1,0 +1,95 @@
+// SearchWindow: search terms, four filter buttons, the live result list and an action bar for
+// the selected reference; its title carries the term and the number of matches.
+#pragma once
+
+#include "kolv/src/xplane_ui/scroll_container.h"
+#include "kolv/src/xplane_ui/widgets/multi_state_button.h"
+#include "kolv/src/xplane_ui/widgets/text_field.h"
+#include "twkcommon/src/search/searcher.h"
+#include "twkplugin/src/ui/dataref_edit_field.h"
+#include "twkplugin/src/ui/result_line.h"
+#include "twkplugin/src/ui/selectable_list.h"
+#include "twkplugin/src/ui/tool_window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace twk {
+
+using ResultList = SelectableList<ResultLine>;
+
+class SearchWindow final : public TWKWindow {
+public:
+    static constexpr kolv::Size DEFAULT_SIZE{400, 300};
+
+    // Searches the host's collection; pref, when given, is a saved layout to restore.
+    static std::shared_ptr<SearchWindow> create(std::weak_ptr<ToolWindowHost> host,
+                                                std::optional<TWKWindowPref> pref = std::nullopt);
+
+    std::shared_ptr<kolv::Window> get_window() const override { return window_; }
+    // Searches again if the terms or filters changed, rebuilds the list when the result set
+    // changed, and refreshes the rows in view.
+    void update() override;
+    std::optional<TWKWindowPref> serialize() const override;
+
+    // Shows the action bar for a row, or removes it for none.
+    void set_selection_available(const ResultList::RowPtr& row);
+    std::shared_ptr<kolv::Widget> make_action_bar(const ResultList::RowPtr& row);
+    // Keys the focused widget did not take.
+    kolv::UIHandlerResponse keyboard_shortcut_handler(char32_t key, kolv::KeyFlags flags,
+                                                      std::uint8_t virtual_key);
+
+    const std::string& title() const { return title_; }
+    const SearchParams& params() const { return params_; }
+    const std::shared_ptr<SearchResults>& results() const { return results_; }
+    const std::shared_ptr<kolv::TextFieldWidget>& search_field() const { return search_field_; }
+    const std::shared_ptr<ResultList>& result_list() const { return result_list_; }
+    const std::shared_ptr<kolv::ScrollContainer>& scroll() const { return scroll_; }
+    const std::shared_ptr<kolv::SingleAxisLayoutContainer>& layout() const { return layout_; }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& regex_button() const {
+        return regex_button_;
+    }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& case_button() const {
+        return case_button_;
+    }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<ChangeFilterType>>&
+    change_filter_button() const {
+        return change_filter_button_;
+    }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<CommandDatarefFilterType>>&
+    type_filter_button() const {
+        return type_filter_button_;
+    }
+
+private:
+    explicit SearchWindow(std::weak_ptr<ToolWindowHost> host);
+
+    void search_again();
+    void rebuild();
+    void copy_selected(bool value) const;
+    kolv::UIHandlerResponse open_selected() const;
+
+    std::shared_ptr<kolv::Window> window_;
+    std::weak_ptr<SearchWindow> self_ref_;
+    std::weak_ptr<ToolWindowHost> host_;
+    std::shared_ptr<RefRecords> refs_;
+    std::shared_ptr<SearchResults> results_;
+    std::optional<TimePoint> results_last_updated_;
+    SearchParams params_;
+    std::shared_ptr<kolv::TextFieldWidget> search_field_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> regex_button_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> case_button_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<ChangeFilterType>> change_filter_button_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<CommandDatarefFilterType>> type_filter_button_;
+    std::shared_ptr<ResultList> result_list_;
+    std::shared_ptr<kolv::ScrollContainer> scroll_;
+    std::shared_ptr<kolv::SingleAxisLayoutContainer> layout_;
+    // The row the action bar was made for, and the bar's inline editor if it has one.
+    ResultList::RowPtr bar_row_;
+    std::shared_ptr<DatarefEditField> bar_editor_;
+    std::string title_ = "Search";
+    bool params_changed_ = true;
+};
+
+} // namespace twk

@@ -1,0 +1,97 @@
+// The per-frame pass over the open tool windows.
+#include "twkplugin/src/ui/tool_window.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+
+namespace twk {
+
+namespace {
+
+// One window's step of the pass; a window that throws is logged and the frame goes on.
+template <class F> void guarded(const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        TWK_ERROR("Unexpected error in a tool window's ", step, ": ", e.what());
+    } catch (...) {
+        TWK_ERROR("Unexpected error in a tool window's ", step);
+    }
+}
+
+} // namespace
+
+kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size) {
+    // 64-bit throughout: saved values span the whole 32-bit range.
+    using I = std::int64_t;
+    // The host's title bar sits above the window's top edge and must stay reachable.
+    const I desktop_top = I{desktop.top} - TITLE_BAR_ROOM;
+    const I desk_w = std::max<I>(0, I{desktop.right} - desktop.left);
+    const I desk_h = std::max<I>(0, desktop_top - desktop.bottom);
+    I w = I{saved.right} - saved.left;
+    I h = I{saved.top} - saved.bottom;
+    if (w <= 0 || h <= 0) {
+        w = default_size.width;
+        h = default_size.height;
+    }
+    w = std::min(w, desk_w);
+    h = std::min(h, desk_h);
+    const I left = std::clamp<I>(saved.left, desktop.left, I{desktop.right} - w);
+    const I top = std::clamp<I>(saved.top, I{desktop.bottom} + h, desktop_top);
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+            static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top - h)};
+}
+
+ToolWindows::~ToolWindows() {
+    clear();
+}
+
+void ToolWindows::add(std::shared_ptr<TWKWindow> window) {
+    if (window)
+        windows_.push_back(std::move(window));
+}
+
+void ToolWindows::run_frame() {
+    // A snapshot: an update may open another window, which then takes part from the next frame.
+    const auto open = windows_;
+    for (const auto& window : open)
+        guarded("update", [&] { window->update(); });
+    std::erase_if(windows_, [](const auto& window) { return !window->get_window()->is_visible(); });
+    for (const auto& window : windows_)
+        guarded("size check", [&] { window->get_window()->resize_check(); });
+    for (const auto& window : windows_) {
+        guarded("layout", [&] {
+            const auto& host_window = window->get_window();
+            if (host_window->has_layout_changed())
+                host_window->recompute_layout();
+        });
+    }
+}
+
+void ToolWindows::enter_vr() {
+    for (const auto& window : windows_)
+        window->get_window()->enter_vr();
+}
+
+void ToolWindows::exit_vr() {
+    for (const auto& window : windows_)
+        window->get_window()->exit_vr();
+}
+
+std::vector<TWKWindowPref> ToolWindows::saved_layouts() const {
+    std::vector<TWKWindowPref> layouts;
+    for (const auto& window : windows_)
+        if (auto layout = window->serialize())
+            layouts.push_back(std::move(*layout));
+    return layouts;
+}
+
+void ToolWindows::clear() {
+    // Front to back, so the windows go in the order they were opened.
+    for (auto& window : windows_)
+        window.reset();
+    windows_.clear();
+}
+
+} // namespace twk
