@@ -2,6 +2,7 @@
 // behaviour under scripted clicks and keys, the utilities and the track metrics.
 #include "xphost/src/host.h"
 #include "xphost/src/input.h"
+#include "xphost/src/plugins.h"
 #include "xphost/src/windows.h"
 #include "xphost/widgets/standard_widgets.h"
 #include "xphost/widgets/ui_graphics.h"
@@ -27,8 +28,8 @@ int HANDLE = 0;
 
 int record(XPWidgetMessage message, XPWidgetID widget, intptr_t, intptr_t) {
     if (message >= xpMsg_UserStart || message == xpMsg_PushButtonPressed ||
-        message == xpMsg_ButtonStateChanged || message == xpMsg_TextFieldChanged ||
-        message == xpMessage_CloseButtonPushed)
+        message == xpMsg_KeyLoseFocus || message == xpMsg_ButtonStateChanged ||
+        message == xpMsg_TextFieldChanged || message == xpMessage_CloseButtonPushed)
         SEEN.push_back(NAMES[widget] + ":" + std::to_string(message));
     return message == HANDLE ? 1 : 0;
 }
@@ -241,6 +242,22 @@ TEST_F(Widgets, FocusGoesUpToTheFirstTakerAndBackToTheSimulator) {
     XPHideWidget(root);
     EXPECT_EQ(XPGetWidgetWithFocus(), nullptr);
     EXPECT_FALSE(XPLMHasKeyboardFocus(XPGetWidgetUnderlyingWindow(root)));
+}
+
+TEST_F(Widgets, AnUnloadedPluginsWidgetsAreNeverCalledAgain) {
+    const XPLMPluginID id = host_.plugins().add_fake({"p", "/p.xpl", "test.p", ""});
+    XPWidgetID field = host_.call_as(id, [&] {
+        XPWidgetID root = make("left", 0, 400, 400, 0, nullptr);
+        return make("field", 10, 390, 200, 370, root, xpWidgetClass_TextField);
+    });
+    ASSERT_EQ(XPSetKeyboardFocus(field), field);
+    // Unloaded without destroying its widgets: the host takes its windows away.
+    host_.drop_plugin(id);
+    SEEN.clear();
+    XPWidgetID other = make("other", 500, 400, 900, 0, nullptr, xpWidgetClass_TextField);
+    EXPECT_EQ(XPSetKeyboardFocus(other), other);
+    EXPECT_EQ(XPSendMessageToWidget(field, xpMsg_UserStart + 1, xpMode_UpChain, 0, 0), 0);
+    EXPECT_TRUE(SEEN.empty());
 }
 
 TEST(TextEdit, KeysChangeTextAndSelection) {

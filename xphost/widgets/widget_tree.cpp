@@ -145,6 +145,8 @@ int WidgetTree::dispatch(Widget& start, XPWidgetMessage message, XPDispatchMode 
     default: {
         // Callbacks may add callbacks or destroy the widget: walk a copy and look again after
         // each call.
+        if (left_behind(id))
+            return 0;
         const std::vector<XPWidgetFunc_t> callbacks(start.callbacks.rbegin(),
                                                     start.callbacks.rend());
         int handled = 0;
@@ -170,6 +172,13 @@ int WidgetTree::send(XPWidgetID id, XPWidgetMessage message, XPDispatchMode mode
                      intptr_t p2) {
     Widget* w = find(id);
     return w ? dispatch(*w, message, mode, p1, p2, nullptr) : 0;
+}
+
+bool WidgetTree::left_behind(XPWidgetID id) const {
+    Widget* root = find(root_of(id));
+    // The host destroys an unloaded plug-in's windows; its widgets' code is gone with it.
+    return root && root->window &&
+           XPLMGetWindowRefCon(root->window) != static_cast<void*>(widget_id(root->id));
 }
 
 void WidgetTree::place_within(XPWidgetID child, XPWidgetID container) {

@@ -71,6 +71,9 @@ public:
 
 private:
     Widget* find(XPWidgetID id) const;
+    // A widget whose root's window is gone: its plug-in was unloaded without destroying it, so
+    // none of its callbacks may run.
+    bool left_behind(XPWidgetID id) const;
     void paint(XPWidgetID id);
     void update_window(Widget& root);
     int dispatch(Widget& w, XPWidgetMessage message, XPDispatchMode mode, intptr_t p1, intptr_t p2,
