@@ -185,17 +185,6 @@ XPLM_API void XPLMSetDatavf(XPLMDataRef inDataRef, float* inValues, int inoffset
 XPLM_API int XPLMGetDatab(XPLMDataRef inDataRef, void* outValue, int inOffset, int inMaxBytes);
 XPLM_API void XPLMSetDatab(XPLMDataRef inDataRef, void* inValue, int inOffset, int inLength);
 
-// SDK 4 registry (X-Plane 12.0.4 and later). Only the info block is declared here: the three
-// calls are resolved with XPLMFindSymbol, so that the plug-in never imports them and still loads
-// on older simulators.
-typedef struct {
-    int structSize;
-    const char* name;
-    XPLMDataTypeID type;
-    int writable;
-    XPLMPluginID owner;
-} XPLMDataRefInfo_t;
-
 typedef int (*XPLMGetDatai_f)(void* inRefcon);
 typedef void (*XPLMSetDatai_f)(void* inRefcon, int inValue);
 typedef float (*XPLMGetDataf_f)(void* inRefcon);
@@ -252,7 +241,6 @@ XPLM_API void XPLMGetSystemPath(char* outSystemPath);
 XPLM_API void XPLMGetPrefsPath(char* outPrefsPath);
 XPLM_API const char* XPLMGetDirectorySeparator(void);
 XPLM_API void XPLMDebugString(const char* inString);
-XPLM_API void* XPLMFindSymbol(const char* inString);
 XPLM_API void XPLMGetVersions(int* outXPlaneVersion, int* outXPLMVersion,
                               XPLMHostApplicationID* outHostID);
 
@@ -464,3 +452,7 @@ XPLM_API void XPLMSetGraphicsState(int inEnableFog, int inNumberTexUnits, int in
                                    int inEnableDepthTesting, int inEnableDepthWriting);
 XPLM_API void XPLMBindTexture2d(int inTextureNum, int inTextureUnit);
 XPLM_API void XPLMGenerateTextureNumbers(int* outTextureIDs, int inCount);
+
+// ---- The rest of the SDK 4.1 API (for hosts and other plug-ins) -------------------------------
+
+#include "xplm/xplm_rest_decls.h"

@@ -132,3 +132,8 @@ XPLM_API XPLMCommandRef XPLMFindCommand(const char* name) {
     (void)name;
     return NULL;
 }
+// A simulator without the calls the plug-in looks up by name.
+XPLM_API void* XPLMFindSymbol(const char* name) {
+    (void)name;
+    return NULL;
+}

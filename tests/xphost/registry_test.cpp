@@ -40,6 +40,8 @@ TEST(Registry, IsOfferedByNameAndAsAFeatureFrom1204On) {
             EXPECT_EQ(XPLMFindSymbol(name) != nullptr, c.offered) << name;
         EXPECT_EQ(XPLMHasFeature("XPLM_WANTS_DATAREF_NOTIFICATIONS") != 0, c.offered);
         EXPECT_EQ(XPLMFindSymbol("XPLMNoSuchCall"), nullptr);
+        // The host's other calls are found whatever the version.
+        EXPECT_NE(XPLMFindSymbol("XPLMFindDataRef"), nullptr);
         EXPECT_EQ(XPLMFindSymbol(nullptr), nullptr);
     }
 }

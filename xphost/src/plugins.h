@@ -92,6 +92,8 @@ public:
     void enable_feature(std::string_view name, bool enable);
     // A feature this host offers, disabled until a plug-in enables it.
     void add_feature(std::string_view name) { features_.try_emplace(std::string(name), false); }
+    // XPLMEnumerateFeatures: every feature name, sorted.
+    std::vector<std::string> features() const;
     // Tests: a host without the feature.
     void remove_feature(std::string_view name);
 

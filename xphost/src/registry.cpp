@@ -4,9 +4,11 @@
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/utilities.h"
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace xphost {
 
@@ -16,15 +18,17 @@ Registry::Registry(Host& host) : host_(host), offered_(host.xp_version() >= REGI
 }
 
 void* Registry::find_symbol(const char* name) const {
-    if (!offered_ || name == nullptr)
+    if (name == nullptr)
         return nullptr;
-    if (std::strcmp(name, "XPLMCountDataRefs") == 0)
-        return reinterpret_cast<void*>(&XPLMCountDataRefs);
-    if (std::strcmp(name, "XPLMGetDataRefsByIndex") == 0)
-        return reinterpret_cast<void*>(&XPLMGetDataRefsByIndex);
-    if (std::strcmp(name, "XPLMGetDataRefInfo") == 0)
-        return reinterpret_cast<void*>(&XPLMGetDataRefInfo);
-    return nullptr;
+    const std::pair<const char*, void*> calls[] = {
+        {"XPLMCountDataRefs", reinterpret_cast<void*>(&XPLMCountDataRefs)},
+        {"XPLMGetDataRefsByIndex", reinterpret_cast<void*>(&XPLMGetDataRefsByIndex)},
+        {"XPLMGetDataRefInfo", reinterpret_cast<void*>(&XPLMGetDataRefInfo)},
+    };
+    for (const auto& [call, address] : calls)
+        if (std::strcmp(name, call) == 0)
+            return offered_ ? address : nullptr;
+    return xphost::find_symbol(name);
 }
 
 void Registry::send_added() {

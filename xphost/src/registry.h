@@ -6,13 +6,6 @@
 
 #include <string_view>
 
-#if !defined(TWK_USE_REAL_XPLM)
-// Our declarations leave these out so that the plug-in cannot import them; the host exports them.
-XPLM_API int XPLMCountDataRefs(void);
-XPLM_API void XPLMGetDataRefsByIndex(int offset, int count, XPLMDataRef* outDataRefs);
-XPLM_API void XPLMGetDataRefInfo(XPLMDataRef inDataRef, XPLMDataRefInfo_t* outInfo);
-#endif
-
 namespace xphost {
 
 class Host;
@@ -28,7 +21,7 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     bool offered() const { return offered_; }
-    // XPLMFindSymbol: the registry calls when offered; null for every other name.
+    // XPLMFindSymbol: the registry calls only when offered; the host's other calls as ever.
     void* find_symbol(const char* name) const;
     // Once per frame: when the notifications are enabled and datarefs were added since the last
     // message (or since the host started), one XPLM_MSG_DATAREFS_ADDED with the new total.

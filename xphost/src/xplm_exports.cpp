@@ -4,7 +4,6 @@
 #include "xphost/src/flight_loops.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
-#include "xphost/src/registry.h"
 #include "xphost/src/world.h"
 
 #include <cstring>
@@ -131,18 +130,6 @@ XPLM_API const char* XPLMGetDirectorySeparator(void) {
 }
 XPLM_API void XPLMDebugString(const char* text) {
     with_host([&](Host& h) { h.debug_string(text_or_empty(text)); });
-}
-XPLM_API int XPLMCountDataRefs(void) {
-    return with_host(0, [](Host& h) { return h.datarefs().count(); });
-}
-XPLM_API void XPLMGetDataRefsByIndex(int offset, int count, XPLMDataRef* out) {
-    with_host([&](Host& h) { h.datarefs().refs_by_index(offset, count, out); });
-}
-XPLM_API void XPLMGetDataRefInfo(XPLMDataRef ref, XPLMDataRefInfo_t* info) {
-    with_host([&](Host& h) { h.datarefs().get_info(ref, info); });
-}
-XPLM_API void* XPLMFindSymbol(const char* name) {
-    return with_host<void*>(nullptr, [&](Host& h) { return h.registry().find_symbol(name); });
 }
 XPLM_API void XPLMGetVersions(int* xplane, int* xplm, XPLMHostApplicationID* host_id) {
     with_host([&](Host& h) { h.get_versions(xplane, xplm, host_id); });
