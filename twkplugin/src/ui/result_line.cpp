@@ -33,17 +33,47 @@ kolv::Color3f mix(kolv::Color3f from, kolv::Color3f to, float amount) {
             from.b + (to.b - from.b) * amount};
 }
 
+float linear(float channel) {
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+}
+
+float luminance(kolv::Color3f c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
 } // namespace
+
+float contrast_ratio(kolv::Color3f a, kolv::Color3f b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background) {
+    constexpr kolv::Color3f WHITE{1.0f, 1.0f, 1.0f}, BLACK{0.0f, 0.0f, 0.0f};
+    const kolv::Color3f towards =
+        contrast_ratio(WHITE, background) >= contrast_ratio(BLACK, background) ? WHITE : BLACK;
+    // Keep as much of the tint as still reads.
+    constexpr int STEPS = 32;
+    for (int step = 0; step < STEPS; ++step) {
+        const kolv::Color3f c = mix(text, towards, static_cast<float>(step) / STEPS);
+        if (contrast_ratio(c, background) >= MIN_TEXT_CONTRAST)
+            return c;
+    }
+    return towards;
+}
 
 kolv::Color3f result_line_color(const RefRecord& record, TimePoint now) {
     using C = ResultLineColors;
     if (record.is_ignored())
         return C::IGNORED;
-    const float big = glow(record.time_since_big_update(now));
+    // Discovery reads the first value: no row glows for that.
+    const float big =
+        record.changed_big_since_first_read() ? glow(record.time_since_big_update(now)) : 0.0f;
+    const float small =
+        record.changed_since_first_read() ? glow(record.time_since_update(now)) : 0.0f;
     switch (record.get_value().kind()) {
     case RefValue::Kind::Dataref:
-        return mix(mix(C::DATAREF, C::CHANGE, glow(record.time_since_update(now))), C::BIG_CHANGE,
-                   big);
+        return mix(mix(C::DATAREF, C::CHANGE, small), C::BIG_CHANGE, big);
     case RefValue::Kind::DatarefDeprecated:
         return C::DEPRECATED;
     case RefValue::Kind::Command:
@@ -114,8 +144,9 @@ void ResultLine::update(kolv::Rect bounds) {
     value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
 }
 
-void ResultLine::draw(kolv::Rect bounds, TimePoint now) {
-    const kolv::Color3f color = result_line_color(*ref_record_, now);
+void ResultLine::draw(kolv::Rect bounds, TimePoint now, std::optional<kolv::Color3f> selection) {
+    const kolv::Color3f tint = result_line_color(*ref_record_, now);
+    const kolv::Color3f color = selection ? readable_on(tint, *selection) : tint;
     // The line's gap is split above and below the text, so descenders stay inside the row.
     const float y = static_cast<float>(bounds.top) - static_cast<float>(LINE_GAP) / 2;
     name().render(color, static_cast<float>(bounds.left) + 2, y);

@@ -32,6 +32,12 @@ struct ResultLineColors {
 // The colour a record's row is drawn in at a moment.
 kolv::Color3f result_line_color(const RefRecord& record, TimePoint now);
 
+// The text colour moved towards white or black just far enough to read on `background`.
+kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background);
+// The WCAG contrast ratio of two colours, from 1 to 21.
+float contrast_ratio(kolv::Color3f a, kolv::Color3f b);
+inline constexpr float MIN_TEXT_CONTRAST = 4.5f;
+
 // Puts text on the system clipboard; failures are logged with "Error accessing clipboard: " or
 // set_failure followed by the error text.
 void copy_text_to_clipboard(const std::string& text, std::string_view set_failure);
@@ -66,7 +72,9 @@ public:
 
     // Renders the value text again when the record or the room for it changed.
     void update(kolv::Rect bounds);
-    void draw(kolv::Rect bounds, TimePoint now);
+    // `selection` is the colour behind a selected row; its text is kept readable on it.
+    void draw(kolv::Rect bounds, TimePoint now,
+              std::optional<kolv::Color3f> selection = std::nullopt);
     // NotHandled passes the key on to the list.
     kolv::UIHandlerResponse key_press(kolv::KeyFlags flags, std::uint8_t virtual_key);
     // Ends a command this row holds down.
