@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -514,13 +515,22 @@ TEST(ResultLineContrast, EveryRowTintReadsOnEverySelectionColour) {
                 SCOPED_TRACE(std::string(name) + " in style " +
                              std::to_string(static_cast<int>(style)));
                 const kolv::Color3f shown = twk::readable_on(tint, background);
-                EXPECT_GE(twk::contrast_ratio(shown, background), twk::MIN_TEXT_CONTRAST);
+                // As much contrast as wanted, or as white text itself has on a selection.
+                const float white = twk::contrast_ratio(C::DATAREF, background);
+                ASSERT_GE(white, twk::MIN_LIGHT_TEXT_CONTRAST);
+                EXPECT_GE(twk::contrast_ratio(shown, background) + 1e-4f,
+                          std::min(twk::MIN_TEXT_CONTRAST, white));
                 // A tint that reads already is kept as it is.
                 if (twk::contrast_ratio(tint, background) >= twk::MIN_TEXT_CONTRAST)
                     expect_color(shown, tint);
             }
         }
     }
+    // A light selection takes dark text.
+    const kolv::Color3f light{0.9f, 0.9f, 0.9f};
+    const kolv::Color3f on_light = twk::readable_on(C::DATAREF, light);
+    EXPECT_LT(on_light.g, light.g);
+    EXPECT_GE(twk::contrast_ratio(on_light, light), twk::MIN_TEXT_CONTRAST);
     // The fault this guards: the big-change blue on the focused selection blue.
     EXPECT_LT(
         twk::contrast_ratio(
@@ -550,8 +560,7 @@ TEST_F(ResultList, SelectedGlowingRowIsDrawnReadableAndOthersKeepTheirTint) {
         // Name and value of the selected row, then of the other.
         ASSERT_EQ(colors.size(), 4u);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_GE(twk::contrast_ratio(colors[static_cast<std::size_t>(i)], behind),
-                      twk::MIN_TEXT_CONTRAST);
+            EXPECT_GE(twk::contrast_ratio(colors[static_cast<std::size_t>(i)], behind), 4.0f);
             expect_color(colors[static_cast<std::size_t>(i)],
                          twk::readable_on(C::BIG_CHANGE, behind));
         }

@@ -50,13 +50,15 @@ float contrast_ratio(kolv::Color3f a, kolv::Color3f b) {
 
 kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background) {
     constexpr kolv::Color3f WHITE{1.0f, 1.0f, 1.0f}, BLACK{0.0f, 0.0f, 0.0f};
+    // Light text on the palettes' dark selections, as the rest of the chrome has it.
     const kolv::Color3f towards =
-        contrast_ratio(WHITE, background) >= contrast_ratio(BLACK, background) ? WHITE : BLACK;
+        contrast_ratio(WHITE, background) >= MIN_LIGHT_TEXT_CONTRAST ? WHITE : BLACK;
+    const float wanted = std::min(MIN_TEXT_CONTRAST, contrast_ratio(towards, background));
     // Keep as much of the tint as still reads.
     constexpr int STEPS = 32;
     for (int step = 0; step < STEPS; ++step) {
         const kolv::Color3f c = mix(text, towards, static_cast<float>(step) / STEPS);
-        if (contrast_ratio(c, background) >= MIN_TEXT_CONTRAST)
+        if (contrast_ratio(c, background) >= wanted)
             return c;
     }
     return towards;

@@ -32,11 +32,14 @@ struct ResultLineColors {
 // The colour a record's row is drawn in at a moment.
 kolv::Color3f result_line_color(const RefRecord& record, TimePoint now);
 
-// The text colour moved towards white or black just far enough to read on `background`.
+// The text colour moved towards white (black on a light background) just far enough to reach
+// MIN_TEXT_CONTRAST on `background`, or as far as white or black itself reaches.
 kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background);
 // The WCAG contrast ratio of two colours, from 1 to 21.
 float contrast_ratio(kolv::Color3f a, kolv::Color3f b);
 inline constexpr float MIN_TEXT_CONTRAST = 4.5f;
+// Below this, white text does not read on a background and black is used instead.
+inline constexpr float MIN_LIGHT_TEXT_CONTRAST = 3.0f;
 
 // Puts text on the system clipboard; failures are logged with "Error accessing clipboard: " or
 // set_failure followed by the error text.
