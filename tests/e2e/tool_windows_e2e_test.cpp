@@ -1,6 +1,7 @@
 // The tool windows on the real simulator lists, driven as a user would under a private X server:
 // search, keys, the X11 clipboard both ways, in-place and per-element edits, a held command, and
-// the search window restored by a plug-in restart; screenshots checked by their pixels.
+// the search window restored by a plug-in restart; and the demo's live values. Screenshots are
+// checked by their pixels.
 #include "tests/e2e/e2e_world.h"
 #include "tests/support/png_image.h"
 #include "tests/support/xvfb.h"
@@ -279,6 +280,35 @@ TEST_F(ToolWindowsOnRealLists, SearchKeysClipboardEditsCommandAndRestart) {
         EXPECT_EQ(changed, 0) << "the restored window looks different";
     }
     EXPECT_GT(pixels_near(after_shot, buttons, PRIMARY_BUTTON), 300);
+}
+
+// `make demo`: the search window's values move between its two screenshots, and rows that just
+// changed are drawn in the change colour.
+TEST(Demo, SearchWindowShowsLiveValuesChanging) {
+    World world;
+    std::ifstream in(fs::path(TWK_SOURCE_DIR) / "xphost" / "demo" / "demo.script");
+    const std::string script((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    const RunResult run = world.run(script);
+    ASSERT_EQ(run.exit_code, 0) << run;
+    keep_screenshots(world);
+    const PngImage first = read_png(world.out_dir() / "search.png");
+    const PngImage later = read_png(world.out_dir() / "search-later.png");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(std::pair(first.width, first.height), std::pair(later.width, later.height));
+    // The list below the search bar: values on the right, names on the left.
+    const int list_top = 60, list_bottom = first.height - 20;
+    int values_moved = 0, glowing = 0;
+    constexpr Rgb CHANGE = {86, 180, 233};
+    for (int y = list_top; y < list_bottom; ++y)
+        for (int x = 0; x < first.width; ++x) {
+            const twk_test::Rgba a = first.at(x, y), b = later.at(x, y);
+            values_moved += x > first.width * 3 / 5 && a != b;
+            glowing += distance({b[0], b[1], b[2]}, CHANGE) <= 8;
+        }
+    EXPECT_GT(values_moved, 300) << "no value changed between the screenshots";
+    EXPECT_GT(glowing, 200) << "no row shows a recent change";
 }
 
 } // namespace

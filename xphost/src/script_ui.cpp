@@ -262,8 +262,10 @@ void register_ui_script_commands() {
         host.windows().set_vr_enabled(a[0] == "on");
         return true;
     });
+    // FILE, or FILE LEFT TOP RIGHT BOTTOM for only that part of the desktop (in boxels).
     register_script_command("screenshot", [](Host& host, Args a, ScriptContext& ctx) {
-        if (a.size() != 1)
+        const auto part = a.size() == 5 ? trailing_ints(a, 4, 1) : std::nullopt;
+        if (a.size() != 1 && !part)
             return false;
         Render* render = Render::instance();
         if (!render) {
@@ -276,7 +278,8 @@ void register_ui_script_commands() {
         auto file = ctx.out_path(a[0]);
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (auto why = render->write_png(file); !why.empty())
+        const Rect boxels = part ? Rect{(*part)[0], (*part)[1], (*part)[2], (*part)[3]} : Rect{};
+        if (auto why = render->write_png(file, part ? &boxels : nullptr); !why.empty())
             ctx.fail(why);
         else
             ctx.out() << "screenshot " << file.string() << '\n';
