@@ -244,6 +244,31 @@ TEST_F(ResultList, WideningRemakesAWidthLimitedArrayText) {
     EXPECT_GT(l->row(0)->value()->width(), narrow);
 }
 
+TEST_F(ResultList, ArrayValuesNeverDrawOverTheName) {
+    fake_refs::define_float_array("sim/flightmodel/engine/ENGN_burning_fuel",
+                                  std::vector<float>(16, 0.0f));
+    fake_refs::define_float_array("sim/a", std::vector<float>(200, 12.625f));
+    for (const char* name : {"sim/flightmodel/engine/ENGN_burning_fuel", "sim/a"}) {
+        auto record = RefRecord::make_dataref(name, twk::RefSource::Xplane);
+        ASSERT_TRUE(record);
+        twk::UpdateStructures buffers;
+        record->update_value(now_, buffers);
+        for (const std::int32_t width : {333, 360, 400, 480, 640}) {
+            SCOPED_TRACE(std::string(name) + " in " + std::to_string(width));
+            auto l = list(std::vector{record});
+            l->set_bounds({0, 1000, width, 0});
+            l->update({0, 1000, width, 0});
+            auto& row = *l->row(0);
+            ASSERT_TRUE(row.value());
+            // Where draw puts them: the name from the left, the value against the right.
+            const float name_right = 2 + row.name().width();
+            const float value_left =
+                static_cast<float>(width) - std::ceil(row.value()->width()) - 2;
+            EXPECT_GE(value_left - name_right, ResultLine::VALUE_GAP - 1);
+        }
+    }
+}
+
 struct KeyStep {
     std::uint8_t virtual_key;
     std::uint8_t flags;

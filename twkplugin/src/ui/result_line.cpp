@@ -19,6 +19,9 @@ constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
 constexpr std::uint8_t VK_SPACE = 0x20;
 constexpr std::uint8_t VK_C = 0x43;
 
+// Renders of an array text that overflows its room before the last one is kept.
+constexpr int MAX_FIT_ATTEMPTS = 3;
+
 // 1 just after a change, fading linearly to 0 at ten seconds; 0 when there never was one.
 float glow(std::optional<Clock::duration> since) {
     if (!since)
@@ -131,19 +134,30 @@ const kolv::KOLVFontString& ResultLine::name() {
 }
 
 void ResultLine::update(kolv::Rect bounds) {
-    const float available = static_cast<float>(bounds.right - bounds.left) - name().width() - 4;
+    const float room =
+        static_cast<float>(bounds.right - bounds.left) - name().width() - 4 - VALUE_GAP;
     const auto updated = ref_record_->get_last_updated();
-    if (updated == last_update_ && available == value_available_width_)
+    if (updated == last_update_ && room == value_available_width_)
         return;
     last_update_ = updated;
-    value_available_width_ = available;
+    value_available_width_ = room;
     const auto kind = ref_record_->get_value().kind();
     if (kind == RefValue::Kind::Command) {
         value_.reset();
         return;
     }
-    const std::string text = ref_record_->get_display_string(available, &kolv::MAIN_FONT);
-    value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
+    // An array text may end up to a ".." wider than the width it is given, and glyphs placed on
+    // whole pixels draw a little wider than measured: the limit shrinks by what overflowed, so
+    // the value never draws over the name.
+    float limit = room - kolv::MAIN_FONT.measure_string("..");
+    for (int attempt = 0;; ++attempt) {
+        const std::string text = ref_record_->get_display_string(limit, &kolv::MAIN_FONT);
+        value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
+        const float excess = std::ceil(value_->width()) - room;
+        if (excess <= 0.0f || !ref_record_->is_array() || attempt == MAX_FIT_ATTEMPTS)
+            return;
+        limit -= excess;
+    }
 }
 
 void ResultLine::draw(kolv::Rect bounds, TimePoint now, std::optional<kolv::Color3f> selection) {

@@ -57,6 +57,8 @@ public:
     static constexpr std::uint32_t MINIMUM_WIDTH = 80;
     // Boxels between the line's descent and the next row's ascent.
     static constexpr std::uint32_t LINE_GAP = 2;
+    // Boxels at least between the name and the value.
+    static constexpr float VALUE_GAP = 4.0f;
 
     ResultLine(Item record, std::shared_ptr<const Context> context);
     // A command held down from this row is released with it.
