@@ -35,7 +35,8 @@ constexpr int ROW_X = 40;
 constexpr int FILTER_BAR_DY = 15;
 constexpr int ACTION_BAR_DY = 285;
 constexpr int INLINE_EDITOR_DX = 265;
-constexpr int ELEMENT_ONE_DX = 133, ELEMENT_ONE_DY = 223;
+// Below the listed units and the one-line description of the array.
+constexpr int ELEMENT_ONE_DX = 133, ELEMENT_ONE_DY = 277;
 constexpr int PRESS_BUTTON_DY = 134;
 
 constexpr const char* FLOAT_NAME = "sim/cockpit2/controls/parking_brake_ratio";

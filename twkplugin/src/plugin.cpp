@@ -21,6 +21,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace twk {
 
@@ -265,6 +268,15 @@ TWKPlugin::~TWKPlugin() {
         file_watcher_.reset();
         file_events_.reset();
         self_ref_.reset();
+        // The records and the scanner are gone: nothing points into the shared texts now, and
+        // a library the loader keeps mapped must not carry them into the next run.
+        listed_info_ = {};
+        REF_INFO_POOL.clear();
+#if defined(__GLIBC__)
+        // The scanner thread built those tables in its own allocator arena, which keeps the
+        // freed pages; each run's new thread may take another arena, so reloads would grow.
+        malloc_trim(0);
+#endif
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error while stopping: ", e.what());
     } catch (...) {

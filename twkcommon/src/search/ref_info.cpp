@@ -30,6 +30,13 @@ const RefInfo* RefInfoPool::with_owner(const RefInfo* info, std::string_view own
     return make(changed);
 }
 
+void RefInfoPool::clear() {
+    std::lock_guard lock(mutex_);
+    by_content_.clear();
+    infos_.clear();
+    texts_.clear();
+}
+
 std::size_t RefInfoPool::text_count() const {
     std::lock_guard lock(mutex_);
     return texts_.size();

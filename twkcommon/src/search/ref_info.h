@@ -33,6 +33,8 @@ public:
     // The same info with `owner` set; from null, an info holding only the owner.
     const RefInfo* with_owner(const RefInfo* info, std::string_view owner);
     std::size_t text_count() const;
+    // Forgets everything: only once no record points into the store any more.
+    void clear();
 
 private:
     std::string_view intern(std::string_view text);
