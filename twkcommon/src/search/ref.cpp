@@ -675,22 +675,27 @@ std::string RefRecord::get_name_lowercase() const {
     return kolv::to_lower(name_);
 }
 
-std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
-    if (a.name_is_ascii_ && b.name_is_ascii_) {
+std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
+                                   bool b_ascii) {
+    if (a_ascii && b_ascii) {
         // The lower-case forms compared byte by byte as they are made, without making them.
         const auto lower = [](char c) {
             return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         };
-        const std::size_t n = std::min(a.name_.size(), b.name_.size());
+        const std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i)
-            if (const auto c = lower(a.name_[i]) <=> lower(b.name_[i]); c != 0)
+            if (const auto c = lower(a[i]) <=> lower(b[i]); c != 0)
                 return c;
-        if (const auto c = a.name_.size() <=> b.name_.size(); c != 0)
+        if (const auto c = a.size() <=> b.size(); c != 0)
             return c;
-    } else if (const auto c = a.get_name_lowercase() <=> b.get_name_lowercase(); c != 0) {
+    } else if (const auto c = kolv::to_lower(a) <=> kolv::to_lower(b); c != 0) {
         return c;
     }
-    return a.name_ <=> b.name_;
+    return a <=> b;
+}
+
+std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
+    return compare_names(a.name_, a.name_is_ascii_, b.name_, b.name_is_ascii_);
 }
 
 } // namespace twk

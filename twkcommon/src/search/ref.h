@@ -234,6 +234,10 @@ private:
     std::vector<std::weak_ptr<RefRecord>> taking_;
 };
 
+// Result order of names: the lower-case forms, then the names themselves, both byte-wise.
+std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
+                                   bool b_ascii);
+
 // Result order of shared records, for sorted containers.
 struct RefOrder {
     bool operator()(const std::shared_ptr<RefRecord>& a,

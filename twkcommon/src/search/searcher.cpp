@@ -65,35 +65,73 @@ std::string pcre2_error_text(int code) {
 
 } // namespace
 
-std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
+namespace {
+
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Where the needle occurs, as find_bytes and find_caseless say. Candidates are places where
+// both the needle's first and last bytes sit (in either case when caseless), sixteen places at a
+// time: far fewer than where the first byte alone sits, and a rare byte costs no more.
+template <bool CASELESS>
+std::size_t find_needle(std::string_view text, std::string_view needle, std::size_t from) {
     const std::size_t n = needle.size();
     if (from > text.size() || n > text.size() - from)
         return std::string_view::npos;
-    if (n < 2)
-        return text.find(needle, from);
-#if defined(__SSE2__)
-    // Candidates are places where both the needle's first and last bytes sit, sixteen places at
-    // a time: far fewer than where the first byte alone sits, and a rare byte costs no more.
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i last = _mm_set1_epi8(needle.back());
-    const char* const base = text.data();
+    const auto same = [&](std::size_t at) {
+        for (std::size_t k = 0; k < n; ++k)
+            if ((CASELESS ? ascii_lower(text[at + k]) : text[at + k]) != needle[k])
+                return false;
+        return true;
+    };
     std::size_t i = from;
-    for (; i + n - 1 + 16 <= text.size(); i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-        while (mask != 0) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(base + i + bit + 1, needle.data() + 1, n - 2) == 0)
-                return i + bit;
-            mask &= mask - 1;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        const __m128i first_up = _mm_set1_epi8(ascii_upper(needle.front()));
+        const __m128i last_up = _mm_set1_epi8(ascii_upper(needle.back()));
+        const char* const base = text.data();
+        for (; i + n - 1 + 16 <= text.size(); i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));
+            __m128i at_first = _mm_cmpeq_epi8(a, first);
+            __m128i at_last = _mm_cmpeq_epi8(b, last);
+            if constexpr (CASELESS) {
+                at_first = _mm_or_si128(at_first, _mm_cmpeq_epi8(a, first_up));
+                at_last = _mm_or_si128(at_last, _mm_cmpeq_epi8(b, last_up));
+            }
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
+            while (mask != 0) {
+                const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+                if (same(i + bit))
+                    return i + bit;
+                mask &= mask - 1;
+            }
         }
     }
-    return text.find(needle, i);
-#else
-    return text.find(needle, from);
 #endif
+    if constexpr (!CASELESS)
+        return text.find(needle, i);
+    for (; i + n <= text.size(); ++i)
+        if (same(i))
+            return i;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
+    return find_needle<false>(text, needle, from);
+}
+
+std::size_t find_caseless(std::string_view text, std::string_view needle, std::size_t from) {
+    return find_needle<true>(text, needle, from);
 }
 
 struct SearchTerm::Pattern {
@@ -164,14 +202,13 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     return term;
 }
 
-bool SearchTerm::matches(std::string_view name, std::string_view name_lowercase,
-                         bool name_is_ascii) const {
+bool SearchTerm::matches(std::string_view name, bool name_is_ascii) const {
     switch (shortcut_) {
     case Shortcut::Exact:
         return find_bytes(name, needle_, 0) != std::string_view::npos;
     case Shortcut::AsciiCaseless:
         if (name_is_ascii)
-            return find_bytes(name_lowercase, needle_, 0) != std::string_view::npos;
+            return find_caseless(name, needle_, 0) != std::string_view::npos;
         break;
     case Shortcut::None:
         break;
@@ -180,12 +217,7 @@ bool SearchTerm::matches(std::string_view name, std::string_view name_lowercase,
 }
 
 bool SearchTerm::matches(const RefRecord& record) const {
-    const std::string lower = needs_lower_case(record) ? record.get_name_lowercase() : "";
-    return matches(record.get_name(), lower, record.name_is_ascii());
-}
-
-bool SearchTerm::needs_lower_case(const RefRecord& record) const {
-    return shortcut_ == Shortcut::AsciiCaseless && record.name_is_ascii();
+    return matches(record.get_name(), record.name_is_ascii());
 }
 
 std::optional<SearchTerm::Literal> SearchTerm::literal() const {
@@ -295,7 +327,6 @@ namespace {
 // What the filter reads of a record, wherever it is kept.
 struct NameView {
     std::string_view name;
-    std::string_view lower;
     bool ascii;
     RefValue::Kind kind;
 };
@@ -312,10 +343,10 @@ bool passes(const SearchParams& params, const NameView& view, const RefRecord& r
             return false;
     }
     for (const SearchTerm& term : params.include_terms)
-        if (!term.matches(view.name, view.lower, view.ascii))
+        if (!term.matches(view.name, view.ascii))
             return false;
     for (const SearchTerm& term : params.exclude_terms)
-        if (term.matches(view.name, view.lower, view.ascii))
+        if (term.matches(view.name, view.ascii))
             return false;
     switch (params.datarefs_commands) {
     case CommandDatarefFilterType::All:
@@ -375,13 +406,7 @@ std::uint32_t next_epoch() {
 } // namespace
 
 bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
-    const auto reads_lower = [&](const SearchTerm& term) { return term.needs_lower_case(record); };
-    const bool lower_needed =
-        std::any_of(include_terms.begin(), include_terms.end(), reads_lower) ||
-        std::any_of(exclude_terms.begin(), exclude_terms.end(), reads_lower);
-    const std::string lower = lower_needed ? record.get_name_lowercase() : "";
-    const NameView view{record.get_name(), lower, record.name_is_ascii(),
-                        record.get_value().kind()};
+    const NameView view{record.get_name(), record.name_is_ascii(), record.get_value().kind()};
     return passes(*this, view, record, now);
 }
 
@@ -394,9 +419,7 @@ struct SortedRefs::Index {
     Records records;
     // Every name followed by a NUL; starts has one entry more than there are names.
     std::string exact;
-    std::string lower;
     std::vector<std::size_t> exact_starts{0};
-    std::vector<std::size_t> lower_starts{0};
     std::vector<std::uint8_t> flags;
     std::vector<RefValue::Kind> kinds;
     std::vector<std::size_t> non_ascii;
@@ -411,15 +434,13 @@ struct SortedRefs::Index {
         return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
     }
     std::string_view exact_name(std::size_t i) const { return slice(exact, exact_starts, i); }
-    std::string_view lower_name(std::size_t i) const { return slice(lower, lower_starts, i); }
     NameView view(std::size_t i) const {
-        return {exact_name(i), lower_name(i), (flags[i] & ASCII) != 0, kinds[i]};
+        return {exact_name(i), (flags[i] & ASCII) != 0, kinds[i]};
     }
     // Result order, from the laid-out names alone.
     bool less(std::size_t i, const Index& other, std::size_t j) const {
-        if (const auto c = lower_name(i) <=> other.lower_name(j); c != 0)
-            return c < 0;
-        return exact_name(i) < other.exact_name(j);
+        return compare_names(exact_name(i), (flags[i] & ASCII) != 0, other.exact_name(j),
+                             (other.flags[j] & ASCII) != 0) < 0;
     }
 
     // Appends record i of from; with a key (0 when from has none) when this layout is keyed.
@@ -429,9 +450,7 @@ struct SortedRefs::Index {
         const bool same = at > 0 && exact_name(at - 1) == name;
         has_equal_neighbours = has_equal_neighbours || same;
         exact.append(name).push_back('\0');
-        lower.append(from.lower_name(i)).push_back('\0');
         exact_starts.push_back(exact.size());
-        lower_starts.push_back(lower.size());
         const auto ascii = static_cast<std::uint8_t>(from.flags[i] & ASCII);
         flags.push_back(ascii | (same ? SAME_AS_PREVIOUS : 0));
         if (ascii == 0)
@@ -450,9 +469,7 @@ struct SortedRefs::Index {
         Index index;
         for (const auto& record : sorted) {
             index.exact.append(record->get_name()).push_back('\0');
-            index.lower.append(record->get_name_lowercase()).push_back('\0');
             index.exact_starts.push_back(index.exact.size());
-            index.lower_starts.push_back(index.lower.size());
             index.flags.push_back(record->name_is_ascii() ? ASCII : 0);
             index.kinds.push_back(record->get_value().kind());
         }
@@ -461,9 +478,8 @@ struct SortedRefs::Index {
     }
 
     std::size_t bytes() const {
-        return exact.capacity() + lower.capacity() +
-               (exact_starts.capacity() + lower_starts.capacity() + non_ascii.capacity()) *
-                   sizeof(std::size_t) +
+        return exact.capacity() +
+               (exact_starts.capacity() + non_ascii.capacity()) * sizeof(std::size_t) +
                flags.capacity() + kinds.capacity() * sizeof(RefValue::Kind) +
                keys.capacity() * sizeof(std::uint64_t);
     }
@@ -533,10 +549,8 @@ void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
     auto merged = std::make_shared<Index>();
     const std::size_t n = old.records.size() + added.records.size();
     merged->exact.reserve(old.exact.size() + added.exact.size());
-    merged->lower.reserve(old.lower.size() + added.lower.size());
     merged->records.reserve(n);
     merged->exact_starts.reserve(n + 1);
-    merged->lower_starts.reserve(n + 1);
     merged->flags.reserve(n);
     merged->kinds.reserve(n);
     merged->epoch = keyed_ ? old.epoch : 0;
@@ -623,9 +637,10 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         for (std::size_t i = 0; i < records.size(); ++i)
             consider(i);
     } else {
-        const std::string_view text = seed->case_sensitive ? names.exact : names.lower;
-        const auto& starts = seed->case_sensitive ? names.exact_starts : names.lower_starts;
-        // Caseless plain text is looked for in lower-case ASCII names only; the other names
+        const std::string_view text = names.exact;
+        const auto& starts = names.exact_starts;
+        const auto find = seed->case_sensitive ? find_bytes : find_caseless;
+        // Caseless plain text is looked for in ASCII names only; the other names
         // are filtered one by one, in their places in the order.
         const std::span<const std::size_t> others =
             seed->case_sensitive ? std::span<const std::size_t>() : names.non_ascii;
@@ -633,7 +648,7 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         std::size_t from = 0;
         auto start_it = starts.begin();
         while (true) {
-            const std::size_t hit = find_bytes(text, seed->needle, from);
+            const std::size_t hit = find(text, seed->needle, from);
             std::size_t index = records.size();
             if (hit != std::string_view::npos) {
                 start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
@@ -680,8 +695,12 @@ const std::vector<std::shared_ptr<RefRecord>>& SearchResults::get_refs() const {
 void SearchResults::own_records() {
     if (!all_)
         return;
-    refs_ = all_->records;
-    keys_ = all_->keys;
+    // With room to take in new records where they belong, without growing the lists at once.
+    const std::size_t room = all_->records.size() + all_->records.size() / 8 + 16;
+    refs_.reserve(room);
+    refs_.assign(all_->records.begin(), all_->records.end());
+    keys_.reserve(room);
+    keys_.assign(all_->keys.begin(), all_->keys.end());
     all_.reset();
 }
 
@@ -732,31 +751,61 @@ bool SearchResults::update_by_keys(Records& batch, TimePoint now) {
     if (places.empty())
         return true;
     own_records();
-    const std::size_t inserted = static_cast<std::size_t>(
-        std::count_if(places.begin(), places.end(), [](const Place& p) { return !p.replaces; }));
-    std::size_t end = refs_.size();
-    refs_.resize(end + inserted);
-    keys_.resize(end + inserted);
-    std::size_t write = refs_.size();
-    // From the back: each run after an insertion place moves once.
-    for (auto place = places.rbegin(); place != places.rend(); ++place) {
-        auto& record = batch[place->fed];
-        if (place->replaces) {
-            refs_[place->at] = std::move(record);
-            keys_[place->at] = refs_[place->at]->order_key_;
-            continue;
+    std::size_t inserted = 0;
+    for (const Place& place : places) {
+        if (place.replaces) {
+            refs_[place.at] = std::move(batch[place.fed]);
+            keys_[place.at] = refs_[place.at]->order_key_;
+        } else {
+            places[inserted++] = place;
         }
-        for (std::size_t k = end; k > place->at; --k) {
-            refs_[--write] = std::move(refs_[k - 1]);
-            keys_[write] = keys_[k - 1];
-        }
-        end = place->at;
-        --write;
-        keys_[write] = record->order_key_;
-        refs_[write] = std::move(record);
     }
-    if (inserted != 0)
-        last_updated_ = now;
+    places.resize(inserted);
+    if (inserted == 0)
+        return true;
+    const std::size_t size = refs_.size() + inserted;
+    if (size > refs_.capacity()) {
+        // Moved once into the grown lists, in order, instead of grown and then shifted.
+        Records grown;
+        std::vector<std::uint64_t> grown_keys;
+        grown.reserve(size + size / 2);
+        grown_keys.reserve(grown.capacity());
+        std::size_t next = 0;
+        const auto move_up_to = [&](std::size_t end) {
+            grown_keys.insert(grown_keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(next),
+                              keys_.begin() + static_cast<std::ptrdiff_t>(end));
+            for (; next < end; ++next)
+                grown.push_back(std::move(refs_[next]));
+        };
+        for (const Place& place : places) {
+            move_up_to(place.at);
+            grown_keys.push_back(batch[place.fed]->order_key_);
+            grown.push_back(std::move(batch[place.fed]));
+        }
+        move_up_to(refs_.size());
+        refs_ = std::move(grown);
+        keys_ = std::move(grown_keys);
+    } else {
+        std::size_t end = refs_.size();
+        refs_.resize(size);
+        keys_.resize(size);
+        std::size_t write = size;
+        // From the back: each run after an insertion place moves once. Swapped, not moved: the
+        // slots behind are empty, and a swap touches no count.
+        for (auto place = places.rbegin(); place != places.rend(); ++place) {
+            for (std::size_t k = end; k > place->at; --k)
+                std::swap(refs_[--write], refs_[k - 1]);
+            std::move_backward(keys_.begin() + static_cast<std::ptrdiff_t>(place->at),
+                               keys_.begin() + static_cast<std::ptrdiff_t>(end),
+                               keys_.begin() +
+                                   static_cast<std::ptrdiff_t>(write + (end - place->at)));
+            end = place->at;
+            --write;
+            keys_[write] = batch[place->fed]->order_key_;
+            refs_[write] = std::move(batch[place->fed]);
+        }
+    }
+    last_updated_ = now;
     return true;
 }
 

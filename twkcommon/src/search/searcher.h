@@ -29,6 +29,8 @@ std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::st
 // that gives the engine's answer; a match that runs into the engine's limits is no match.
 // Where the needle first occurs in the text at or after from, byte-wise; npos when nowhere.
 std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from);
+// The same with ASCII letters of the text matched in either case; the needle is in lower case.
+std::size_t find_caseless(std::string_view text, std::string_view needle, std::size_t from);
 
 class SearchTerm {
 public:
@@ -37,17 +39,15 @@ public:
     // Whether the term matches somewhere in the record's name.
     bool matches(const RefRecord& record) const;
     // The same for a name given by its parts.
-    bool matches(std::string_view name, std::string_view name_lowercase, bool name_is_ascii) const;
+    bool matches(std::string_view name, bool name_is_ascii) const;
 
     // The text the term looks for when no engine is needed: a byte-wise part of the exact name
-    // (case_sensitive), or else of the lower-case name of a name that is ASCII.
+    // (case_sensitive), or else an ASCII-caseless part of a name that is ASCII.
     struct Literal {
         std::string_view needle;
         bool case_sensitive;
     };
     std::optional<Literal> literal() const;
-    // Whether matching the record reads its lower-case name.
-    bool needs_lower_case(const RefRecord& record) const;
 
 private:
     struct Pattern;
