@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace xphost {
@@ -107,12 +106,15 @@ private:
     // As entry(), but also null once unregistered.
     Entry* live(XPLMDataRef ref) const;
     Entry& slot(const std::string& name);
+    XPLMDataRef handle_of(std::size_t index) const;
     template <class F, class... Args> auto call(const Entry& e, const F& fn, Args... args);
 
     Host& host_;
     // Entries never move or die before the host: plug-ins keep handles across unregistering.
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
-    std::unordered_set<const void*> handles_;
+    // Every entry by the index its handle carries: a read checks the tag and the bounds.
+    std::vector<Entry*> by_index_;
+    std::uintptr_t tag_;
 };
 
 } // namespace xphost
