@@ -125,10 +125,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 
-    benchmark::Initialize(&argc, argv);
     twk_bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.run(argc, argv);
 
     const auto scan = reporter.counter("scan_file_for_dataref_strings", "bytes_per_second");
     const auto memchr_pass = reporter.counter("memchr_mapped_file", "bytes_per_second");

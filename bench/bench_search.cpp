@@ -226,37 +226,23 @@ BENCHMARK_CAPTURE(search_after_change, literal, std::string("engn"))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void print_ratio(const twk_bench::SummaryReporter& reporter, const char* name,
-                 const std::string& bench, const std::string& anchor, const char* target) {
-    const auto t = reporter.time_ms(bench);
-    const auto a = reporter.time_ms(anchor);
-    if (t && a)
-        std::printf("case %s: %.3f ms, anchor %.3f ms, ratio %.2f (target %s)\n", name, *t, *a,
-                    *t / *a, target);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     twk_bench::require_real_lists();
-    benchmark::Initialize(&argc, argv);
     twk_bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    print_ratio(reporter, "literal", "new_results/literal", "anchor_memmem/literal", "<= 1.0");
-    print_ratio(reporter, "literal_long", "new_results/literal_long", "anchor_memmem/literal_long",
-                "<= 1.0");
-    print_ratio(reporter, "literal_rare_first_byte", "new_results/literal_rare_first_byte",
-                "anchor_memmem/literal_rare_first_byte", "<= 1.0");
-    print_ratio(reporter, "regex", "new_results/regex", "anchor_jit/regex", "<= 1.3");
-    print_ratio(reporter, "empty_text", "new_results/empty_text", "anchor_copy_handles",
-                "under 1 ms");
-    const auto after = reporter.time_ms("search_after_change/literal");
-    const auto unchanged = reporter.counter("search_after_change/literal", "unchanged_ms");
-    if (after && unchanged)
-        std::printf("case literal_after_change: %.3f ms, anchor %.3f ms, ratio %.2f (target <= "
-                    "1.2)\n",
-                    *after, *unchanged, *after / *unchanged);
+    reporter.run(argc, argv);
+    for (const char* literal : {"literal", "literal_long", "literal_rare_first_byte"})
+        reporter.print_ratio(literal, std::string("new_results/") + literal,
+                             reporter.time_ms(std::string("anchor_memmem/") + literal),
+                             "target <= 1.0");
+    reporter.print_ratio("regex", "new_results/regex", reporter.time_ms("anchor_jit/regex"),
+                         "target <= 1.3");
+    reporter.print_ratio("empty_text", "new_results/empty_text",
+                         reporter.time_ms("anchor_copy_handles"), "target under 1 ms");
+    reporter.print_ratio("literal_after_change", "search_after_change/literal",
+                         reporter.counter("search_after_change/literal", "unchanged_ms"),
+                         "target <= 1.2");
     for (const char* set : {"everything", "literal"}) {
         const std::string bench = std::string("frame_update/") + set;
         const auto t = reporter.time_ms(bench);

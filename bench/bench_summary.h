@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,23 @@ public:
                 rows.counters[name].push_back(counter.value);
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Runs the benchmarks the command line selects, reporting here.
+    void run(int& argc, char** argv) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+    }
+
+    // "case <name>: <ms> ms, anchor <ms> ms, ratio <r>", with the difference and a note (the
+    // target); nothing when either did not run.
+    void print_ratio(const char* name, const std::string& bench, std::optional<double> anchor_ms,
+                     const char* note) const {
+        const auto t = time_ms(bench);
+        if (t && anchor_ms)
+            std::printf("case %s: %.3f ms, anchor %.3f ms, ratio %.2f (%+.3f ms; %s)\n", name, *t,
+                        *anchor_ms, *t / *anchor_ms, *t - *anchor_ms, note);
     }
 
     // The median real time of a benchmark, in milliseconds; none when it did not run.

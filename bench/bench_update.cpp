@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -91,23 +90,17 @@ BENCHMARK_CAPTURE(update_frame, rate_10hz_1pct_changing_fed, 10.0f, 1000, true)
 
 int main(int argc, char** argv) {
     twk_bench::require_real_lists();
-    benchmark::Initialize(&argc, argv);
     twk_bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.run(argc, argv);
     // The plug-in's own share of a frame: its update against the host reads the frame makes.
     const std::pair<const char*, const char*> cases[] = {
-        {"update_frame/every_frame", "host_reads_every_frame"},
-        {"update_frame/every_frame_1pct_changing_fed", "host_reads_every_frame"},
-        {"update_frame/rate_10hz", "host_reads_10hz_frames"},
-        {"update_frame/rate_10hz_1pct_changing_fed", "host_reads_10hz_frames"},
+        {"every_frame", "host_reads_every_frame"},
+        {"every_frame_1pct_changing_fed", "host_reads_every_frame"},
+        {"rate_10hz", "host_reads_10hz_frames"},
+        {"rate_10hz_1pct_changing_fed", "host_reads_10hz_frames"},
     };
-    for (const auto& [update, host] : cases) {
-        const auto t = reporter.time_ms(update);
-        const auto a = reporter.time_ms(host);
-        if (t && a)
-            std::printf("case %s: %.3f ms, anchor %.3f ms, ratio %.2f, overhead %.3f ms\n", update,
-                        *t, *a, *t / *a, *t - *a);
-    }
+    for (const auto& [update, host] : cases)
+        reporter.print_ratio(update, std::string("update_frame/") + update, reporter.time_ms(host),
+                             "the plug-in's own cost");
     return 0;
 }
