@@ -145,15 +145,14 @@ TEST_P(ClipboardRoundTrip, CopiesAsUnicodeTextAndPastesItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ClipboardRoundTrip,
-    ::testing::Values(
-        RoundTrip{"Ascii", "sim/cockpit2/gauges/indicators/airspeed_kts_pilot",
-                  L"sim/cockpit2/gauges/indicators/airspeed_kts_pilot"},
-        RoundTrip{"Empty", "", L""},
-        RoundTrip{"Latin", "Łukasz Ünïcode", L"\u0141ukasz \u00DCn\u00EFcode"},
-        RoundTrip{"Cjk", "世界 名前", L"\u4E16\u754C \u540D\u524D"},
-        // Outside the basic plane: a surrogate pair in the clipboard's units.
-        RoundTrip{"Astral", "plane 🛩", L"plane \U0001F6E9"},
-        RoundTrip{"Lines", "a\r\nb\tc", L"a\r\nb\tc"}),
+    ::testing::Values(RoundTrip{"Ascii", "sim/cockpit2/gauges/indicators/airspeed_kts_pilot",
+                                L"sim/cockpit2/gauges/indicators/airspeed_kts_pilot"},
+                      RoundTrip{"Empty", "", L""},
+                      RoundTrip{"Latin", "Łukasz Ünïcode", L"\u0141ukasz \u00DCn\u00EFcode"},
+                      RoundTrip{"Cjk", "世界 名前", L"\u4E16\u754C \u540D\u524D"},
+                      // Outside the basic plane: a surrogate pair in the clipboard's units.
+                      RoundTrip{"Astral", "plane 🛩", L"plane \U0001F6E9"},
+                      RoundTrip{"Lines", "a\r\nb\tc", L"a\r\nb\tc"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(WindowsClipboard, InvalidUtf8IsCopiedWithReplacementCharacters) {
@@ -202,8 +201,8 @@ TEST(WindowsClipboard, AClipboardHeldByAnotherWindowFailsWithAText) {
     std::atomic<int> opened = -1;
     std::atomic<bool> done = false;
     std::thread holder([&] {
-        const HWND window = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0,
-                                              HWND_MESSAGE, nullptr, nullptr, nullptr);
+        const HWND window = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                              nullptr, nullptr, nullptr);
         opened = ::OpenClipboard(window) != 0;
         while (!done)
             std::this_thread::sleep_for(1ms);
