@@ -84,7 +84,7 @@ windows:
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DTWK_BUILD_TESTS=OFF "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$(CURDIR)/$(WINDOWS)/pcre2/install"
 	cmake --build $(WINDOWS) -j$(JOBS) --target Tarnwick XPLM_64 twk_win_loader \
-		twk_windows_os_tests
+		twk_windows_os_tests xphost_windows_core
 	./tests/windows/check_windows.sh $(WINDOWS)
 
 # The NEON name extractor cross-built for arm64 and run under qemu-user against the byte loop;

@@ -8,18 +8,14 @@
 #include "xphost/src/text.h"
 #include "xphost/src/world.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace xphost {
 
@@ -226,16 +222,17 @@ XPLMCommandRef command_or_fail(Host& host, const std::vector<std::string>& args,
 
 bool touch(const fs::path& file, ScriptContext& ctx) {
     // Same bytes written back in place (a mapped library must not change), then a new mtime.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream) {
         ctx.fail("cannot open " + file.string());
         return true;
     }
     char first = 0;
-    if (::pread(fd, &first, 1, 0) == 1 && ::pwrite(fd, &first, 1, 0) != 1)
+    if (stream.get(first) && !(stream.seekp(0) && stream.put(first) && stream.flush()))
         ctx.fail("cannot write " + file.string());
-    ::futimens(fd, nullptr);
-    ::close(fd);
+    stream.close();
+    std::error_code ignored;
+    fs::last_write_time(file, fs::file_time_type::clock::now(), ignored);
     return true;
 }
 

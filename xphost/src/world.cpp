@@ -2,6 +2,7 @@
 #include "xphost/src/world.h"
 
 #include "xphost/src/commands.h"
+#include "xphost/src/file_descriptor.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
 #include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +35,7 @@ std::vector<std::string_view> words(std::string_view s) {
 // Calls f for every line of a file; a missing or unreadable file has none. Opened without
 // waiting and read only when it is a regular file: a FIFO in its place must not hang the host.
 template <class F> void for_each_line(Host& host, const fs::path& file, F&& f) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_descriptor_without_waiting(file);
     if (fd < 0)
         return;
     struct stat info {};
