@@ -75,7 +75,7 @@ package: setup windows
 
 # The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
 # once), checked for its exports and DLLs and run under Wine with the tests of kolv's Windows
-# services.
+# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts.
 WINDOWS = $(BUILD)-windows
 windows:
 	./scripts/setup.sh windows
@@ -84,8 +84,9 @@ windows:
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DTWK_BUILD_TESTS=OFF "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$(CURDIR)/$(WINDOWS)/pcre2/install"
 	cmake --build $(WINDOWS) -j$(JOBS) --target Tarnwick XPLM_64 twk_win_loader \
-		twk_windows_os_tests xphost_windows_core
+		twk_windows_os_tests xphost_windows xphost_exe
 	./tests/windows/check_windows.sh $(WINDOWS)
+	./tests/windows/check_windows_host.sh $(WINDOWS) $(CURDIR)/../shared/data/xp12
 
 # The NEON name extractor cross-built for arm64 and run under qemu-user against the byte loop;
 # a skipped kernel test would mean the NEON path never ran, so it fails the check.

@@ -24,12 +24,3 @@ twk_cross_test(twk_windows_os_tests
   LIBS kolv)
 add_dependencies(twk_windows_os_tests XPLM_64)
 
-# xphost's core (all but the drawing, the windowed display and the X11 clipboard commands) kept
-# compiling for Windows, towards a Windows xphost whose SDK side is XPLM_64.dll.
-file(GLOB xphost_windows_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/xphost/src/*.cpp)
-list(FILTER xphost_windows_sources EXCLUDE REGEX "/(render|windowed|script_clipboard)\\.cpp$")
-add_library(xphost_windows_core STATIC ${xphost_windows_sources})
-target_include_directories(xphost_windows_core PRIVATE ${PROJECT_SOURCE_DIR})
-target_include_directories(xphost_windows_core SYSTEM PRIVATE ${TWK_HOST_HEADERS})
-target_compile_definitions(xphost_windows_core PRIVATE TWK_XPLM_IMPLEMENTATION)
-target_link_libraries(xphost_windows_core PRIVATE xplm)

@@ -316,7 +316,7 @@ XPLMPluginID Plugins::find_by_signature(std::string_view signature) const {
 
 bool Plugins::info(XPLMPluginID id, PluginInfo& out) const {
     if (id == XPLM_PLUGIN_XPLANE) {
-        out = {XPLANE_NAME, (host_.world().dir() / "X-Plane-x86_64").string(), XPLANE_SIGNATURE,
+        out = {XPLANE_NAME, utf8_path(host_.world().dir() / "X-Plane-x86_64"), XPLANE_SIGNATURE,
                "The simulator"};
         return true;
     }

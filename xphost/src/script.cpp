@@ -4,6 +4,7 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
 #include "xphost/src/world.h"
@@ -204,7 +205,7 @@ std::optional<int> optional_index(const std::vector<std::string>& args, size_t a
 
 // The host-side plug-in that script messages come from; a real file so that its path exists.
 XPLMPluginID script_plugin(Host& host) {
-    const fs::path file = fs::path(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
+    const fs::path file = path_of_utf8(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
     if (XPLMPluginID id = host.plugins().find_by_path(file.string()); id != XPLM_NO_PLUGIN_ID)
         return id;
     std::ofstream(file) << "xphost script messages\n";
@@ -401,8 +402,9 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
     r["touch-plugin"] = [](Host& host, Args a, ScriptContext& ctx) {
         if (a.size() != 1)
             return false;
-        fs::path file(a[0]);
-        return touch(file.is_absolute() ? file : fs::path(host.world().system_path()) / file, ctx);
+        const fs::path file = path_of_utf8(a[0]);
+        return touch(file.is_absolute() ? file : path_of_utf8(host.world().system_path()) / file,
+                     ctx);
     };
 }
 
@@ -418,7 +420,7 @@ std::map<std::string, ScriptCommand>& registry() {
 } // namespace
 
 fs::path ScriptContext::out_path(const std::string& name) const {
-    fs::path p(name);
+    const fs::path p = path_of_utf8(name);
     return p.is_absolute() ? p : out_dir_ / p;
 }
 
