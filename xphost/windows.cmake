@@ -3,8 +3,10 @@
 # simulator; xphost.exe beside it loads plug-ins with LoadLibraryW and runs scripts.
 file(GLOB xphost_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/src/*.cpp)
 add_library(xphost_windows SHARED ${xphost_windows_sources})
+# Its folder of its own, apart from the load check's stand-in DLL of the same name.
 set_target_properties(xphost_windows PROPERTIES PREFIX "" OUTPUT_NAME XPLM_64
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/xphost-windows)
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/xphost-windows
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/xphost-windows)
 target_include_directories(xphost_windows PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(xphost_windows SYSTEM PRIVATE ${TWK_HOST_HEADERS})
 # The SDK's declarations without the import library: this DLL is the one they import from.

@@ -20,6 +20,9 @@ public:
 // Loads the library at once with every symbol bound; null with `error` set when it cannot.
 std::unique_ptr<Library> open_library(const std::filesystem::path& file, std::string& error);
 
+// A function the host itself exports (its SDK calls), or null.
+void* host_symbol(const char* name);
+
 // The fat plug-in folder of this platform's build ("lin_x64", "win_x64", "mac_x64") and the
 // older layout's file name in "64/" ("lin.xpl", "win.xpl", "mac.xpl").
 #if defined(_WIN32)

@@ -34,6 +34,10 @@ std::unique_ptr<Library> open_library(const std::filesystem::path& file, std::st
     return std::make_unique<PosixLibrary>(handle);
 }
 
+void* host_symbol(const char* name) {
+    return dlsym(RTLD_DEFAULT, name);
+}
+
 } // namespace xphost
 
 #endif

@@ -41,6 +41,16 @@ std::unique_ptr<Library> open_library(const std::filesystem::path& file, std::st
     return std::make_unique<WindowsLibrary>(module);
 }
 
+void* host_symbol(const char* name) {
+    // The module holding this code: XPLM_64.dll, or a program the host is linked into.
+    HMODULE self = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&host_symbol), &self))
+        return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(self, name));
+}
+
 } // namespace xphost
 
 #endif
