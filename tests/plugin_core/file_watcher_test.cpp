@@ -131,7 +131,7 @@ TEST_F(RealWatcher, ReportsALinkWhenItsTargetChanges) {
     const auto link = dir_.path() / "linked.xpl";
     std::error_code linked;
     std::filesystem::create_symlink(dir_.path() / "build" / "out.xpl", link, linked);
-    // Windows' C++ library cannot make links; the backends follow them all the same.
+    // MinGW's C++ library cannot make links, so under Wine this case is not run.
     if (linked)
         GTEST_SKIP() << "no symbolic links here: " << linked.message();
     ASSERT_TRUE(watcher_->watch(link));
