@@ -73,6 +73,8 @@ tr -d '\r' < "$work/first.out" | grep -q "^  sim/time/total_running_time_sec$" |
 grep -qF "DemoAircraft.xpl)" "$world/Log.txt" || fail "the demo plug-in's file was not scanned"
 grep -qF "refs in source Aircraft" "$world/Log.txt" || fail "the aircraft's files were not scanned"
 grep -qF "12345" "$world/Log.txt" || fail "the other message was not logged"
+# Plug-in paths come as UTF-8: a code-page reading of them would name no file.
+! grep -qF "Failed to watch" "$world/Log.txt" || fail "a plug-in's file could not be watched"
 for file in tarnwick.json twk_last_run_datarefs.txt twk_last_run_commandrefs.txt; do
   [ -s "$world/Output/preferences/$file" ] || fail "not saved: $file"
 done
