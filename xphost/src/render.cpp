@@ -7,9 +7,10 @@
 
 #ifdef _WIN32
 // The system's GL header needs its declarations first, and has only OpenGL 1.1.
+#include <windows.h>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <windows.h>
 #else
 #include <GL/gl.h>
 #endif
