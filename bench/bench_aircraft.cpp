@@ -1,7 +1,7 @@
 // Whole-aircraft scan over a generated aircraft (2,000 objects in subfolders, 500 MB, textures
 // and scripts beside them), next to memchr over the same objects' bytes.
-#include "bench/bench_figures.h"
 #include "bench/bench_memchr.h"
+#include "bench/bench_summary.h"
 #include "twkscan/src/aircraft.h"
 
 #include <benchmark/benchmark.h>
@@ -124,17 +124,19 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
 
-    const twk_bench::Figures figures = twk_bench::run_benchmarks(argc, argv);
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
 
     std::printf("aircraft of %d objects, %.0f MB\n", OBJECTS,
                 static_cast<double>(plane.object_bytes) / 1e6);
     for (const char* name : {"scan_aircraft_whole", "memchr_same_objects"})
         std::printf("  %s: %.0f objects/s, %.2f GB/s\n", name,
-                    figures.get(name, "objects_per_second"),
-                    figures.get(name, "bytes_per_second") / 1e9);
-    if (const double anchor = figures.get("memchr_same_objects", "bytes_per_second"); anchor > 0)
-        std::printf("ratio %.2f\n",
-                    figures.get("scan_aircraft_whole", "bytes_per_second") / anchor);
+                    reporter.counter(name, "objects_per_second").value_or(0),
+                    reporter.counter(name, "bytes_per_second").value_or(0) / 1e9);
+    const auto scan = reporter.counter("scan_aircraft_whole", "bytes_per_second");
+    const auto anchor = reporter.counter("memchr_same_objects", "bytes_per_second");
+    if (scan && anchor)
+        std::printf("ratio %.2f\n", *scan / *anchor);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

@@ -1,6 +1,6 @@
 // Name extraction throughput on a generated 256 MiB binary, next to memchr over the same bytes.
-#include "bench/bench_figures.h"
 #include "bench/bench_memchr.h"
+#include "bench/bench_summary.h"
 #include "kolv/src/os/mapped_file.h"
 #include "twkscan/src/file.h"
 
@@ -120,13 +120,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 
-    const twk_bench::Figures figures = twk_bench::run_benchmarks(argc, argv);
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
 
-    const double scan = figures.get("scan_file_for_dataref_strings", "bytes_per_second");
-    const double memchr_pass = figures.get("memchr_mapped_file", "bytes_per_second");
-    if (scan > 0 && memchr_pass > 0)
+    const auto scan = reporter.counter("scan_file_for_dataref_strings", "bytes_per_second");
+    const auto memchr_pass = reporter.counter("memchr_mapped_file", "bytes_per_second");
+    if (scan && memchr_pass)
         std::printf("scan %.2f GB/s, memchr %.2f GB/s, ratio %.2f (target at least 0.50)\n",
-                    scan / 1e9, memchr_pass / 1e9, scan / memchr_pass);
+                    *scan / 1e9, *memchr_pass / 1e9, *scan / *memchr_pass);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

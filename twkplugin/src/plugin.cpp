@@ -5,6 +5,7 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/os/file_replace.h"
 #include "kolv/src/paths.h"
+#include "kolv/src/util/path_text.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "kolv/src/xplog.h"
@@ -410,7 +411,8 @@ void TWKPlugin::rescan_if_requested() {
             std::array<char, 256> buffer{};
             XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
             buffer.back() = '\0';
-            const std::filesystem::path path = kolv::utf8_lossy(buffer.data());
+            const std::filesystem::path path =
+                kolv::path_from_utf8(kolv::utf8_lossy(buffer.data()));
             if (auto watched = file_watcher_->watch(path); !watched)
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }

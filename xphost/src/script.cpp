@@ -4,22 +4,19 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
 #include "xphost/src/world.h"
-
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace xphost {
 
@@ -208,7 +205,7 @@ std::optional<int> optional_index(const std::vector<std::string>& args, size_t a
 
 // The host-side plug-in that script messages come from; a real file so that its path exists.
 XPLMPluginID script_plugin(Host& host) {
-    const fs::path file = fs::path(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
+    const fs::path file = path_of_utf8(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
     if (XPLMPluginID id = host.plugins().find_by_path(file.string()); id != XPLM_NO_PLUGIN_ID)
         return id;
     std::ofstream(file) << "xphost script messages\n";
@@ -226,16 +223,17 @@ XPLMCommandRef command_or_fail(Host& host, const std::vector<std::string>& args,
 
 bool touch(const fs::path& file, ScriptContext& ctx) {
     // Same bytes written back in place (a mapped library must not change), then a new mtime.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream) {
         ctx.fail("cannot open " + file.string());
         return true;
     }
     char first = 0;
-    if (::pread(fd, &first, 1, 0) == 1 && ::pwrite(fd, &first, 1, 0) != 1)
+    if (stream.get(first) && !(stream.seekp(0) && stream.put(first) && stream.flush()))
         ctx.fail("cannot write " + file.string());
-    ::futimens(fd, nullptr);
-    ::close(fd);
+    stream.close();
+    std::error_code ignored;
+    fs::last_write_time(file, fs::file_time_type::clock::now(), ignored);
     return true;
 }
 
@@ -413,8 +411,9 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
     r["touch-plugin"] = [](Host& host, Args a, ScriptContext& ctx) {
         if (a.size() != 1)
             return false;
-        fs::path file(a[0]);
-        return touch(file.is_absolute() ? file : fs::path(host.world().system_path()) / file, ctx);
+        const fs::path file = path_of_utf8(a[0]);
+        return touch(file.is_absolute() ? file : path_of_utf8(host.world().system_path()) / file,
+                     ctx);
     };
 }
 
@@ -430,7 +429,7 @@ std::map<std::string, ScriptCommand>& registry() {
 } // namespace
 
 fs::path ScriptContext::out_path(const std::string& name) const {
-    fs::path p(name);
+    const fs::path p = path_of_utf8(name);
     return p.is_absolute() ? p : out_dir_ / p;
 }
 

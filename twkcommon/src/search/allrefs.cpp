@@ -179,11 +179,11 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source,
             continue;
         const std::string name(trimmed);
         if (auto record = RefRecord::make_dataref(name, source)) {
-            ref_names_loaded_.insert(name);
+            ref_names_loaded_.insert(record->get_name());
             append(std::move(record), created);
         }
         if (auto record = RefRecord::make_command(name, source, activations_)) {
-            ref_names_loaded_.insert(name);
+            ref_names_loaded_.insert(record->get_name());
             append(std::move(record), created);
         }
     }

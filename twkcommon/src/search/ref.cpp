@@ -352,9 +352,9 @@ std::function<void()> RefValue::get_command_once_action() const {
 
 RefRecord::RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
                      float update_fraction, RefSource source)
-    : name_(std::move(name)), name_lowercase_(kolv::to_lower(name_)), last_updated_(changed),
-      last_updated_big_(changed), value_(std::move(value)), update_fraction_(update_fraction),
-      source_(source), name_is_ascii_(kolv::is_ascii(name_)) {}
+    : name_(std::move(name)), last_updated_(changed), last_updated_big_(changed),
+      value_(std::move(value)), update_fraction_(update_fraction), source_(source),
+      name_is_ascii_(kolv::is_ascii(name_)) {}
 
 std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource source) {
     if (source == RefSource::DeprecatedFile) {
@@ -681,10 +681,31 @@ std::optional<Clock::duration> RefRecord::time_since_big_update(TimePoint now) c
     return since(last_updated_big_, now);
 }
 
-std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
-    if (const auto c = a.name_lowercase_ <=> b.name_lowercase_; c != 0)
+std::string RefRecord::get_name_lowercase() const {
+    return kolv::to_lower(name_);
+}
+
+std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
+                                   bool b_ascii) {
+    if (a_ascii && b_ascii) {
+        // The lower-case forms compared byte by byte as they are made, without making them.
+        const auto lower = [](char c) {
+            return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        };
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (const auto c = lower(a[i]) <=> lower(b[i]); c != 0)
+                return c;
+        if (const auto c = a.size() <=> b.size(); c != 0)
+            return c;
+    } else if (const auto c = kolv::to_lower(a) <=> kolv::to_lower(b); c != 0) {
         return c;
-    return a.name_ <=> b.name_;
+    }
+    return a <=> b;
+}
+
+std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
+    return compare_names(a.name_, a.name_is_ascii_, b.name_, b.name_is_ascii_);
 }
 
 } // namespace twk
