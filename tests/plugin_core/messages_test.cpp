@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+
+// From the public header compiled as C.
+extern "C" std::size_t twk_c_search_request_size(void);
+extern "C" std::size_t twk_c_result_count_offset(void);
 
 namespace twk {
 namespace {
@@ -135,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"BothChangeFilters", 0x601, "", SEARCH_REJECTED, {}},
         SearchCase{"NullTerms", 0x3, nullptr, SEARCH_REJECTED, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sender built from C sees the block the plug-in reads.
+TEST(MessageHeader, CAndCppAgreeOnTheSearchRequestLayout) {
+    EXPECT_EQ(twk_c_search_request_size(), sizeof(SearchRequest));
+    EXPECT_EQ(twk_c_result_count_offset(), offsetof(SearchRequest, result_count));
+}
 
 TEST_F(Messages, SearchWithoutCallbackOnlyCounts) {
     SearchRequest request{40, 0x3, nullptr, nullptr, "radio", 0};

@@ -2,8 +2,8 @@
 // test moves, and frames that run the same window pass as the plug-in.
 #pragma once
 
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "xphost/src/datarefs.h"

@@ -1,8 +1,8 @@
 // Text drawn by the stand-in host's real OpenGL at UI scales 1, 1.5 and 2: every glyph one texel
 // to one pixel, nothing beside a glyph but the background, stems crisp, and the atlas made anew
 // when the scale changes.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_container.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"

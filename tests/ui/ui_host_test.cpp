@@ -1,7 +1,7 @@
 // The toolkit inside the stand-in host: the About window drawn with real OpenGL, and mouse input
 // routed by the host reaching the widgets.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "kolv/src/xplane_ui/window.h"

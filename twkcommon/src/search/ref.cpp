@@ -1,15 +1,16 @@
 // Resolving names through the SDK, reading and writing values, and the value texts of records.
 #include "twkcommon/src/search/ref.h"
 
+#include "kolv/src/guard.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
+#include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <system_error>
@@ -276,22 +277,25 @@ std::string DatarefTypeFlags::to_string() const {
 // ---- commands --------------------------------------------------------------------------------
 
 int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexcept {
-    auto* data = static_cast<CommandWatchData*>(refcon);
-    if (data == nullptr || data->rr == nullptr)
+    return kolv::guarded("a command handler", 1, [&] {
+        auto* data = static_cast<CommandWatchData*>(refcon);
+        if (data == nullptr || data->rr == nullptr)
+            return 1;
+        RefRecord& rr = *data->rr;
+        auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
+        if (command == nullptr)
+            return 1;
+        if (phase == xplm_CommandBegin || phase == xplm_CommandContinue ||
+            phase == xplm_CommandEnd) {
+            const TimePoint now = Clock::now();
+            rr.last_updated_ = now;
+            rr.last_updated_big_ = now;
+            command->active = phase != xplm_CommandEnd;
+            if (data->activations)
+                data->activations->note(rr);
+        }
         return 1;
-    RefRecord& rr = *data->rr;
-    auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
-    if (command == nullptr)
-        return 1;
-    if (phase == xplm_CommandBegin || phase == xplm_CommandContinue || phase == xplm_CommandEnd) {
-        const TimePoint now = Clock::now();
-        rr.last_updated_ = now;
-        rr.last_updated_big_ = now;
-        command->active = phase != xplm_CommandEnd;
-        if (data->activations)
-            data->activations->note(rr);
-    }
-    return 1;
+    });
 }
 
 void CommandActivations::note(RefRecord& record) {
@@ -522,10 +526,10 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
             return false;
         auto v = parse_i32(text);
         if (!v) {
-            std::printf("Setting int array (fail / err).\n");
+            kolv::print_line("Setting int array (fail / err).");
             return false;
         }
-        std::printf("Setting int array. Value: %d to index %d\n", static_cast<int>(*v), *offset);
+        kolv::print_line(kolv::concat("Setting int array. Value: ", *v, " to index ", *offset));
         int value = *v;
         XPLMSetDatavi(handle, &value, *offset, 1);
         return true;
