@@ -59,12 +59,7 @@ void check_set(const twk::SearchResults& results, const std::vector<std::string>
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static xphost::Host HOST([] {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }());
+    static xphost::Host HOST(xphost::HostOptions::bare());
     static const Records RECORDS = make_records(HOST);
     static const twk::SortedRefs SORTED = [] {
         twk::SortedRefs sorted;

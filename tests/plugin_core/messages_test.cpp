@@ -75,11 +75,7 @@ protected:
         return {request.result_count, collected.names};
     }
 
-    xphost::Host host_{xphost::HostOptions{.world_dir = {},
-                                           .xp_version = 12100,
-                                           .load_world_plugins = false,
-                                           .load_world_lists = false,
-                                           .frame_step = 1.0f / 60.0f}};
+    xphost::Host host_{xphost::HostOptions::bare()};
     RefRecords refs_;
 };
 

@@ -53,13 +53,6 @@ protected:
         host.call_as(plugin, [&] { windows.clear(); });
     }
 
-    static xphost::HostOptions bare_host() {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }
-
     template <class F> decltype(auto) as_plugin(F&& f) { return host.call_as(plugin, f); }
 
     // What the frame driver does for windows, then the host's own frame (drawing included).
@@ -87,7 +80,7 @@ protected:
         return window.top_level_widget()->widgets().at(n).widget;
     }
 
-    xphost::Host host{bare_host()};
+    xphost::Host host{xphost::HostOptions::bare()};
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::shared_ptr<TestWindowHost> tool_host = std::make_shared<TestWindowHost>();

@@ -13,14 +13,7 @@ namespace twk_test {
 
 class HostFixture : public ::testing::Test {
 protected:
-    xphost::Host host{no_world()};
-
-    static xphost::HostOptions no_world() {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }
+    xphost::Host host{xphost::HostOptions::bare()};
 
     xphost::Datarefs& datarefs() { return host.datarefs(); }
     xphost::Commands& commands() { return host.commands(); }

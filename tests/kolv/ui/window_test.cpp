@@ -2,9 +2,9 @@
 // callbacks reach the widget tree.
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "tests/kolv/ui/fake_host.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
-#include "tests/ui/fake_host.h"
-#include "tests/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

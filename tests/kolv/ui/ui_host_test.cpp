@@ -18,13 +18,6 @@
 
 namespace {
 
-xphost::HostOptions bare_host() {
-    xphost::HostOptions options;
-    options.load_world_plugins = false;
-    options.load_world_lists = false;
-    return options;
-}
-
 class UiHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +48,7 @@ protected:
         return xphost::Render::instance()->pixel(x, y);
     }
 
-    xphost::Host host{bare_host()};
+    xphost::Host host{xphost::HostOptions::bare()};
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };

@@ -39,9 +39,7 @@ public:
 };
 
 xphost::HostOptions host_at(float ui_scale) {
-    xphost::HostOptions options;
-    options.load_world_plugins = false;
-    options.load_world_lists = false;
+    xphost::HostOptions options = xphost::HostOptions::bare();
     options.ui_scale = ui_scale;
     return options;
 }
