@@ -1,5 +1,6 @@
 // Messages from other plug-ins and the published dataref, against the stand-in host.
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/twk_datarefs.h"
 #include "xphost/src/commands.h"
@@ -76,6 +77,7 @@ protected:
     }
 
     xphost::Host host_{xphost::HostOptions::bare()};
+    RecordsSdkScope sdk_{xplm_records_sdk()};
     RefRecords refs_;
 };
 

@@ -5,6 +5,7 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
@@ -81,6 +82,7 @@ protected:
     }
 
     xphost::Host host{xphost::HostOptions::bare()};
+    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::shared_ptr<TestWindowHost> tool_host = std::make_shared<TestWindowHost>();

@@ -3,6 +3,7 @@
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/plugin.h"
 #include "xplm/xplm.h"
 
@@ -57,6 +58,7 @@ int fail_start(const std::string& text) {
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     kolv::note_main_thread();
+    twk::install_records_sdk(&twk::xplm_records_sdk());
     return kolv::guarded_or(
         [&] {
             if (XPLMHasFeature("XPLM_USE_NATIVE_PATHS") != 1) {

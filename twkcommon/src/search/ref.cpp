@@ -6,6 +6,7 @@
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
+#include "twkcommon/src/search/records_sdk.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,22 +48,22 @@ void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf, std::size_t li
 }
 
 int get_floats(XPLMDataRef h, float* out, int offset, int max) {
-    return XPLMGetDatavf(h, out, offset, max);
+    return records_sdk().get_floats(h, out, offset, max);
 }
 int get_ints(XPLMDataRef h, std::int32_t* out, int offset, int max) {
-    return XPLMGetDatavi(h, out, offset, max);
+    return records_sdk().get_ints(h, out, offset, max);
 }
 int get_bytes(XPLMDataRef h, std::uint8_t* out, int offset, int max) {
-    return XPLMGetDatab(h, out, offset, max);
+    return records_sdk().get_bytes(h, out, offset, max);
 }
 
 std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFlags types) {
     if (types.has(DatarefTypeFlags::DOUBLE))
-        return DatarefValue{XPLMGetDatad(handle)};
+        return DatarefValue{records_sdk().get_double(handle)};
     if (types.has(DatarefTypeFlags::FLOAT))
-        return DatarefValue{XPLMGetDataf(handle)};
+        return DatarefValue{records_sdk().get_float(handle)};
     if (types.has(DatarefTypeFlags::INT))
-        return DatarefValue{static_cast<std::int32_t>(XPLMGetDatai(handle))};
+        return DatarefValue{static_cast<std::int32_t>(records_sdk().get_int(handle))};
     if (types.has(DatarefTypeFlags::FLOAT_ARRAY)) {
         std::vector<float> values;
         read_array(handle, get_floats, values, ARRAY_PREFIX_ELEMENTS);
@@ -323,30 +324,31 @@ CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command,
                            std::shared_ptr<CommandActivations> activations)
     : command_(command),
       data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr, std::move(activations)})) {
-    XPLMRegisterCommandHandler(command_, command_handler, 1, data_.get());
+    records_sdk().register_handler(command_, command_handler, 1, data_.get());
 }
 
 CommandWatch::~CommandWatch() {
-    XPLMUnregisterCommandHandler(command_, command_handler, 1, data_.get());
+    records_sdk().unregister_handler(command_, command_handler, 1, data_.get());
 }
 
 namespace {
-std::function<void()> command_action(const RefValue& value, void (*call)(XPLMCommandRef)) {
+std::function<void()> command_action(const RefValue& value,
+                                     void (RecordsSdk::*call)(XPLMCommandRef)) {
     const auto* command = value.as_command();
     if (command == nullptr)
         return [] {};
-    return [handle = command->command, call] { call(handle); };
+    return [handle = command->command, call] { (records_sdk().*call)(handle); };
 }
 } // namespace
 
 std::function<void()> RefValue::get_command_begin_action() const {
-    return command_action(*this, XPLMCommandBegin);
+    return command_action(*this, &RecordsSdk::command_begin);
 }
 std::function<void()> RefValue::get_command_end_action() const {
-    return command_action(*this, XPLMCommandEnd);
+    return command_action(*this, &RecordsSdk::command_end);
 }
 std::function<void()> RefValue::get_command_once_action() const {
-    return command_action(*this, XPLMCommandOnce);
+    return command_action(*this, &RecordsSdk::command_once);
 }
 
 // ---- records ---------------------------------------------------------------------------------
@@ -367,10 +369,10 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
     }
     if (!usable_name(name))
         return nullptr;
-    XPLMDataRef handle = XPLMFindDataRef(name.c_str());
+    XPLMDataRef handle = records_sdk().find_dataref(name.c_str());
     if (handle == nullptr)
         return nullptr;
-    const DatarefTypeFlags types{static_cast<std::uint32_t>(XPLMGetDataRefTypes(handle)) &
+    const DatarefTypeFlags types{static_cast<std::uint32_t>(records_sdk().dataref_types(handle)) &
                                  KNOWN_TYPE_BITS};
     std::optional<DatarefValue> value;
     if (source == RefSource::IgnoreFile)
@@ -389,7 +391,7 @@ RefRecord::make_command(std::string name, RefSource source,
                         std::shared_ptr<CommandActivations> activations) {
     if (!usable_name(name))
         return nullptr;
-    XPLMCommandRef handle = XPLMFindCommand(name.c_str());
+    XPLMCommandRef handle = records_sdk().find_command(name.c_str());
     if (handle == nullptr)
         return nullptr;
     auto record = std::make_shared<RefRecord>(Key{}, std::move(name),
@@ -456,11 +458,11 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto& v = dataref->value.v;
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
-        return take_value(now, XPLMGetDataf(handle));
+        return take_value(now, records_sdk().get_float(handle));
     case DatarefValue::Kind::Double:
-        return take_value(now, XPLMGetDatad(handle));
+        return take_value(now, records_sdk().get_double(handle));
     case DatarefValue::Kind::Int:
-        return take_value(now, static_cast<std::int32_t>(XPLMGetDatai(handle)));
+        return take_value(now, static_cast<std::int32_t>(records_sdk().get_int(handle)));
     case DatarefValue::Kind::FloatArray:
         read_array(handle, get_floats, buffers.float_buf, limit);
         return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);
@@ -493,7 +495,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_float<float>(text)) {
-            XPLMSetDataf(handle, *v);
+            records_sdk().set_float(handle, *v);
             return true;
         }
         return false;
@@ -501,7 +503,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_float<double>(text)) {
-            XPLMSetDatad(handle, *v);
+            records_sdk().set_double(handle, *v);
             return true;
         }
         return false;
@@ -509,7 +511,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_i32(text)) {
-            XPLMSetDatai(handle, *v);
+            records_sdk().set_int(handle, *v);
             return true;
         }
         return false;
@@ -517,7 +519,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (!index || !offset)
             return false;
         if (auto v = parse_float<float>(text)) {
-            XPLMSetDatavf(handle, &*v, *offset, 1);
+            records_sdk().set_floats(handle, &*v, *offset, 1);
             return true;
         }
         return false;
@@ -530,15 +532,15 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
             return false;
         }
         kolv::print_line(kolv::concat("Setting int array. Value: ", *v, " to index ", *offset));
-        int value = *v;
-        XPLMSetDatavi(handle, &value, *offset, 1);
+        const std::int32_t value = *v;
+        records_sdk().set_ints(handle, &value, *offset, 1);
         return true;
     }
     case DatarefValue::Kind::Data: {
         if (!offset || text.size() > static_cast<std::size_t>(INT_MAX))
             return false;
-        std::string bytes(text);
-        XPLMSetDatab(handle, bytes.data(), *offset, static_cast<int>(bytes.size()));
+        records_sdk().set_bytes(handle, reinterpret_cast<const std::uint8_t*>(text.data()), *offset,
+                                static_cast<int>(text.size()));
         return true;
     }
     case DatarefValue::Kind::Ignored:
@@ -642,7 +644,7 @@ std::size_t RefRecord::get_array_length() const {
 
 bool RefRecord::writable() const {
     const auto* dataref = value_.as_dataref();
-    return dataref != nullptr && XPLMCanWriteDataRef(dataref->dataref) != 0;
+    return dataref != nullptr && records_sdk().can_write(dataref->dataref);
 }
 
 bool RefRecord::is_array() const {
