@@ -2,7 +2,6 @@
 // simulator's main thread.
 #pragma once
 
-#include <exception>
 #include <type_traits>
 #include <utility>
 
