@@ -5,8 +5,8 @@
 #include "xphost/src/plugins.h"
 #include "xphost/src/render.h"
 #include "xphost/src/script.h"
+#include "xphost/src/text.h"
 
-#include <charconv>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -43,14 +43,6 @@ struct Options {
     bool window = false;
 };
 
-std::optional<int> parse_int(std::string_view text) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return v;
-}
-
 // False (after printing why) for arguments that cannot be used.
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -85,7 +77,7 @@ bool parse(int argc, char** argv, Options& o) {
             }
             o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
         } else if (arg == "--frames" || arg == "--xp-version") {
-            const std::optional<int> n = parse_int(value);
+            const std::optional<int> n = xphost::parse_int(value);
             const bool version_ok = n && *n >= 11000 && *n < 13000;
             if (!n || *n < 0 || (arg == "--xp-version" && !version_ok)) {
                 std::cerr << "xphost: bad value for " << arg << ": " << value << '\n';

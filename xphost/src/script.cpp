@@ -1,6 +1,7 @@
 // The host's script language: one command a line, with a registry other host files add to.
 #include "xphost/src/script.h"
 
+#include "twkapi/twk_messages.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The search request block other plug-ins send to Tarnwick.
-struct SearchRequest {
-    std::int32_t size;
-    std::uint32_t flags;
-    void* refcon;
-    void (*callback)(void* refcon, const char* name);
-    const char* search_terms;
-    std::int32_t result_count;
-    std::int32_t padding;
-};
-static_assert(sizeof(SearchRequest) == 40 && offsetof(SearchRequest, refcon) == 8 &&
-              offsetof(SearchRequest, callback) == 16 &&
-              offsetof(SearchRequest, search_terms) == 24 &&
-              offsetof(SearchRequest, result_count) == 32);
-
-constexpr int SEARCH_MESSAGE = 0x54574B53;
-constexpr const char* SEARCH_TARGET = "com.hollin.tarnwick";
 constexpr const char* SCRIPT_PLUGIN_FILE = "xphost-script-plugin";
 
 std::map<std::string, ScriptCommand>& registry();
@@ -53,17 +37,6 @@ std::string join(const std::vector<std::string>& args, size_t from) {
         out += args[i];
     }
     return out;
-}
-
-std::optional<long long> parse_integer(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0')
-        return std::nullopt;
-    return v;
 }
 
 std::optional<double> parse_number(const std::string& text) {
@@ -355,19 +328,23 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         auto flags = a.empty() ? std::nullopt : parse_integer(a[0]);
         if (!flags || *flags < 0 || *flags > UINT32_MAX)
             return false;
-        const XPLMPluginID to = host.plugins().find_by_signature(SEARCH_TARGET);
+        const XPLMPluginID to = host.plugins().find_by_signature(TWK_PLUGIN_SIGNATURE);
         if (to == XPLM_NO_PLUGIN_ID) {
-            ctx.fail(std::string("no plug-in with signature ") + SEARCH_TARGET);
+            ctx.fail(std::string("no plug-in with signature ") + TWK_PLUGIN_SIGNATURE);
             return true;
         }
         std::vector<std::string> names;
         const std::string terms = join(a, 1);
-        SearchRequest request{
-            40, static_cast<std::uint32_t>(*flags), &names, nullptr, terms.c_str(), 0, 0};
+        TWKSearchRequest request{sizeof(TWKSearchRequest),
+                                 static_cast<std::uint32_t>(*flags),
+                                 &names,
+                                 nullptr,
+                                 terms.c_str(),
+                                 0};
         request.callback = [](void* refcon, const char* name) {
             static_cast<std::vector<std::string>*>(refcon)->emplace_back(name ? name : "");
         };
-        host.plugins().send_message_from(script_plugin(host), to, SEARCH_MESSAGE, &request);
+        host.plugins().send_message_from(script_plugin(host), to, TWK_MSG_SEARCH, &request);
         ctx.out() << "search results: " << request.result_count << '\n';
         for (const std::string& name : names)
             ctx.out() << "  " << name << '\n';
