@@ -15,6 +15,7 @@
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/dataref_window.h"
+#include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
 
 #include <array>
@@ -243,6 +244,8 @@ TWKPlugin::~TWKPlugin() {
         menu_.reset();
         datarefs_.reset();
         flight_loop_.reset();
+        freezes_.reset();
+        recorder_.reset();
         refs_.reset();
         scanner_.reset();
         windows_.clear();
@@ -322,6 +325,24 @@ void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
         windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
+void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
+    auto added = recorder_->add(record);
+    const auto window = show_recording_window();
+    window->set_message(added ? "" : added.error_text());
+}
+
+std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
+    auto window = recording_window_.lock();
+    if (window && window->get_window()->is_visible())
+        return window;
+    const auto system = kolv::get_xplane_system_path();
+    window = RecordingWindow::create(recorder_, (system ? system.value() : std::filesystem::path()) /
+                                                    "Output" / "tarnwick");
+    recording_window_ = window;
+    windows_.add(window);
+    return window;
+}
+
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
     twk::custom_message(sender, message, param, *refs_);
 }
@@ -342,6 +363,8 @@ float TWKPlugin::run_frame() {
     scan_aircraft_if_loaded();
     take_scan_results();
     refs_->update();
+    freezes_->run_frame(Clock::now());
+    recorder_->run_frame(XPLMGetElapsedTime());
     windows_.run_frame();
     return -1.0f;
 }
