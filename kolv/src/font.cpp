@@ -56,7 +56,6 @@ std::vector<char32_t> atlas_characters() {
     list.push_back(U'\u2022'); // bullet
     list.push_back(U'\u00B0'); // degree
     list.push_back(U'\u00A9'); // copyright
-    list.push_back(U'\u2192'); // arrow, between a value and what it became
     return list;
 }
 

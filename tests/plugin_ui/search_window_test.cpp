@@ -405,8 +405,8 @@ TEST_F(SinceSnapshotTest, ShowsExactlyTheRecordsSetSinceWithOldAndNewValues) {
     };
     EXPECT_EQ(w->old_text(*list.items()[0]), "1.5");
     EXPECT_EQ(w->old_text(*list.items()[1]), "3");
-    EXPECT_FLOAT_EQ(row_width(0), kolv::MAIN_FONT.measure_string("1.5 \u2192 2.5"));
-    EXPECT_FLOAT_EQ(row_width(1), kolv::MAIN_FONT.measure_string("3 \u2192 7"));
+    EXPECT_FLOAT_EQ(row_width(0), kolv::MAIN_FONT.measure_string("1.5 -> 2.5"));
+    EXPECT_FLOAT_EQ(row_width(1), kolv::MAIN_FONT.measure_string("3 -> 7"));
     save_screenshot("since_snapshot");
 
     // Back to the whole set; the rows lose their old values.

@@ -69,31 +69,32 @@ void HistoryPlot::draw_line_of_samples(kolv::RectF area, const History& history)
             return area.bottom + height / 2;
         return area.bottom + static_cast<float>((v - range->minimum) / spread) * height;
     };
-    // Many samples share a pixel column: each column draws its span from lowest to highest
-    // and joins the previous column, so a minute of frames costs a few hundred lines.
+    // Many samples share a pixel column: each column adds its lowest and highest point, in the
+    // order the line went, so a minute of frames is one strip of a few hundred points.
     const auto columns = static_cast<std::int64_t>(width);
     std::int64_t column = -1;
     float low = 0, high = 0, first = 0, last = 0;
-    std::optional<float> previous_y;
-    float previous_x = 0;
-    const auto flush = [&] {
+    points_.clear();
+    const auto end_column = [&] {
         if (column < 0)
             return;
         const float x = area.left + static_cast<float>(column);
-        if (previous_y)
-            kolv::draw_line(previous_x, *previous_y, x, first, LINE);
+        const bool rising = first <= last;
+        points_.push_back({x, rising ? low : high});
         if (high > low)
-            kolv::draw_line(x, low, x, high, LINE);
-        previous_x = x;
-        previous_y = last;
+            points_.push_back({x, rising ? high : low});
+    };
+    const auto end_run = [&] {
+        end_column();
+        kolv::draw_polyline(points_, LINE);
+        points_.clear();
+        column = -1;
     };
     for (std::size_t i = 0; i < history.size(); ++i) {
         const auto& sample = history[i];
         if (std::isnan(sample.value)) {
             // A gap: the line stops and starts again after it, never reaching to nowhere.
-            flush();
-            column = -1;
-            previous_y.reset();
+            end_run();
             continue;
         }
         const auto c = std::clamp<std::int64_t>(
@@ -102,7 +103,7 @@ void HistoryPlot::draw_line_of_samples(kolv::RectF area, const History& history)
             0, columns);
         const float y = y_of(sample.value);
         if (c != column) {
-            flush();
+            end_column();
             column = c;
             low = high = first = y;
         }
@@ -110,7 +111,7 @@ void HistoryPlot::draw_line_of_samples(kolv::RectF area, const History& history)
         high = std::max(high, y);
         last = y;
     }
-    flush();
+    end_run();
 }
 
 std::string HistoryPlot::describe() const {

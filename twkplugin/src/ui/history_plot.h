@@ -3,11 +3,13 @@
 #pragma once
 
 #include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
 #include "twkplugin/src/watch/history.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace twk {
 
@@ -37,6 +39,8 @@ private:
     // The time axis's labels, made once.
     std::optional<kolv::KOLVFontString> oldest_label_;
     std::optional<kolv::KOLVFontString> now_label_;
+    // The points of the line being drawn, kept for their storage.
+    mutable std::vector<kolv::PointF> points_;
 };
 
 } // namespace twk

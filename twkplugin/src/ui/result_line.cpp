@@ -113,7 +113,7 @@ void ResultLine::update(kolv::Rect bounds) {
     std::string text;
     if (const auto old = context_ && context_->old_text ? context_->old_text(*ref_record_)
                                                          : std::nullopt)
-        text = *old + " \u2192 ";
+        text = *old + " -> ";
     text += ref_record_->get_display_string(available - kolv::MAIN_FONT.measure_string(text),
                                             &kolv::MAIN_FONT);
     value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));

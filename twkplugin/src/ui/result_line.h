@@ -18,7 +18,7 @@ namespace twk {
 // What rows reach beyond their list: the plug-in, through the tool-window contract.
 struct ResultLineContext {
     std::weak_ptr<ToolWindowHost> host;
-    // A value text shown before the live one, as "old → new", when it gives one.
+    // A value text shown before the live one, as "old -> new", when it gives one.
     std::function<std::optional<std::string>(const RefRecord&)> old_text;
 };
 

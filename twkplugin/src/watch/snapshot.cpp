@@ -2,18 +2,14 @@
 #include "twkplugin/src/watch/snapshot.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 namespace twk {
 
 namespace {
-
-std::optional<DatarefValue> value_of(const RefRecord& record) {
-    if (const auto* dataref = record.get_value().as_dataref())
-        return dataref->value;
-    return std::nullopt;
-}
 
 template <class T> std::size_t heap_bytes(const T& v) {
     if constexpr (std::is_arithmetic_v<T>)
@@ -27,6 +23,11 @@ template <class T> std::size_t heap_bytes(const T& v) {
 } // namespace
 
 bool same_value(const DatarefValue& a, const DatarefValue& b) {
+    // Most datarefs are single floats: the pass over a whole result set takes this way.
+    if (const float* x = std::get_if<float>(&a.v)) {
+        const float* y = std::get_if<float>(&b.v);
+        return y != nullptr && std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(*y);
+    }
     if (a.v.index() != b.v.index())
         return false;
     return std::visit(
@@ -48,8 +49,12 @@ bool same_value(const DatarefValue& a, const DatarefValue& b) {
 Snapshot Snapshot::take(std::span<const std::shared_ptr<RefRecord>> records) {
     Snapshot snapshot;
     snapshot.entries_.reserve(records.size());
-    for (const auto& record : records)
-        snapshot.entries_.push_back({record, value_of(*record)});
+    for (const auto& record : records) {
+        Entry& entry = snapshot.entries_.emplace_back();
+        entry.record = record;
+        if (const auto* dataref = record->get_value().as_dataref())
+            entry.value.emplace(dataref->value);
+    }
     return snapshot;
 }
 
