@@ -18,7 +18,8 @@ void set_anchor_ratio(benchmark::State& state, std::chrono::steady_clock::durati
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
         anchor();
     const double anchor_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count() /
         n;
     const double ms = std::chrono::duration<double, std::milli>(measured).count() / n;
     state.counters["ms"] = ms;

@@ -349,8 +349,8 @@ TEST_F(DatarefWatchTest, PlotsNumbersButNotBytesAndFreezesOnlyWritableValues) {
         auto window = open(c.name);
         EXPECT_EQ(window->plot() != nullptr, c.plot) << c.name;
         EXPECT_EQ(window->freeze_button() != nullptr, c.freeze) << c.name;
-        const auto sixth =
-            std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(child(*window->get_window(), 5));
+        const auto sixth = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
+            child(*window->get_window(), 5));
         ASSERT_NE(sixth, nullptr) << c.name;
         EXPECT_EQ(sixth->widget_count(), window->edit_fields().size())
             << c.name << ": the editors stay the sixth child";

@@ -336,8 +336,8 @@ std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     if (window && window->get_window()->is_visible())
         return window;
     const auto system = kolv::get_xplane_system_path();
-    window = RecordingWindow::create(recorder_, (system ? system.value() : std::filesystem::path()) /
-                                                    "Output" / "tarnwick");
+    window = RecordingWindow::create(
+        recorder_, (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick");
     recording_window_ = window;
     windows_.add(window);
     return window;

@@ -2,8 +2,8 @@
 #include "twkplugin/src/ui/dataref_window.h"
 
 #include "kolv/src/xplane_ui/scroll_container.h"
-#include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
+#include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
 #include "twkcommon/src/search/format.h"
 #include "twkplugin/src/watch/freezes.h"
 

@@ -22,11 +22,7 @@ std::shared_ptr<FrozenValuesWindow> FrozenValuesWindow::create(std::weak_ptr<Fre
     root->add(self->text_.widget(), false, true);
     root->add(end_all, false, false);
     self->update();
-    kolv::Window& window = *self->window_;
-    window.set_title("Frozen values");
-    window.set_top_level_widget(root);
-    window.set_window_size(300, 100);
-    window.set_window_centered();
+    show_tool_window(*self->window_, "Frozen values", root, {300, 100});
     return self;
 }
 

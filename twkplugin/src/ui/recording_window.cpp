@@ -64,11 +64,7 @@ std::shared_ptr<RecordingWindow> RecordingWindow::create(std::weak_ptr<Recorder>
     if (const auto r = self->recorder_.lock())
         self->rate_button_->set_value(r->rate());
     self->update();
-    kolv::Window& window = *self->window_;
-    window.set_title("Recording");
-    window.set_top_level_widget(root);
-    window.set_window_size(300, 120);
-    window.set_window_centered();
+    show_tool_window(*self->window_, "Recording", root, {300, 120});
     return self;
 }
 
@@ -81,8 +77,7 @@ void RecordingWindow::toggle_recording(bool on) {
         recorder->stop();
         return;
     }
-    if (auto started = recorder->start(folder_, recording_file_name(local_time_now()));
-        !started)
+    if (auto started = recorder->start(folder_, recording_file_name(local_time_now())); !started)
         message_ = started.error_text();
 }
 
@@ -112,8 +107,8 @@ void RecordingWindow::update() {
         text += *status.error + "\n";
     if (!status.path.empty())
         text += clip_to_width(status.path.string(), DETAILS_LINE_WIDTH, kolv::MAIN_FONT) +
-                "\nRows: " + std::to_string(status.rows) + ", size: " +
-                std::to_string(status.bytes) + " bytes";
+                "\nRows: " + std::to_string(status.rows) +
+                ", size: " + std::to_string(status.bytes) + " bytes";
     status_text_.set(std::move(text));
 }
 

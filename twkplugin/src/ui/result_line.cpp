@@ -111,8 +111,8 @@ void ResultLine::update(kolv::Rect bounds) {
         return;
     }
     std::string text;
-    if (const auto old = context_ && context_->old_text ? context_->old_text(*ref_record_)
-                                                         : std::nullopt)
+    if (const auto old =
+            context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt)
         text = *old + " -> ";
     text += ref_record_->get_display_string(available - kolv::MAIN_FONT.measure_string(text),
                                             &kolv::MAIN_FONT);

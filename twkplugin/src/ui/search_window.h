@@ -14,10 +14,10 @@
 
 #include <chrono>
 #include <memory>
-#include <span>
-#include <vector>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace twk {
 

@@ -17,8 +17,8 @@ namespace {
 template <class T, class Read>
 std::vector<T> read_array(XPLMDataRef handle, std::size_t max_elements, Read read) {
     const int claimed = read(handle, nullptr, 0, 0);
-    const std::size_t n = std::min<std::size_t>(claimed > 0 ? static_cast<std::size_t>(claimed) : 0,
-                                                max_elements);
+    const std::size_t n =
+        std::min<std::size_t>(claimed > 0 ? static_cast<std::size_t>(claimed) : 0, max_elements);
     std::vector<T> values(n);
     if (n == 0)
         return values;
@@ -122,7 +122,8 @@ void Freezes::run_frame(TimePoint now) {
             TWK_INFO("Freeze of ", freeze->record->get_name(), " ended: the dataref is gone");
             continue;
         }
-        while (!freeze->overwrites.empty() && now - freeze->overwrites.front() >= std::chrono::seconds(1))
+        while (!freeze->overwrites.empty() &&
+               now - freeze->overwrites.front() >= std::chrono::seconds(1))
             freeze->overwrites.pop_front();
         if (!same_value(*now_value, freeze->held))
             freeze->overwrites.push_back(now);

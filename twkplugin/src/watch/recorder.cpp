@@ -95,8 +95,8 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
     writer_ = std::make_unique<Writer>();
     writer_->rows = std::move(sender);
     writer_->progress = std::make_shared<Progress>();
-    writer_->thread = std::thread(write_rows, path, std::move(header), std::move(receiver),
-                                  writer_->progress);
+    writer_->thread =
+        std::thread(write_rows, path, std::move(header), std::move(receiver), writer_->progress);
     last_progress_ = writer_->progress;
     path_ = path;
     error_.reset();
@@ -157,8 +157,8 @@ Recorder::Status Recorder::status() const {
     return status;
 }
 
-void Recorder::write_rows(std::filesystem::path path, std::string header,
-                          kolv::Receiver<Row> rows, std::shared_ptr<Progress> progress) {
+void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
+                          std::shared_ptr<Progress> progress) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const auto fail = [&] {
         std::lock_guard lock(progress->mutex);

@@ -95,8 +95,8 @@ private:
         std::thread thread;
     };
 
-    static void write_rows(std::filesystem::path path, std::string header,
-                           kolv::Receiver<Row> rows, std::shared_ptr<Progress> progress);
+    static void write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
+                           std::shared_ptr<Progress> progress);
     void end_writer();
 
     std::vector<std::shared_ptr<RefRecord>> columns_;

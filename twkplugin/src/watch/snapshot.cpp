@@ -40,8 +40,7 @@ bool same_value(const DatarefValue& a, const DatarefValue& b) {
                 return std::memcmp(&x, &y, sizeof(T)) == 0;
             else
                 return x.size() == y.size() &&
-                       (x.empty() ||
-                        std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
+                       (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
         },
         a.v);
 }
@@ -62,8 +61,9 @@ void Snapshot::changed(std::vector<std::shared_ptr<RefRecord>>& out) const {
     for (const Entry& entry : entries_) {
         const auto* now = entry.record->get_value().as_dataref();
         // A record that gained or lost its value (a deprecated name resolved) changed too.
-        const bool differs = entry.value && now != nullptr ? !same_value(*entry.value, now->value)
-                                                           : entry.value.has_value() != (now != nullptr);
+        const bool differs = entry.value && now != nullptr
+                                 ? !same_value(*entry.value, now->value)
+                                 : entry.value.has_value() != (now != nullptr);
         if (differs)
             out.push_back(entry.record);
     }
