@@ -452,3 +452,7 @@ XPLM_API void XPLMSetGraphicsState(int inEnableFog, int inNumberTexUnits, int in
                                    int inEnableDepthTesting, int inEnableDepthWriting);
 XPLM_API void XPLMBindTexture2d(int inTextureNum, int inTextureUnit);
 XPLM_API void XPLMGenerateTextureNumbers(int* outTextureIDs, int inCount);
+
+// ---- The rest of the SDK 4.1 API (for hosts and other plug-ins) -------------------------------
+
+#include "xplm/xplm_rest_decls.h"

@@ -110,7 +110,7 @@ TEST(FrameDriver, WithoutAWatcherEventIntakeEndsAtOnce) {
              kolv::make_memory_file_watcher(kolv::make_channel<kolv::FileEvent>().first).watcher,
          .file_events = std::move(receiver)});
     { auto dropped = std::move(sender); }
-    EXPECT_EQ(plugin->run_frame(), -1.0f);
+    EXPECT_EQ(plugin->run_frame(1.0f / 60), -1.0f);
     EXPECT_FALSE(plugin->has_file_watcher());
 }
 

@@ -48,7 +48,7 @@ protected:
     }
 
     void frame() {
-        as_plugin([&] { plugin->run_frame(); });
+        as_plugin([&] { plugin->run_frame(host().frame_step()); });
         host().run_frame();
     }
     std::shared_ptr<twk::RefRecord> command_record(const std::string& name) {

@@ -26,8 +26,8 @@ using twk_test::run_command;
 // what is checked there is the text, not the time.
 kolv::X11ClipboardOptions patient() {
     kolv::X11ClipboardOptions o;
-    o.answer_wait = std::chrono::seconds(5);
-    o.transfer_limit = std::chrono::seconds(20);
+    o.answer_wait = std::chrono::seconds(30);
+    o.transfer_limit = std::chrono::seconds(60);
     return o;
 }
 

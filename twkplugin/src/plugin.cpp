@@ -19,6 +19,7 @@
 #include "twkplugin/src/ui/search_window.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -28,11 +29,11 @@ namespace {
 
 constexpr const char* PRODUCT_NAME = "Tarnwick";
 
-float flight_loop_callback(float, float, int, void* refcon) {
+float flight_loop_callback(float since_last_call, float, int, void* refcon) {
     try {
         const auto* plugin_ref = static_cast<const std::weak_ptr<TWKPlugin>*>(refcon);
         if (auto plugin = plugin_ref->lock())
-            return plugin->run_frame();
+            return plugin->run_frame(since_last_call);
     } catch (const std::exception& e) {
         TWK_ERROR("Unexpected error in the flight loop: ", e.what());
     } catch (...) {
@@ -214,7 +215,8 @@ TWKPlugin::TWKPlugin(Parts parts)
       datarefs_(std::move(parts.datarefs)), refs_(std::move(parts.refs)),
       scanner_(std::move(parts.scanner)), file_watcher_(std::move(parts.file_watcher)),
       file_events_(std::move(parts.file_events)),
-      keep_invalid_prefs_file_(parts.keep_invalid_prefs_file) {}
+      keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
+      schedule_clock_(XPLMGetElapsedTime()) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -357,14 +359,20 @@ void TWKPlugin::exiting_vr() {
 
 // ---- Frame driver ------------------------------------------------------------------------
 
-float TWKPlugin::run_frame() {
+float TWKPlugin::run_frame(float since_last_call) {
     take_file_events();
     rescan_if_requested();
     scan_aircraft_if_loaded();
     take_scan_results();
-    refs_->update();
+    // The host's elapsed time is a float whose steps grow coarser than a frame after a day of
+    // running, which would lose reads at high rates; the schedule runs on the sum of the frame
+    // intervals instead, kept in double.
+    if (since_last_call > 0.0f && std::isfinite(since_last_call))
+        schedule_clock_ += since_last_call;
+    refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
     freezes_->run_frame(Clock::now());
-    recorder_->run_frame(XPLMGetElapsedTime());
+    // Recorded rows are timed on the same clock, for the same reason.
+    recorder_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;
 }

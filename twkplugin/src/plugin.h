@@ -104,8 +104,9 @@ public:
     // The recording window, opened again when the user closed it.
     std::shared_ptr<RecordingWindow> show_recording_window();
 
-    // One frame of the driver; returns the next flight-loop interval.
-    float run_frame();
+    // One frame of the driver, since_last_call seconds after the last; returns the next
+    // flight-loop interval.
+    float run_frame(float since_last_call);
 
     // Host messages that are not the simulator's own (registration, search, anything else).
     void custom_message(XPLMPluginID sender, int message, void* param);
@@ -142,6 +143,8 @@ private:
     // Set once the start has succeeded: only then does dropping the plug-in save anything.
     bool save_on_drop_ = false;
     bool keep_invalid_prefs_file_ = false;
+    // Seconds on the value-read schedule's clock.
+    double schedule_clock_ = 0.0;
 };
 
 // The host-facing object: holds the only owning reference to the plug-in.

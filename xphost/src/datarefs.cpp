@@ -1,6 +1,7 @@
 // Datarefs: the simulator's own typed storage and the accessors plug-ins register.
 #include "xphost/src/datarefs.h"
 
+#include "xphost/src/array_access.h"
 #include "xphost/src/host.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace xphost {
 
-struct Datarefs::Entry {
+struct Datarefs::Entry : ValueStorage {
     std::string name;
     XPLMDataTypeID types = xplmType_Unknown;
     bool writable = false;
@@ -17,41 +18,9 @@ struct Datarefs::Entry {
     // Unregistering only marks the entry: its callbacks may be running right now.
     Accessors accessors;
     bool host_owned = false;
-    int int_value = 0;
-    float float_value = 0.0f;
-    double double_value = 0.0;
-    std::vector<int> ints;
-    std::vector<float> floats;
-    std::vector<std::uint8_t> bytes;
 };
 
 namespace {
-
-// The array contract of the SDK: a null buffer asks for the length.
-template <class T> int read_array(const std::vector<T>& values, T* out, int offset, int max) {
-    const int size = static_cast<int>(values.size());
-    if (!out)
-        return size;
-    if (offset < 0 || max <= 0 || offset >= size)
-        return 0;
-    const int n = std::min(max, size - offset);
-    std::copy_n(values.begin() + offset, n, out);
-    return n;
-}
-
-// Writes from a plug-in stay inside the array; the simulator itself may grow it.
-template <class T>
-void write_array(std::vector<T>& values, const T* in, int offset, int count, bool grow) {
-    if (!in || offset < 0 || count <= 0)
-        return;
-    const size_t end = static_cast<size_t>(offset) + static_cast<size_t>(count);
-    if (grow && end > values.size())
-        values.resize(end);
-    if (static_cast<size_t>(offset) >= values.size())
-        return;
-    const size_t n = std::min(end, values.size()) - static_cast<size_t>(offset);
-    std::copy_n(in, n, values.begin() + offset);
-}
 
 XPLMDataTypeID type_bits(DataType type) {
     switch (type) {
@@ -73,32 +42,48 @@ XPLMDataTypeID type_bits(DataType type) {
 
 } // namespace
 
-// Host storage as accessors, so that reads and writes have one path whoever owns the dataref.
-static Accessors storage_accessors(Datarefs::Entry& e) {
+// Storage as accessors, so that reads and writes have one path whoever owns the dataref.
+Accessors storage_accessors(ValueStorage& s, std::function<void()> on_write, size_t max_size) {
+    const auto wrote = [on_write = std::move(on_write)] {
+        if (on_write)
+            on_write();
+    };
     Accessors a;
-    a.read_int = [&e] { return e.int_value; };
-    a.write_int = [&e](int v) { e.int_value = v; };
-    a.read_float = [&e] { return e.float_value; };
-    a.write_float = [&e](float v) { e.float_value = v; };
-    a.read_double = [&e] { return e.double_value; };
-    a.write_double = [&e](double v) { e.double_value = v; };
-    a.read_ints = [&e](int* out, int offset, int max) {
-        return read_array(e.ints, out, offset, max);
+    a.read_int = [&s] { return s.int_value; };
+    a.write_int = [&s, wrote](int v) {
+        s.int_value = v;
+        wrote();
     };
-    a.write_ints = [&e](const int* in, int offset, int count) {
-        write_array(e.ints, in, offset, count, false);
+    a.read_float = [&s] { return s.float_value; };
+    a.write_float = [&s, wrote](float v) {
+        s.float_value = v;
+        wrote();
     };
-    a.read_floats = [&e](float* out, int offset, int max) {
-        return read_array(e.floats, out, offset, max);
+    a.read_double = [&s] { return s.double_value; };
+    a.write_double = [&s, wrote](double v) {
+        s.double_value = v;
+        wrote();
     };
-    a.write_floats = [&e](const float* in, int offset, int count) {
-        write_array(e.floats, in, offset, count, false);
+    a.read_ints = [&s](int* out, int offset, int max) {
+        return read_array(s.ints, out, offset, max);
     };
-    a.read_bytes = [&e](void* out, int offset, int max) {
-        return read_array(e.bytes, static_cast<std::uint8_t*>(out), offset, max);
+    a.write_ints = [&s, wrote, max_size](const int* in, int offset, int count) {
+        write_array_within(s.ints, in, offset, count, max_size);
+        wrote();
     };
-    a.write_bytes = [&e](const void* in, int offset, int count) {
-        write_array(e.bytes, static_cast<const std::uint8_t*>(in), offset, count, false);
+    a.read_floats = [&s](float* out, int offset, int max) {
+        return read_array(s.floats, out, offset, max);
+    };
+    a.write_floats = [&s, wrote, max_size](const float* in, int offset, int count) {
+        write_array_within(s.floats, in, offset, count, max_size);
+        wrote();
+    };
+    a.read_bytes = [&s](void* out, int offset, int max) {
+        return read_array(s.bytes, static_cast<std::uint8_t*>(out), offset, max);
+    };
+    a.write_bytes = [&s, wrote, max_size](const void* in, int offset, int count) {
+        write_array_within(s.bytes, static_cast<const std::uint8_t*>(in), offset, count, max_size);
+        wrote();
     };
     return a;
 }
@@ -112,6 +97,7 @@ Datarefs::Entry& Datarefs::slot(const std::string& name) {
         auto e = std::make_unique<Entry>();
         e->name = name;
         handles_.insert(e.get());
+        order_.push_back(e.get());
         it = entries_.emplace(name, std::move(e)).first;
     }
     return *it->second;
@@ -368,6 +354,31 @@ std::vector<std::string> Datarefs::names() const {
         if (e->good)
             out.push_back(name);
     return out;
+}
+
+int Datarefs::count() const {
+    return static_cast<int>(order_.size());
+}
+
+void Datarefs::refs_by_index(int offset, int count, XPLMDataRef* out) const {
+    if (!out)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const long index = static_cast<long>(offset) + i;
+        out[i] = offset >= 0 && index < static_cast<long>(order_.size())
+                     ? order_[static_cast<size_t>(index)]
+                     : nullptr;
+    }
+}
+
+void Datarefs::get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const {
+    const Entry* e = entry(ref);
+    if (!e || !out || out->structSize < static_cast<int>(sizeof(XPLMDataRefInfo_t)))
+        return;
+    out->name = e->name.c_str();
+    out->type = e->good ? e->types : xplmType_Unknown;
+    out->writable = e->good && e->writable ? 1 : 0;
+    out->owner = e->owner;
 }
 
 int Datarefs::drop_plugin(XPLMPluginID id) {

@@ -3,6 +3,7 @@
 
 #include "xplm/xplm.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +38,20 @@ struct Accessors {
     std::function<int(void* out, int offset, int max)> read_bytes;
     std::function<void(const void* in, int offset, int count)> write_bytes;
 };
+
+// A dataref's value as the host stores it, for its own datarefs and for shared ones.
+struct ValueStorage {
+    int int_value = 0;
+    float float_value = 0.0f;
+    double double_value = 0.0;
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::vector<std::uint8_t> bytes;
+};
+// Accessors over `storage`; `on_write`, when set, runs after every write. Arrays grow on writes up
+// to `max_size` elements (0: writes stay inside them).
+Accessors storage_accessors(ValueStorage& storage, std::function<void()> on_write = {},
+                            size_t max_size = 0);
 
 class Datarefs {
 public:
@@ -94,6 +109,13 @@ public:
     // The handle stays valid memory but is no longer good or findable.
     void unregister(XPLMDataRef ref);
 
+    // XPLMCountDataRefs and its friends: every dataref ever made, in the order made, so that an
+    // index stays valid and new ones come after the ones a plug-in has seen. Indices outside
+    // give null; info is filled only for a block of the known size.
+    int count() const;
+    void refs_by_index(int offset, int count, XPLMDataRef* out) const;
+    void get_info(XPLMDataRef ref, XPLMDataRefInfo_t* out) const;
+
     // Every published name, sorted.
     std::vector<std::string> names() const;
     // Forgets every accessor plug-in `id` left behind; the number of them.
@@ -113,6 +135,7 @@ private:
     // Entries never move or die before the host: plug-ins keep handles across unregistering.
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
     std::unordered_set<const void*> handles_;
+    std::vector<Entry*> order_;
 };
 
 } // namespace xphost

@@ -130,6 +130,7 @@ int FlightLoops::drop_plugin(XPLMPluginID id) {
             loop->destroyed = true;
             ++left;
         }
+    std::erase_if(legacy_, [id](const LegacyLoop& l) { return l.owner == id; });
     sweep();
     return left;
 }

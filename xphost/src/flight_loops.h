@@ -26,6 +26,13 @@ public:
     // now, or else to the loop's last call.
     void schedule(XPLMFlightLoopID id, float interval, int relative_to_now);
 
+    // The calls before XPLMCreateFlightLoop: a callback and refcon name one loop of the current
+    // plug-in, run before the flight model. Registering it again reschedules it.
+    void register_callback(XPLMFlightLoop_f callback, float interval, void* refcon);
+    void unregister_callback(XPLMFlightLoop_f callback, void* refcon);
+    void set_callback_interval(XPLMFlightLoop_f callback, float interval, int relative_to_now,
+                               void* refcon);
+
     // Calls every loop that is due, before-flight-model phase first (Host::run_frame).
     void run_due();
     bool exists(XPLMFlightLoopID id) const;
@@ -37,11 +44,19 @@ public:
     struct Loop;
 
 private:
+    struct LegacyLoop {
+        XPLMFlightLoop_f callback;
+        void* refcon;
+        XPLMPluginID owner;
+        XPLMFlightLoopID id;
+    };
+    LegacyLoop* find_legacy(XPLMFlightLoop_f callback, void* refcon);
     Loop* get(XPLMFlightLoopID id) const;
     void sweep();
 
     Host& host_;
     std::vector<std::unique_ptr<Loop>> loops_;
+    std::vector<LegacyLoop> legacy_;
     int running_ = 0;
 };
 

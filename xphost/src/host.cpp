@@ -3,10 +3,15 @@
 
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
+#include "xphost/src/drawing.h"
 #include "xphost/src/flight_loops.h"
+#include "xphost/src/keyboard.h"
 #include "xphost/src/log.h"
 #include "xphost/src/menus.h"
+#include "xphost/src/planes.h"
 #include "xphost/src/plugins.h"
+#include "xphost/src/shared_data.h"
+#include "xphost/src/utilities.h"
 #include "xphost/src/windows.h"
 #include "xphost/src/world.h"
 
@@ -42,6 +47,12 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
         world_->load_lists();
     menus_ = std::make_unique<Menus>(*this);
     windows_ = std::make_unique<Windows>(*this);
+    drawing_ = std::make_unique<DrawCallbacks>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    shared_data_ = std::make_unique<SharedData>(*this);
+    planes_ = std::make_unique<Planes>(*this);
+    neutral_ = std::make_unique<NeutralCalls>(*this);
+    camera_ = std::make_unique<Camera>(*this);
     plugins_ = std::make_unique<Plugins>(*this);
 }
 
@@ -49,6 +60,12 @@ Host::~Host() {
     stop();
     // Plug-in libraries go first so that nothing of theirs outlives the areas they used.
     plugins_.reset();
+    camera_.reset();
+    neutral_.reset();
+    planes_.reset();
+    shared_data_.reset();
+    keyboard_.reset();
+    drawing_.reset();
     windows_.reset();
     menus_.reset();
     world_.reset();
@@ -110,6 +127,7 @@ void Host::run_frame() {
     world_->animate();
     flight_loops_->run_due();
     commands_->run_continue_phases();
+    camera_->run_frame();
     windows_->draw_frame();
     plugins_->run_pending_reload();
 }
@@ -145,6 +163,11 @@ std::string Host::drop_plugin(XPLMPluginID id) {
     const std::pair<int, const char*> left[] = {
         {menus_->drop_plugin(id), "menus and items"},
         {windows_->drop_plugin(id), "windows"},
+        {drawing_->drop_plugin(id), "draw callbacks"},
+        {keyboard_->drop_plugin(id), "key sniffers and hot keys"},
+        {shared_data_->drop_plugin(id), "shared data callbacks"},
+        {planes_->drop_plugin(id), "claims on the planes"},
+        {camera_->drop_plugin(id), "camera controls"},
         {flight_loops_->drop_plugin(id), "flight loops"},
         {commands_->drop_plugin(id), "command handlers"},
         {datarefs_->drop_plugin(id), "datarefs"},

@@ -20,6 +20,12 @@ class World;
 class HostLog;
 class Menus;
 class Windows;
+class DrawCallbacks;
+class Keyboard;
+class SharedData;
+class Planes;
+class NeutralCalls;
+class Camera;
 struct PluginEntryPoints;
 
 struct HostOptions {
@@ -109,6 +115,12 @@ public:
     World& world() { return *world_; }
     Menus& menus() { return *menus_; }
     Windows& windows() { return *windows_; }
+    DrawCallbacks& drawing() { return *drawing_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    SharedData& shared_data() { return *shared_data_; }
+    Planes& planes() { return *planes_; }
+    NeutralCalls& neutral() { return *neutral_; }
+    Camera& camera() { return *camera_; }
 
     // Everything a plug-in registered is released and never called again (plug-in unload);
     // what it had left behind, as "2 windows, 1 flight loops", empty when nothing.
@@ -141,6 +153,12 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<Windows> windows_;
+    std::unique_ptr<DrawCallbacks> drawing_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<SharedData> shared_data_;
+    std::unique_ptr<Planes> planes_;
+    std::unique_ptr<NeutralCalls> neutral_;
+    std::unique_ptr<Camera> camera_;
     std::unique_ptr<Plugins> plugins_;
 };
 

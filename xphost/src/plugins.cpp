@@ -396,6 +396,13 @@ void Plugins::enable_feature(std::string_view name, bool enable) {
         it->second = enable;
 }
 
+std::vector<std::string> Plugins::features() const {
+    std::vector<std::string> names;
+    for (const auto& [name, enabled] : features_)
+        names.push_back(name);
+    return names;
+}
+
 void Plugins::remove_feature(std::string_view name) {
     if (auto it = features_.find(name); it != features_.end())
         features_.erase(it);

@@ -90,6 +90,8 @@ public:
     bool has_feature(std::string_view name) const;
     bool is_feature_enabled(std::string_view name) const;
     void enable_feature(std::string_view name, bool enable);
+    // XPLMEnumerateFeatures: every feature name, sorted.
+    std::vector<std::string> features() const;
     // Tests: a host without the feature.
     void remove_feature(std::string_view name);
 

@@ -2,7 +2,9 @@
 #include "xphost/src/windows.h"
 
 #include "xphost/src/datarefs.h"
+#include "xphost/src/drawing.h"
 #include "xphost/src/host.h"
+#include "xphost/src/keyboard.h"
 #include "xphost/src/plugin_callback.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/render.h"
@@ -579,9 +581,11 @@ bool Windows::wheel(int x, int y, int clicks, int axis) {
 }
 
 bool Windows::key_event(char key, XPLMKeyFlags flags, char virtual_key) {
+    if (host_.keyboard().sniff_before_windows(key, flags, virtual_key))
+        return true;
     Window* w = find(focus_);
     if (!w)
-        return false;
+        return host_.keyboard().after_windows(key, flags, virtual_key);
     if (auto callback = w->params.handleKeyFunc) {
         auto id = w->id;
         void* refcon = w->params.refcon;
@@ -728,6 +732,7 @@ void Windows::draw_frame() {
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)
         ids.push_back(w->id);
+    host_.drawing().run_before_windows();
     for (auto id : ids) {
         Window* w = find(id);
         if (!w || !on_desktop(*w))
@@ -742,6 +747,7 @@ void Windows::draw_frame() {
         call_plugin(host_, w->owner, "draw callback", [&] { draw(window_id(id), refcon); });
         render->end_plugin_draw();
     }
+    host_.drawing().run_after_windows();
     render->end_frame();
     ++frames_drawn_;
 }

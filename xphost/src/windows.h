@@ -118,9 +118,11 @@ public:
     XPLMCursorStatus cursor_at(int x, int y);
     // Offers the wheel to the windows under the point, front to back, until one takes it.
     bool wheel(int x, int y, int clicks, int axis = 0);
-    // A down call and then an up call to the focused window. False when no window has the focus.
+    // A down call and then an up call, each routed as key_event does. False when nothing took
+    // the down.
     bool press_key(const KeyPress& key);
-    // One key event (flags carry down or up) to the focused window.
+    // One key event (flags carry down or up): the key sniffers before the windows, then the
+    // focused window, or without one the later sniffers and the hot keys. False when none took it.
     bool key_event(char key, XPLMKeyFlags flags, char virtual_key);
     // What the close box does: the window becomes invisible.
     bool close(XPLMWindowID id);

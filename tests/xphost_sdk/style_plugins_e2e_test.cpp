@@ -1,0 +1,74 @@
+// The style plug-ins beside the built Tarnwick in a world, driven by an xphost script: they load
+// and answer, and Tarnwick's search finds their datarefs and commands.
+#include "tests/e2e/e2e_world.h"
+#include "tests/support/png_image.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using testing::IsSupersetOf;
+
+namespace {
+
+using namespace twk_e2e;
+
+void install_style_plugins(const World& world) {
+    for (const char* name : {"StyleCounter", "StyleOverlay", "StyleSettings"})
+        fs::copy(fs::path(TWK_SDK_PLUGIN_DIR) / name, world.dir() / "Resources" / "plugins" / name,
+                 fs::copy_options::recursive);
+}
+
+// The names one `search-message` printed, one indented name a line after its count.
+std::vector<std::string> found_names(const std::string& out) {
+    std::vector<std::string> names;
+    for (const std::string& line : split_lines(out))
+        if (line.starts_with("  "))
+            names.push_back(line.substr(2));
+    return names;
+}
+
+TEST(StylePluginsE2E, TheyRunBesideTarnwickWhichFindsTheirNames) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    install_style_plugins(world);
+    // Ticks come every 30 frames, so any 120 frames hold four of them.
+    const std::string script = "command-once stylecheck/counter/reset\n"
+                               "expect-get stylecheck/counter/ticks 0\n"
+                               "frames 120\n"
+                               "expect-get stylecheck/counter/ticks 4\n"
+                               "menu \"Style Settings/Open settings\"\n"
+                               "click 380 460\n"
+                               "key BACK\nkey BACK\nkey BACK\nkey BACK\n"
+                               "type N123\n"
+                               "click 340 420\n"
+                               "expect-log Style Settings: callsign set to N123\n"
+                               "frames 1\n"
+                               "screenshot dialog.png\n"
+                               "click 390 490\n"
+                               "expect-log Style Settings: closed\n"
+                               "key F8\n"
+                               "expect-get stylecheck/overlay/visible 0\n"
+                               "expect-log Style Overlay: hidden\n"
+                               "search-message 3 stylecheck/\n";
+    const RunResult run =
+        world.run({{"", SCAN_DONE}, {script}}, {"--out", world.out_dir().string()});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_THAT(found_names(run.out),
+                IsSupersetOf({"stylecheck/counter/ticks", "stylecheck/counter/changes",
+                              "stylecheck/counter/reset", "stylecheck/overlay/visible",
+                              "stylecheck/settings/callsign", "stylecheck/settings/open"}))
+        << run;
+
+    // The dialog as the user sees it: the light field with dark text, the window around it.
+    const twk_test::PngImage shot = twk_test::read_png(world.out_dir() / "dialog.png");
+    ASSERT_FALSE(shot.empty());
+    const twk_test::Rgba field = shot.at_desktop(370, 460);
+    EXPECT_GT(field[0], 200);
+    const twk_test::Rgba window = shot.at_desktop(150, 380);
+    EXPECT_LT(window[0], 120);
+}
+
+} // namespace
