@@ -360,11 +360,11 @@ protected:
     void live_frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
             as_plugin([&] { tool_host->refs->update(); });
-            // Past the pass's period, so each frame works the list out again.
-            tool_host->ahead += twk::SearchWindow::SINCE_SNAPSHOT_PERIOD;
             frame();
         }
     }
+    // Enough frames for the list of what changed to be worked out again.
+    void pass_frames() { live_frame(twk::SearchWindow::SINCE_SNAPSHOT_FRAMES); }
     static std::vector<std::string> listed(const twk::SearchWindow& w) {
         std::vector<std::string> names;
         for (const auto& item : w.result_list()->items())
@@ -393,7 +393,9 @@ TEST_F(SinceSnapshotTest, ShowsExactlyTheRecordsSetSinceWithOldAndNewValues) {
 
     d.put_float(d.find("alpha/writable"), 2.5f);
     d.put_int(d.find("beta/value"), 7);
-    live_frame(2);
+    live_frame();
+    EXPECT_TRUE(listed(*w).empty()) << "worked out again only every few frames";
+    pass_frames();
     EXPECT_EQ(listed(*w), (std::vector<std::string>{"alpha/writable", "beta/value"}));
     EXPECT_EQ(w->title(), "Tarnwick (2)");
     auto& list = *w->result_list();
@@ -422,13 +424,13 @@ TEST_F(SinceSnapshotTest, EachSnapshotStartsOverFromTheValuesThen) {
     live_frame();
     click(*w->since_button());
     d.put_float(d.find("alpha/writable"), 9.0f);
-    live_frame(2);
+    pass_frames();
     EXPECT_EQ(listed(*w), std::vector<std::string>{"alpha/writable"});
     click(*w->since_button());
     click(*w->since_button());
     live_frame();
     EXPECT_TRUE(listed(*w).empty());
     d.put_int(d.find("beta/value"), -1);
-    live_frame(2);
+    pass_frames();
     EXPECT_EQ(listed(*w), std::vector<std::string>{"beta/value"});
 }

@@ -212,7 +212,7 @@ void SearchWindow::rebuild() {
     if (since_button_->value() && snapshot_) {
         changed_.clear();
         snapshot_->changed(changed_);
-        changed_checked_ = now();
+        frames_since_changed_pass_ = 0;
         show(changed_);
     } else {
         show(results_->get_refs());
@@ -222,10 +222,9 @@ void SearchWindow::rebuild() {
 void SearchWindow::refresh_changed() {
     if (!since_button_->value() || !snapshot_)
         return;
-    const TimePoint at = now();
-    if (changed_checked_ && at - *changed_checked_ < SINCE_SNAPSHOT_PERIOD)
+    if (++frames_since_changed_pass_ < SINCE_SNAPSHOT_FRAMES)
         return;
-    changed_checked_ = at;
+    frames_since_changed_pass_ = 0;
     changed_scratch_.clear();
     snapshot_->changed(changed_scratch_);
     if (changed_scratch_ == changed_)
@@ -254,11 +253,6 @@ std::optional<std::string> SearchWindow::old_text(const RefRecord& record) const
     if (!since_button_->value() || !snapshot_)
         return std::nullopt;
     return snapshot_->old_text(record);
-}
-
-TimePoint SearchWindow::now() const {
-    const auto owner = host_.lock();
-    return owner ? owner->now() : Clock::now();
 }
 
 void SearchWindow::set_selection_available(const ResultList::RowPtr& row) {

@@ -12,7 +12,6 @@
 #include "twkplugin/src/ui/tool_window.h"
 #include "twkplugin/src/watch/snapshot.h"
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,8 +25,9 @@ using ResultList = SelectableList<ResultLine>;
 class SearchWindow final : public TWKWindow {
 public:
     static constexpr kolv::Size DEFAULT_SIZE{400, 300};
-    // How often the changed-since-snapshot list is worked out again while it shows.
-    static constexpr Clock::duration SINCE_SNAPSHOT_PERIOD = std::chrono::milliseconds(250);
+    // The changed-since-snapshot list is worked out again every this many frames while it shows
+    // (four times a second at 60 frames): the pass over a large set stays out of most frames.
+    static constexpr int SINCE_SNAPSHOT_FRAMES = 15;
 
     // Searches the host's collection; pref, when given, is a saved layout to restore.
     static std::shared_ptr<SearchWindow> create(std::weak_ptr<ToolWindowHost> host,
@@ -84,7 +84,6 @@ private:
     // Every frame while the list shows what changed: the pass runs again once its period is over.
     void refresh_changed();
     void show(std::span<const std::shared_ptr<RefRecord>> records);
-    TimePoint now() const;
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 
@@ -105,7 +104,7 @@ private:
     // The records that differ from the snapshot, as the list last showed them.
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> changed_scratch_;
-    std::optional<TimePoint> changed_checked_;
+    int frames_since_changed_pass_ = 0;
     bool since_changed_ = false;
     std::shared_ptr<ResultList> result_list_;
     std::shared_ptr<kolv::ScrollContainer> scroll_;
