@@ -19,26 +19,11 @@ int main(int argc, char** argv) {
         printf("dlopen failed: %s\n", dlerror());
         return 1;
     }
-    int (*start)(char*, char*, char*) = (int (*)(char*, char*, char*))dlsym(plugin, "XPluginStart");
-    int (*enable)(void) = (int (*)(void))dlsym(plugin, "XPluginEnable");
-    void (*disable)(void) = (void (*)(void))dlsym(plugin, "XPluginDisable");
-    void (*stop)(void) = (void (*)(void))dlsym(plugin, "XPluginStop");
-    if (!start || !enable || !disable || !stop) {
-        printf("missing entry point\n");
+    if (twk_run_plugin((TwkStartFn)dlsym(plugin, "XPluginStart"),
+                       (TwkEnableFn)dlsym(plugin, "XPluginEnable"),
+                       (TwkVoidFn)dlsym(plugin, "XPluginDisable"),
+                       (TwkVoidFn)dlsym(plugin, "XPluginStop")) != 0)
         return 1;
-    }
-    char name[256] = "", signature[256] = "", description[256] = "";
-    if (!start(name, signature, description)) {
-        printf("XPluginStart returned 0\n");
-        return 1;
-    }
-    printf("started: %s (%s)\n", name, signature);
-    if (!enable()) {
-        printf("XPluginEnable returned 0\n");
-        return 1;
-    }
-    disable();
-    stop();
     dlclose(plugin);
 
     // The unwinder the plug-in links in, exercised by a module built the same way.

@@ -6,10 +6,6 @@
 #include <stdio.h>
 #include <windows.h>
 
-typedef int (*StartFn)(char*, char*, char*);
-typedef int (*EnableFn)(void);
-typedef void (*VoidFn)(void);
-
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: win_loader PLUGIN.xpl WORLD\n");
@@ -26,26 +22,11 @@ int wmain(int argc, wchar_t** argv) {
         printf("LoadLibraryW failed: error %lu\n", GetLastError());
         return 1;
     }
-    StartFn start = (StartFn)(void*)GetProcAddress(plugin, "XPluginStart");
-    EnableFn enable = (EnableFn)(void*)GetProcAddress(plugin, "XPluginEnable");
-    VoidFn disable = (VoidFn)(void*)GetProcAddress(plugin, "XPluginDisable");
-    VoidFn stop = (VoidFn)(void*)GetProcAddress(plugin, "XPluginStop");
-    if (!start || !enable || !disable || !stop) {
-        printf("missing entry point\n");
+    if (twk_run_plugin((TwkStartFn)(void*)GetProcAddress(plugin, "XPluginStart"),
+                       (TwkEnableFn)(void*)GetProcAddress(plugin, "XPluginEnable"),
+                       (TwkVoidFn)(void*)GetProcAddress(plugin, "XPluginDisable"),
+                       (TwkVoidFn)(void*)GetProcAddress(plugin, "XPluginStop")) != 0)
         return 1;
-    }
-    char name[256] = "", signature[256] = "", description[256] = "";
-    if (!start(name, signature, description)) {
-        printf("XPluginStart returned 0\n");
-        return 1;
-    }
-    printf("started: %s (%s)\n", name, signature);
-    if (!enable()) {
-        printf("XPluginEnable returned 0\n");
-        return 1;
-    }
-    disable();
-    stop();
     FreeLibrary(plugin);
     return 0;
 }
