@@ -124,12 +124,15 @@ TEST_F(PluginWindows, RecordingGoesBelowTheSimulatorsOutputFolderFromOneRecordin
     auto window = std::dynamic_pointer_cast<twk::RecordingWindow>(plugin->windows().list().at(0));
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->status_text().find("already recorded"), std::string::npos);
+    EXPECT_EQ(window->list_text(), "sim/test/recorded = 0");
+    EXPECT_FALSE(window->start_button()->value());
     as_plugin([&] { window->toggle_recording(true); });
     for (int i = 0; i < 5; ++i)
         frame();
     const auto path = plugin->recorder()->status().path;
     EXPECT_EQ(path.parent_path(), world.world() / "Output" / "tarnwick");
     EXPECT_EQ(path.filename().string().rfind("recording-", 0), 0u);
+    EXPECT_TRUE(window->start_button()->value());
     as_plugin([&] { window->toggle_recording(false); });
     frame();
     EXPECT_EQ(plugin->recorder()->status().rows, 5u);

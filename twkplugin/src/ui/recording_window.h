@@ -35,9 +35,6 @@ public:
     const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& start_button() const {
         return start_button_;
     }
-    const std::shared_ptr<kolv::MultiStateButtonWidget<float>>& rate_button() const {
-        return rate_button_;
-    }
 
 private:
     RecordingWindow(std::weak_ptr<Recorder> recorder, std::filesystem::path folder);

@@ -66,11 +66,6 @@ kolv::Result<void> Recorder::add(std::shared_ptr<RefRecord> record) {
     return {};
 }
 
-void Recorder::remove(const RefRecord& record) {
-    if (!recording())
-        std::erase_if(columns_, [&](const auto& r) { return r.get() == &record; });
-}
-
 void Recorder::set_rate(float per_second) {
     rate_ = per_second > 0 ? std::clamp(per_second, 1.0f, MAX_RATE) : 0.0f;
 }

@@ -57,7 +57,6 @@ public:
     // A dataref joins the columns; refused (with the reason) for one already in, one without a
     // value, past MAX_COLUMNS, or while recording (the header is written).
     kolv::Result<void> add(std::shared_ptr<RefRecord> record);
-    void remove(const RefRecord& record);
     const std::vector<std::shared_ptr<RefRecord>>& columns() const { return columns_; }
 
     // Samples per second (1 to MAX_RATE), or 0 for every frame.

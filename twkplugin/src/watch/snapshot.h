@@ -27,7 +27,6 @@ public:
     // one without a value (commands, deprecated names).
     std::optional<std::string> old_text(const RefRecord& record) const;
 
-    std::size_t size() const { return entries_.size(); }
     // Bytes held, for the memory figure of the benchmark.
     std::size_t memory_bytes() const;
 
