@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -243,6 +244,31 @@ TEST_F(ResultList, WideningRemakesAWidthLimitedArrayText) {
     EXPECT_GT(l->row(0)->value()->width(), narrow);
 }
 
+TEST_F(ResultList, ArrayValuesNeverDrawOverTheName) {
+    fake_refs::define_float_array("sim/flightmodel/engine/ENGN_burning_fuel",
+                                  std::vector<float>(16, 0.0f));
+    fake_refs::define_float_array("sim/a", std::vector<float>(200, 12.625f));
+    for (const char* name : {"sim/flightmodel/engine/ENGN_burning_fuel", "sim/a"}) {
+        auto record = RefRecord::make_dataref(name, twk::RefSource::Xplane);
+        ASSERT_TRUE(record);
+        twk::UpdateStructures buffers;
+        record->update_value(now_, buffers);
+        for (const std::int32_t width : {333, 360, 400, 480, 640}) {
+            SCOPED_TRACE(std::string(name) + " in " + std::to_string(width));
+            auto l = list(std::vector{record});
+            l->set_bounds({0, 1000, width, 0});
+            l->update({0, 1000, width, 0});
+            auto& row = *l->row(0);
+            ASSERT_TRUE(row.value());
+            // Where draw puts them: the name from the left, the value against the right.
+            const float name_right = 2 + row.name().width();
+            const float value_left =
+                static_cast<float>(width) - std::ceil(row.value()->width()) - 2;
+            EXPECT_GE(value_left - name_right, ResultLine::VALUE_GAP - 1);
+        }
+    }
+}
+
 struct KeyStep {
     std::uint8_t virtual_key;
     std::uint8_t flags;
@@ -431,7 +457,7 @@ TEST_F(ResultList, DatarefsGlowAfterChangesAndFadeOverTenSeconds) {
         {"big change fading over a newer small one", 0, 7.5, mix(C::CHANGE, C::BIG_CHANGE, 0.25f)},
         {"whole milliseconds count", 2.0009, -1, mix(C::DATAREF, C::CHANGE, 0.8f)},
     };
-    // Well after the records' creation, which counts as their first change.
+    // Well after the records' creation.
     now_ += 1h;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,6 +503,95 @@ TEST_F(ResultList, KindsHaveTheirOwnTints) {
     auto l = list(std::vector{cmd});
     l->update({0, 1000, 400, 0});
     EXPECT_FALSE(l->row(0)->value());
+}
+
+TEST_F(ResultList, DiscoveryIsNoGlowButStillTheLastChange) {
+    using C = twk::ResultLineColors;
+    const twk::TimePoint created = twk::Clock::now();
+    auto record = dataref("sim/new/found", 3.0f);
+    // The first read gives the "Last change" texts their time; the row stays at rest.
+    ASSERT_TRUE(record->time_since_big_update(created + 1s));
+    expect_color(twk::result_line_color(*record, created + 1s), C::DATAREF);
+    twk::UpdateStructures buffers;
+    EXPECT_FALSE(record->update_value(created + 2s, buffers));
+    expect_color(twk::result_line_color(*record, created + 2s), C::DATAREF);
+    // A real change soon after discovery glows at once, and a big one in its own colour.
+    fake_refs::set_float("sim/new/found", 3.01f);
+    ASSERT_TRUE(record->update_value(created + 3s, buffers));
+    expect_color(twk::result_line_color(*record, created + 3s), C::CHANGE);
+    fake_refs::set_float("sim/new/found", 300.0f);
+    ASSERT_TRUE(record->update_value(created + 4s, buffers));
+    expect_color(twk::result_line_color(*record, created + 4s), C::BIG_CHANGE);
+}
+
+TEST(ResultLineContrast, EveryRowTintReadsOnEverySelectionColour) {
+    using C = twk::ResultLineColors;
+    const std::pair<const char*, kolv::Color3f> tints[] = {
+        {"at rest", C::DATAREF},       {"changed", C::CHANGE},
+        {"big change", C::BIG_CHANGE}, {"half way to big", mix(C::CHANGE, C::BIG_CHANGE, 0.5f)},
+        {"command", C::COMMAND},       {"active command", C::COMMAND_ACTIVE},
+        {"deprecated", C::DEPRECATED}, {"ignored", C::IGNORED},
+    };
+    for (const auto style : {kolv::ChromeStyle::XP11, kolv::ChromeStyle::XP12}) {
+        const kolv::ChromeColors& colors = kolv::chrome_colors_for(style);
+        for (const auto background :
+             {colors.list_selection_focused, colors.list_selection_unfocused}) {
+            for (const auto& [name, tint] : tints) {
+                SCOPED_TRACE(std::string(name) + " in style " +
+                             std::to_string(static_cast<int>(style)));
+                const kolv::Color3f shown = twk::readable_on(tint, background);
+                // As much contrast as wanted, or as white text itself has on a selection.
+                const float white = twk::contrast_ratio(C::DATAREF, background);
+                ASSERT_GE(white, twk::MIN_LIGHT_TEXT_CONTRAST);
+                EXPECT_GE(twk::contrast_ratio(shown, background) + 1e-4f,
+                          std::min(twk::MIN_TEXT_CONTRAST, white));
+                // A tint that reads already is kept as it is.
+                if (twk::contrast_ratio(tint, background) >= twk::MIN_TEXT_CONTRAST)
+                    expect_color(shown, tint);
+            }
+        }
+    }
+    // A light selection takes dark text.
+    const kolv::Color3f light{0.9f, 0.9f, 0.9f};
+    const kolv::Color3f on_light = twk::readable_on(C::DATAREF, light);
+    EXPECT_LT(on_light.g, light.g);
+    EXPECT_GE(twk::contrast_ratio(on_light, light), twk::MIN_TEXT_CONTRAST);
+    // The fault this guards: the big-change blue on the focused selection blue.
+    EXPECT_LT(
+        twk::contrast_ratio(
+            C::BIG_CHANGE, kolv::chrome_colors_for(kolv::ChromeStyle::XP12).list_selection_focused),
+        1.5f);
+}
+
+TEST_F(ResultList, SelectedGlowingRowIsDrawnReadableAndOthersKeepTheirTint) {
+    using C = twk::ResultLineColors;
+    now_ += 1h;
+    const std::vector records{dataref("sim/glow/a", 1.0f), dataref("sim/glow/b", 1.0f)};
+    for (const auto& record : records)
+        ASSERT_TRUE(record->take_value(now_, 500.0f));
+    auto l = list(records);
+    run(l->left_click(10, 998, MouseStatus::Down));
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "unfocused");
+        if (focused)
+            l->give_keyboard_focus();
+        const kolv::ChromeColors& chrome = kolv::get_chrome_colors();
+        const kolv::Color3f behind =
+            focused ? chrome.list_selection_focused : chrome.list_selection_unfocused;
+        l->update({0, 1000, 400, 0});
+        twk_test::clear_recorded_gl_calls();
+        l->draw({0, 1000, 400, 0});
+        const auto colors = text_colors();
+        // Name and value of the selected row, then of the other.
+        ASSERT_EQ(colors.size(), 4u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_GE(twk::contrast_ratio(colors[static_cast<std::size_t>(i)], behind), 4.0f);
+            expect_color(colors[static_cast<std::size_t>(i)],
+                         twk::readable_on(C::BIG_CHANGE, behind));
+        }
+        expect_color(colors[2], C::BIG_CHANGE);
+        expect_color(colors[3], C::BIG_CHANGE);
+    }
 }
 
 TEST_F(ResultList, SelectedRowCopiesNameOrValueAndReportsClipboardFailures) {

@@ -85,6 +85,19 @@ TEST_F(ScriptInWorld, FailedExpectationsAndBadLinesFailTheRun) {
     EXPECT_TRUE(quit.ok) << quit.out;
 }
 
+TEST_F(ScriptInWorld, ExpectCommandFollowsTheHoldAndRejectsBadLines) {
+    const std::string name = "sim/operation/pause_toggle";
+    const ScriptRun held =
+        run(*host, "expect-command " + name + " released\n" + "command-begin " + name + "\n" +
+                       "expect-command " + name + " held\n" + "command-end " + name + "\n" +
+                       "expect-command " + name + " released\n");
+    EXPECT_TRUE(held.ok) << held.out;
+    for (const std::string& script :
+         {"expect-command " + name + " held\n", "expect-command " + name + "\n",
+          "expect-command " + name + " down\n", std::string("expect-command sim/no/such held\n")})
+        EXPECT_FALSE(run(*host, script).ok) << script;
+}
+
 // Stands in for Tarnwick's search: checks the block and answers through its callback.
 void answer_search(XPLMPluginID, int message, void* param) {
     if (message != 0x54574B53)

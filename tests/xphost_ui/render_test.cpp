@@ -124,5 +124,25 @@ TEST_F(RenderTest, AScreenshotIsTheDesktopTopRowFirst) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(RenderTest, AScreenshotOfPartOfTheDesktopHoldsOnlyThatPart) {
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
+    make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
+    auto dir = std::filesystem::path(::testing::TempDir()) / "xphost_ui_part";
+    std::filesystem::remove_all(dir);
+    std::string out;
+    // Left, top, right, bottom; a part off the desktop is clamped to it.
+    ASSERT_TRUE(run("frames 1\nscreenshot xphost_ui_part/part.png 40 120 60 -10\n", &out)) << out;
+    const twk_test::PngImage png = twk_test::read_png(dir / "part.png");
+    ASSERT_EQ(std::pair(png.width, png.height), std::pair(20, 120));
+    EXPECT_EQ(png.at(0, 119), RED);
+    EXPECT_EQ(png.at(9, 20), RED);
+    EXPECT_NE(png.at(10, 119), RED);
+    EXPECT_NE(png.at(0, 10), RED);
+    EXPECT_FALSE(run("screenshot xphost_ui_part/none.png 3000 120 3100 0\n", &out));
+    EXPECT_FALSE(run("screenshot xphost_ui_part/bad.png 1 2 3\n", &out));
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace xphost_ui_test

@@ -126,6 +126,22 @@ TEST_F(WindowsTest, HiddenWindowsTakeNoInput) {
                                                       "right 1 160 360", "right 3 160 360"}));
 }
 
+TEST_F(WindowsTest, ClicksInAWindowCountFromItsTopLeftCorner) {
+    Recorder below, above;
+    make_window(below, {0, 600, 800, 0});
+    XPLMSetWindowTitle(make_window(above, {100, 500, 300, 300}), "Two words");
+    EXPECT_TRUE(run("click-in Two words 10 20\n"
+                    "mouse-down-in Two words 150 150\n"
+                    "mouse-up-in Two words 5 5\n"));
+    EXPECT_EQ(above.events, (std::vector<std::string>{"down 110 480", "up 110 480", "down 250 350",
+                                                      "up 105 495"}));
+    EXPECT_TRUE(below.events.empty());
+    std::string out;
+    EXPECT_FALSE(run("click-in Nothing 1 1\n", &out));
+    EXPECT_NE(out.find("no window \"Nothing\""), std::string::npos);
+    EXPECT_FALSE(run("click-in 1 1\n"));
+}
+
 TEST_F(WindowsTest, WheelAndCursorGoToTheWindowUnderThePointer) {
     Recorder below, above;
     make_window(below, {0, 600, 800, 0});

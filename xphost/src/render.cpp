@@ -313,15 +313,32 @@ std::array<std::uint8_t, 4> Render::pixel(int x, int y) const {
     return {buffer_[at], buffer_[at + 1], buffer_[at + 2], buffer_[at + 3]};
 }
 
-std::string Render::write_png(const std::filesystem::path& file) {
+std::string Render::write_png(const std::filesystem::path& file, const Rect* boxels) {
     finish();
+    int left = 0, bottom = 0, right = width_, top = height_;
+    if (boxels) {
+        const auto pixel = [&](int boxel, int limit) {
+            return std::clamp(static_cast<int>(std::lround(boxel * ui_scale_)), 0, limit);
+        };
+        left = pixel(boxels->left, width_);
+        right = pixel(boxels->right, width_);
+        bottom = pixel(boxels->bottom, height_);
+        top = pixel(boxels->top, height_);
+        if (right <= left || top <= bottom)
+            return "nothing of the desktop inside the part asked for";
+    }
+    const int w = right - left, h = top - bottom;
     // Blending leaves partial alpha in the buffer; the desktop itself is opaque.
-    std::vector<std::uint8_t> opaque = buffer_;
+    std::vector<std::uint8_t> opaque(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(buffer_.begin() +
+                        ((static_cast<std::ptrdiff_t>(bottom) + y) * width_ + left) * 4,
+                    w * 4, opaque.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
     for (std::size_t i = 3; i < opaque.size(); i += 4)
         opaque[i] = 255;
     // The buffer's first row is the bottom of the desktop; PNG starts at the top.
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(file.c_str(), width_, height_, 4, opaque.data(), width_ * 4))
+    if (!stbi_write_png(file.c_str(), w, h, 4, opaque.data(), w * 4))
         return "cannot write " + file.string();
     return {};
 }

@@ -76,7 +76,8 @@ public:
     std::array<std::uint8_t, 4> pixel(int x, int y) const;
     const std::vector<std::uint8_t>& rgba() const { return buffer_; }
     // The whole buffer as a PNG (top row first). Returns an empty string or why it failed.
-    std::string write_png(const std::filesystem::path& file);
+    // The whole buffer, or only the part inside `boxels` (desktop boxels, clamped to the buffer).
+    std::string write_png(const std::filesystem::path& file, const Rect* boxels = nullptr);
 
 private:
     Render() = default;

@@ -329,6 +329,15 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
             host.commands().end(ref);
         return true;
     };
+    // Whether a command is held down now, by anyone.
+    r["expect-command"] = [](Host& host, Args a, ScriptContext& ctx) {
+        if (a.size() != 2 || (a[1] != "held" && a[1] != "released"))
+            return false;
+        if (XPLMCommandRef ref = command_or_fail(host, a, ctx))
+            if (host.commands().is_held(ref) != (a[1] == "held"))
+                ctx.fail("command " + a[0] + " is not " + a[1]);
+        return true;
+    };
     r["send-message"] = [](Host& host, Args a, ScriptContext& ctx) {
         auto number = a.size() >= 2 ? parse_integer(a[1]) : std::nullopt;
         if (!number || *number < INT32_MIN || *number > UINT32_MAX)

@@ -65,6 +65,27 @@ XPLMWindowID window_named(Host& host, const std::string& title, ScriptContext& c
     return id;
 }
 
+void click_at(Windows& w, int x, int y) {
+    w.mouse_down(x, y);
+    w.mouse_up(x, y);
+}
+
+// A command taking TITLE... DX DY: the point DX boxels right of the window's left edge and DY
+// below its top, so a script can reach a window's parts wherever the window was placed.
+ScriptCommand in_window(void (*action)(Windows&, int x, int y)) {
+    return [action](Host& host, Args a, ScriptContext& ctx) {
+        auto offset = trailing_ints(a, 2, 1);
+        if (!offset)
+            return false;
+        if (XPLMWindowID id = window_named(host, join(a, 0, a.size() - 2), ctx)) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            host.windows().get_geometry(id, &left, &top, &right, &bottom);
+            action(host.windows(), left + (*offset)[0], top - (*offset)[1]);
+        }
+        return true;
+    };
+}
+
 std::optional<XPLMMenuCheck> check_from_name(const std::string& name) {
     if (name == "checked")
         return xplm_Menu_Checked;
@@ -193,14 +214,16 @@ void register_ui_script_commands() {
     register_script_command("drag", at_point([](Windows& w, int x, int y) { w.mouse_drag(x, y); }));
     register_script_command("mouse-up",
                             at_point([](Windows& w, int x, int y) { w.mouse_up(x, y); }));
-    register_script_command("click", at_point([](Windows& w, int x, int y) {
-                                w.mouse_down(x, y);
-                                w.mouse_up(x, y);
-                            }));
+    register_script_command("click", at_point(click_at));
     register_script_command("right-click", at_point([](Windows& w, int x, int y) {
                                 w.mouse_down(x, y, MouseButton::Right);
                                 w.mouse_up(x, y);
                             }));
+    register_script_command("mouse-down-in",
+                            in_window([](Windows& w, int x, int y) { w.mouse_down(x, y); }));
+    register_script_command("mouse-up-in",
+                            in_window([](Windows& w, int x, int y) { w.mouse_up(x, y); }));
+    register_script_command("click-in", in_window(click_at));
     register_script_command("wheel", [](Host& host, Args a, ScriptContext&) {
         if (a.size() != 3 && a.size() != 4)
             return false;
@@ -239,8 +262,10 @@ void register_ui_script_commands() {
         host.windows().set_vr_enabled(a[0] == "on");
         return true;
     });
+    // FILE, or FILE LEFT TOP RIGHT BOTTOM for only that part of the desktop (in boxels).
     register_script_command("screenshot", [](Host& host, Args a, ScriptContext& ctx) {
-        if (a.size() != 1)
+        const auto part = a.size() == 5 ? trailing_ints(a, 4, 1) : std::nullopt;
+        if (a.size() != 1 && !part)
             return false;
         Render* render = Render::instance();
         if (!render) {
@@ -253,7 +278,8 @@ void register_ui_script_commands() {
         auto file = ctx.out_path(a[0]);
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (auto why = render->write_png(file); !why.empty())
+        const Rect boxels = part ? Rect{(*part)[0], (*part)[1], (*part)[2], (*part)[3]} : Rect{};
+        if (auto why = render->write_png(file, part ? &boxels : nullptr); !why.empty())
             ctx.fail(why);
         else
             ctx.out() << "screenshot " << file.string() << '\n';

@@ -20,6 +20,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Attitude and speeds that swing gently, so that a search window shows many values changing.
+struct Swing {
+    const char* name;
+    bool writable;
+    double centre, amplitude, rate;
+};
+constexpr Swing SWINGS[] = {
+    {"sim/flightmodel/position/theta", true, 2.0, 3.0, 0.4},
+    {"sim/flightmodel/position/phi", true, 0.0, 15.0, 0.2},
+    {"sim/flightmodel/position/alpha", false, 3.0, 1.0, 0.7},
+    {"sim/flightmodel/position/true_airspeed", false, 65.0, 3.0, 0.3},
+    {"sim/flightmodel/position/groundspeed", false, 62.0, 4.0, 0.25},
+    {"sim/flightmodel/position/vh_ind", false, 2.0, 1.5, 0.5},
+};
+
 // Arrays whose list entry gives no size ("byte[]") get this many elements.
 constexpr int UNSIZED_ARRAY = 256;
 
@@ -188,6 +203,9 @@ void World::define_animated() {
         refs.define("sim/flightmodel/engine/ENGN_N1_", DataType::FloatArray, true, 16);
     animated_.engine_speed =
         refs.define("sim/flightmodel/engine/ENGN_tacrad", DataType::FloatArray, true, 16);
+    animated_.swings.clear();
+    for (const Swing& swing : SWINGS)
+        animated_.swings.push_back(refs.define(swing.name, DataType::Float, swing.writable));
     animate();
 }
 
@@ -208,6 +226,12 @@ void World::animate() {
     for (int i = 0; i < 2; ++i) {
         n1[i] = static_cast<float>(80.0 + 10.0 * std::sin(t * 0.5 + i));
         speed[i] = n1[i] * static_cast<float>(2.0 * std::numbers::pi);
+    }
+    for (std::size_t i = 0; i < animated_.swings.size(); ++i) {
+        const Swing& swing = SWINGS[i];
+        refs.put_float(
+            animated_.swings[i],
+            static_cast<float>(swing.centre + swing.amplitude * std::sin(t * swing.rate)));
     }
     refs.put_floats(animated_.engine_n1, n1);
     refs.put_floats(animated_.engine_speed, speed);

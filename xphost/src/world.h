@@ -71,6 +71,8 @@ private:
         XPLMDataRef airspeed = nullptr;
         XPLMDataRef engine_n1 = nullptr;
         XPLMDataRef engine_speed = nullptr;
+        // One for each of SWINGS in world.cpp.
+        std::vector<XPLMDataRef> swings;
     };
     void define_animated();
 

@@ -287,6 +287,7 @@ int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexce
         const TimePoint now = Clock::now();
         rr.last_updated_ = now;
         rr.last_updated_big_ = now;
+        rr.changed_ = rr.changed_big_ = true;
         command->active = phase != xplm_CommandEnd;
         if (data->activations)
             data->activations->note(rr);
@@ -411,8 +412,11 @@ template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh
     if (stored == nullptr || fresh == *stored)
         return false;
     last_updated_ = now;
-    if (big(fresh, *stored))
+    changed_ = true;
+    if (big(fresh, *stored)) {
         last_updated_big_ = now;
+        changed_big_ = true;
+    }
     *stored = fresh;
     return true;
 }
@@ -439,10 +443,12 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
             std::equal(stored.begin(), stored.end(), fresh.begin()))
             return false;
         last_updated_ = now;
+        changed_ = true;
         const std::size_t common = std::min(stored.size(), fresh.size());
         for (std::size_t i = 0; i < common; ++i) {
             if (big(fresh[i], stored[i])) {
                 last_updated_big_ = now;
+                changed_big_ = true;
                 break;
             }
         }
@@ -468,8 +474,10 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
         read_array(handle, get_bytes, buffers.byte_buf, limit);
         const bool changed = array(std::get<std::vector<std::uint8_t>>(v), buffers.byte_buf,
                                    [](std::uint8_t, std::uint8_t) { return false; });
-        if (changed)
+        if (changed) {
             last_updated_big_ = now;
+            changed_big_ = true;
+        }
         return changed;
     }
     case DatarefValue::Kind::Ignored:

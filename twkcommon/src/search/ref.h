@@ -188,6 +188,10 @@ public:
     std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
     std::optional<TimePoint> get_last_updated() const { return last_updated_; }
     std::optional<TimePoint> get_last_updated_big() const { return last_updated_big_; }
+    // Whether the value changed (bigly) after the first read: the first read sets the timestamps
+    // for the "Last change" texts but is no change to highlight.
+    bool changed_since_first_read() const { return changed_; }
+    bool changed_big_since_first_read() const { return changed_big_; }
 
     const std::string& get_name() const { return name_; }
     const std::string& get_name_lowercase() const { return name_lowercase_; }
@@ -217,6 +221,8 @@ private:
     bool name_is_ascii_;
     // Already in its collection's list of activated commands.
     bool activation_noted_ = false;
+    bool changed_ = false;
+    bool changed_big_ = false;
     int full_value_watchers_ = 0;
 };
 

@@ -19,6 +19,9 @@ constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
 constexpr std::uint8_t VK_SPACE = 0x20;
 constexpr std::uint8_t VK_C = 0x43;
 
+// Renders of an array text that overflows its room before the last one is kept.
+constexpr int MAX_FIT_ATTEMPTS = 3;
+
 // 1 just after a change, fading linearly to 0 at ten seconds; 0 when there never was one.
 float glow(std::optional<Clock::duration> since) {
     if (!since)
@@ -33,17 +36,49 @@ kolv::Color3f mix(kolv::Color3f from, kolv::Color3f to, float amount) {
             from.b + (to.b - from.b) * amount};
 }
 
+float linear(float channel) {
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+}
+
+float luminance(kolv::Color3f c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
 } // namespace
+
+float contrast_ratio(kolv::Color3f a, kolv::Color3f b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background) {
+    constexpr kolv::Color3f WHITE{1.0f, 1.0f, 1.0f}, BLACK{0.0f, 0.0f, 0.0f};
+    // Light text on the palettes' dark selections, as the rest of the chrome has it.
+    const kolv::Color3f towards =
+        contrast_ratio(WHITE, background) >= MIN_LIGHT_TEXT_CONTRAST ? WHITE : BLACK;
+    const float wanted = std::min(MIN_TEXT_CONTRAST, contrast_ratio(towards, background));
+    // Keep as much of the tint as still reads.
+    constexpr int STEPS = 32;
+    for (int step = 0; step < STEPS; ++step) {
+        const kolv::Color3f c = mix(text, towards, static_cast<float>(step) / STEPS);
+        if (contrast_ratio(c, background) >= wanted)
+            return c;
+    }
+    return towards;
+}
 
 kolv::Color3f result_line_color(const RefRecord& record, TimePoint now) {
     using C = ResultLineColors;
     if (record.is_ignored())
         return C::IGNORED;
-    const float big = glow(record.time_since_big_update(now));
+    // Discovery reads the first value: no row glows for that.
+    const float big =
+        record.changed_big_since_first_read() ? glow(record.time_since_big_update(now)) : 0.0f;
+    const float small =
+        record.changed_since_first_read() ? glow(record.time_since_update(now)) : 0.0f;
     switch (record.get_value().kind()) {
     case RefValue::Kind::Dataref:
-        return mix(mix(C::DATAREF, C::CHANGE, glow(record.time_since_update(now))), C::BIG_CHANGE,
-                   big);
+        return mix(mix(C::DATAREF, C::CHANGE, small), C::BIG_CHANGE, big);
     case RefValue::Kind::DatarefDeprecated:
         return C::DEPRECATED;
     case RefValue::Kind::Command:
@@ -99,28 +134,40 @@ const kolv::KOLVFontString& ResultLine::name() {
 }
 
 void ResultLine::update(kolv::Rect bounds) {
-    const float available = static_cast<float>(bounds.right - bounds.left) - name().width() - 4;
+    const float room =
+        static_cast<float>(bounds.right - bounds.left) - name().width() - 4 - VALUE_GAP;
     const auto updated = ref_record_->get_last_updated();
-    if (updated == last_update_ && available == value_available_width_)
+    if (updated == last_update_ && room == value_available_width_)
         return;
     last_update_ = updated;
-    value_available_width_ = available;
+    value_available_width_ = room;
     const auto kind = ref_record_->get_value().kind();
     if (kind == RefValue::Kind::Command) {
         value_.reset();
         return;
     }
-    std::string text;
-    if (const auto old =
-            context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt)
-        text = *old + " -> ";
-    text += ref_record_->get_display_string(available - kolv::MAIN_FONT.measure_string(text),
-                                            &kolv::MAIN_FONT);
-    value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
+    // While the list shows what changed since a snapshot, the old value comes first.
+    const auto old =
+        context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt;
+    const std::string before = old ? *old + " -> " : std::string();
+    // An array text may end up to a ".." wider than the width it is given, and glyphs placed on
+    // whole pixels draw a little wider than measured: the limit shrinks by what overflowed, so
+    // the value never draws over the name.
+    float limit =
+        room - kolv::MAIN_FONT.measure_string("..") - kolv::MAIN_FONT.measure_string(before);
+    for (int attempt = 0;; ++attempt) {
+        const std::string text = before + ref_record_->get_display_string(limit, &kolv::MAIN_FONT);
+        value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
+        const float excess = std::ceil(value_->width()) - room;
+        if (excess <= 0.0f || !ref_record_->is_array() || attempt == MAX_FIT_ATTEMPTS)
+            return;
+        limit -= excess;
+    }
 }
 
-void ResultLine::draw(kolv::Rect bounds, TimePoint now) {
-    const kolv::Color3f color = result_line_color(*ref_record_, now);
+void ResultLine::draw(kolv::Rect bounds, TimePoint now, std::optional<kolv::Color3f> selection) {
+    const kolv::Color3f tint = result_line_color(*ref_record_, now);
+    const kolv::Color3f color = selection ? readable_on(tint, *selection) : tint;
     // The line's gap is split above and below the text, so descenders stay inside the row.
     const float y = static_cast<float>(bounds.top) - static_cast<float>(LINE_GAP) / 2;
     name().render(color, static_cast<float>(bounds.left) + 2, y);

@@ -36,6 +36,15 @@ struct ResultLineColors {
 // The colour a record's row is drawn in at a moment.
 kolv::Color3f result_line_color(const RefRecord& record, TimePoint now);
 
+// The text colour moved towards white (black on a light background) just far enough to reach
+// MIN_TEXT_CONTRAST on `background`, or as far as white or black itself reaches.
+kolv::Color3f readable_on(kolv::Color3f text, kolv::Color3f background);
+// The WCAG contrast ratio of two colours, from 1 to 21.
+float contrast_ratio(kolv::Color3f a, kolv::Color3f b);
+inline constexpr float MIN_TEXT_CONTRAST = 4.5f;
+// Below this, white text does not read on a background and black is used instead.
+inline constexpr float MIN_LIGHT_TEXT_CONTRAST = 3.0f;
+
 // Puts text on the system clipboard; failures are logged with "Error accessing clipboard: " or
 // set_failure followed by the error text.
 void copy_text_to_clipboard(const std::string& text, std::string_view set_failure);
@@ -52,6 +61,8 @@ public:
     static constexpr std::uint32_t MINIMUM_WIDTH = 80;
     // Boxels between the line's descent and the next row's ascent.
     static constexpr std::uint32_t LINE_GAP = 2;
+    // Boxels at least between the name and the value.
+    static constexpr float VALUE_GAP = 4.0f;
 
     ResultLine(Item record, std::shared_ptr<const Context> context);
     // A command held down from this row is released with it.
@@ -70,7 +81,9 @@ public:
 
     // Renders the value text again when the record or the room for it changed.
     void update(kolv::Rect bounds);
-    void draw(kolv::Rect bounds, TimePoint now);
+    // `selection` is the colour behind a selected row; its text is kept readable on it.
+    void draw(kolv::Rect bounds, TimePoint now,
+              std::optional<kolv::Color3f> selection = std::nullopt);
     // NotHandled passes the key on to the list.
     kolv::UIHandlerResponse key_press(kolv::KeyFlags flags, std::uint8_t virtual_key);
     // Ends a command this row holds down.

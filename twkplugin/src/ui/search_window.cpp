@@ -342,7 +342,8 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     bar->add(spacer(), true, true);
     bar->add(spacer(), true, true);
     if (!record->is_array() && record->writable()) {
-        bar_editor_ = DatarefEditField::create(record, 0, refs_);
+        // A scalar takes writes without an element index; with one, every write fails.
+        bar_editor_ = DatarefEditField::create(record, std::nullopt, refs_);
         bar_editor_->text_field()->set_minimum_size(ACTION_BUTTON_SIZE);
         bar->add(bar_editor_, false, true);
     }

@@ -22,8 +22,8 @@ namespace twk {
 
 // Row needs: Item (a cheap handle to what the row shows) and Context types; a constructor from
 // an Item and a shared Context; static height() and same_item(a, b); item(); update(bounds);
-// draw(bounds, now); key_press(flags, virtual key) giving NotHandled for keys the list takes;
-// release() to end whatever the row holds while selected.
+// draw(bounds, now, selection colour behind a selected row); key_press(flags, virtual key) giving
+// NotHandled for keys the list takes; release() to end whatever the row holds while selected.
 template <class Row> class SelectableList : public kolv::Widget {
 public:
     using Item = typename Row::Item;
@@ -134,14 +134,17 @@ public:
         const kolv::ChromeColors& colors = kolv::get_chrome_colors();
         if (const auto shown = intersection(bounds_, visible))
             kolv::draw_rect(shown->template cast<float>(), colors.list_background);
+        const kolv::Color3f selection =
+            has_keyboard_focus_ ? colors.list_selection_focused : colors.list_selection_unfocused;
         if (selected_index_ && overlaps(visible, row_bounds(*selected_index_))) {
             if (const auto shown = intersection(row_bounds(*selected_index_), visible))
-                kolv::draw_rect(shown->template cast<float>(),
-                                has_keyboard_focus_ ? colors.list_selection_focused
-                                                    : colors.list_selection_unfocused);
+                kolv::draw_rect(shown->template cast<float>(), selection);
         }
         const TimePoint now = now_();
-        for_visible(visible, [&](std::size_t i) { row(i)->draw(row_bounds(i), now); });
+        for_visible(visible, [&](std::size_t i) {
+            row(i)->draw(row_bounds(i), now,
+                         i == selected_index_ ? std::optional(selection) : std::nullopt);
+        });
     }
 
     bool accepts_keyboard_focus() const override { return true; }
