@@ -349,6 +349,10 @@ TEST_F(DatarefWatchTest, PlotsNumbersButNotBytesAndFreezesOnlyWritableValues) {
         auto window = open(c.name);
         EXPECT_EQ(window->plot() != nullptr, c.plot) << c.name;
         EXPECT_EQ(window->freeze_button() != nullptr, c.freeze) << c.name;
+        ASSERT_NE(window->record_button(), nullptr) << c.name;
+        click(*window->record_button());
+        frame();
+        EXPECT_EQ(tool_host->recorded.back(), c.name);
         const auto sixth = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
             child(*window->get_window(), 5));
         ASSERT_NE(sixth, nullptr) << c.name;

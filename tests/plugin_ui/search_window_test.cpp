@@ -133,9 +133,9 @@ TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {"alpha/writable", {"Copy name", "Copy value", "Record", "editor", "Edit..."}},
-        {"alpha/read_only", {"Copy name", "Copy value", "Record", "View..."}},
-        {"alpha/array", {"Copy name", "Copy value", "Record", "Edit..."}},
+        {"alpha/writable", {"Copy name", "Copy value", "editor", "Edit..."}},
+        {"alpha/read_only", {"Copy name", "Copy value", "View..."}},
+        {"alpha/array", {"Copy name", "Copy value", "Edit..."}},
         {"alpha/command", {"Copy name", "Actuate", "Details..."}},
     };
     auto w = open();

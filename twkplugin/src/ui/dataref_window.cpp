@@ -73,8 +73,8 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
     const bool scrolled = self->edit_fields_.size() >= SCROLLED_EDITORS;
     root->add(std::move(editors), scrolled, true);
     // Watching tools come after the editors.
-    if (auto freeze_row = self->make_freeze_row(self))
-        root->add(std::move(freeze_row), false, true);
+    if (auto watch_row = self->make_watch_row(self))
+        root->add(std::move(watch_row), false, true);
     if (auto plot = self->make_plot(self))
         root->add(std::move(plot), false, true);
 
@@ -111,11 +111,28 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
     return scroll;
 }
 
-std::shared_ptr<kolv::Widget> DatarefWindow::make_freeze_row(std::weak_ptr<DatarefWindow> weak) {
+std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<DatarefWindow> weak) {
     const auto host = host_.lock();
-    if (!host || !host->freezes() || !dataref_->writable() || dataref_->is_ignored() ||
-        dataref_->get_value().as_dataref() == nullptr)
+    if (!host || dataref_->is_ignored() || dataref_->get_value().as_dataref() == nullptr)
         return nullptr;
+    auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    auto record_button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
+    record_button->set_label("Record");
+    record_button->set_button_style(kolv::ButtonStyle::Secondary);
+    record_button->set_action([owner = host_, record = dataref_](bool) -> kolv::UIHandlerResponse {
+        // The recording window may open: not while this window handles the click.
+        return kolv::Deferred{[owner, record]() -> kolv::UIHandlerResponse {
+            if (const auto h = owner.lock())
+                h->record(record);
+            return kolv::Handled{};
+        }};
+    });
+    row->add(record_button, false, false);
+    record_button_ = std::move(record_button);
+    if (!host->freezes() || !dataref_->writable()) {
+        row->add(freeze_text_.widget(), true, false);
+        return row;
+    }
     freeze_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
     freeze_button_->set_states({{false, "Freeze", kolv::ButtonStyle::Secondary},
                                 {true, "Unfreeze", kolv::ButtonStyle::Primary}});
@@ -123,7 +140,6 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_freeze_row(std::weak_ptr<Datar
         if (const auto self = weak.lock())
             self->toggle_freeze(on);
     });
-    auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     row->add(freeze_button_, false, false);
     row->add(freeze_text_.widget(), true, false);
     return row;

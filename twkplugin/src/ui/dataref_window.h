@@ -46,6 +46,8 @@ public:
         return freeze_button_;
     }
     const std::string& freeze_text() const { return freeze_text_.text(); }
+    // Adds the dataref to the recording; null for a record without a value to record.
+    const std::shared_ptr<kolv::ButtonWidget>& record_button() const { return record_button_; }
     // Null for a record without numbers to plot (byte data, deprecated or ignored names).
     const std::shared_ptr<HistoryPlot>& plot() const { return plot_; }
     const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& pause_button() const {
@@ -60,7 +62,7 @@ private:
     DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host);
 
     std::shared_ptr<kolv::Widget> make_editors(const std::shared_ptr<RefRecords>& refs);
-    std::shared_ptr<kolv::Widget> make_freeze_row(std::weak_ptr<DatarefWindow> weak);
+    std::shared_ptr<kolv::Widget> make_watch_row(std::weak_ptr<DatarefWindow> weak);
     void toggle_freeze(bool on);
     void update_freeze();
     std::shared_ptr<kolv::Widget> make_plot(std::weak_ptr<DatarefWindow> weak);
@@ -77,6 +79,7 @@ private:
     std::uint32_t last_value_width_ = 0;
     std::vector<std::shared_ptr<DatarefEditField>> edit_fields_;
     std::shared_ptr<kolv::MultiStateButtonWidget<bool>> freeze_button_;
+    std::shared_ptr<kolv::ButtonWidget> record_button_;
     LiveText freeze_text_;
     bool freeze_refused_ = false;
     std::shared_ptr<History> history_;

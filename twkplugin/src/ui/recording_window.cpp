@@ -97,7 +97,7 @@ void RecordingWindow::update() {
     }
     if (columns.size() > MAX_LISTED)
         list += "\n... and " + std::to_string(columns.size() - MAX_LISTED) + " more";
-    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a search "
+    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a dataref "
                                      "window."
                                    : list);
     const Recorder::Status status = recorder->status();

@@ -317,17 +317,6 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     }
     if (kind == RefValue::Kind::Dataref) {
         bar->add(action_button("Copy value", B::Secondary, copy(true)), false, false);
-        if (!record->is_ignored())
-            bar->add(action_button("Record", B::Secondary,
-                                   [host = host_, record](bool) -> kolv::UIHandlerResponse {
-                                       return kolv::Deferred{
-                                           [host, record]() -> kolv::UIHandlerResponse {
-                                               if (const auto owner = host.lock())
-                                                   owner->record(record);
-                                               return kolv::Handled{};
-                                           }};
-                                   }),
-                     false, false);
     } else {
         bar->add(action_button("Load value", B::Secondary,
                                [weak](bool) -> kolv::UIHandlerResponse {
