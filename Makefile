@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize tsan fuzz package windows setup configure build
+.PHONY: demo test sanitize tsan fuzz package windows arm64-check setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -43,7 +43,7 @@ sanitize: setup
 # The threaded tests (scanner and channel, file watcher, the plug-in in the host with reloads)
 # under ThreadSanitizer; only their targets are built (CI runs it too). The host's uninstrumented
 # OpenGL is suppressed in tests/tsan.supp.
-TSAN_TESTS = scan_tests file_watcher_test host_tests
+TSAN_TESTS = scan_tests kolv_util_tests file_watcher_test host_tests
 tsan: setup
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWK_TSAN=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
@@ -74,7 +74,8 @@ package: setup windows
 	./scripts/package.sh $(RELEASE) $(WINDOWS)
 
 # The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
-# once), checked for its exports and DLLs and run under Wine.
+# once), checked for its exports and DLLs and run under Wine with the tests of kolv's Windows
+# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts.
 WINDOWS = $(BUILD)-windows
 windows:
 	./scripts/setup.sh windows
@@ -82,5 +83,20 @@ windows:
 	PKG_CONFIG_LIBDIR=$(CURDIR)/$(WINDOWS)/pcre2/install/lib/pkgconfig cmake -S . -B $(WINDOWS) \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DTWK_BUILD_TESTS=OFF "-DCMAKE_FIND_ROOT_PATH=/usr/x86_64-w64-mingw32;$(CURDIR)/$(WINDOWS)/pcre2/install"
-	cmake --build $(WINDOWS) -j$(JOBS) --target Tarnwick XPLM_64 twk_win_loader
+	cmake --build $(WINDOWS) -j$(JOBS) --target Tarnwick XPLM_64 twk_win_loader \
+		twk_windows_os_tests xphost_windows xphost_exe
 	./tests/windows/check_windows.sh $(WINDOWS)
+	./tests/windows/check_windows_host.sh $(WINDOWS) $(CURDIR)/../shared/data/xp12
+
+# The NEON name extractor cross-built for arm64 and run under qemu-user against the byte loop;
+# a skipped kernel test would mean the NEON path never ran, so it fails the check.
+ARM64 = $(BUILD)-arm64
+arm64-check:
+	./scripts/setup.sh arm64
+	cmake -S tests/arm64 -B $(ARM64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+		-DCMAKE_BUILD_TYPE=Release
+	cmake --build $(ARM64) -j$(JOBS)
+	qemu-aarch64-static $(ARM64)/bin/twk_arm64_scan_tests --gtest_brief=1 > $(ARM64)/tests.log 2>&1 || \
+		{ cat $(ARM64)/tests.log; exit 1; }
+	@! grep -q SKIPPED $(ARM64)/tests.log || { cat $(ARM64)/tests.log; echo "a kernel test was skipped"; exit 1; }
+	@tail -1 $(ARM64)/tests.log

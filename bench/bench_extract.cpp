@@ -1,4 +1,5 @@
 // Name extraction throughput on a generated 256 MiB binary, next to memchr over the same bytes.
+#include "bench/bench_summary.h"
 #include "kolv/src/os/mapped_file.h"
 #include "twkscan/src/file.h"
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -101,20 +101,6 @@ void kernel(benchmark::State& state, const fs::path& path, twk::NameSpanFinder f
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FILE_SIZE));
 }
 
-// Keeps each benchmark's throughput for the closing comparison.
-class ThroughputReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto found = run.counters.find("bytes_per_second");
-            if (found != run.counters.end())
-                throughput[run.run_name.function_name] = found->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> throughput;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,17 +125,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 
-    benchmark::Initialize(&argc, argv);
-    ThroughputReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
 
-    const auto scan = reporter.throughput.find("scan_file_for_dataref_strings");
-    const auto memchr_pass = reporter.throughput.find("memchr_mapped_file");
-    if (scan != reporter.throughput.end() && memchr_pass != reporter.throughput.end())
+    const auto scan = reporter.counter("scan_file_for_dataref_strings", "bytes_per_second");
+    const auto memchr_pass = reporter.counter("memchr_mapped_file", "bytes_per_second");
+    if (scan && memchr_pass)
         std::printf("scan %.2f GB/s, memchr %.2f GB/s, ratio %.2f (target at least 0.50)\n",
-                    scan->second / 1e9, memchr_pass->second / 1e9,
-                    scan->second / memchr_pass->second);
+                    *scan / 1e9, *memchr_pass / 1e9, *scan / *memchr_pass);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

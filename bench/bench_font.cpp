@@ -1,7 +1,7 @@
 // Preparing and measuring row-sized texts with the main font: what a result list pays when
 // rows appear or values change; and making the atlas, at start and for a new UI scale.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "tests/support_gl/recording_gl.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,8 @@
 
 #include "tests/search/real_names.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,18 +12,25 @@ namespace twk_bench {
 
 constexpr std::size_t RECORD_COUNT = 100'000;
 
+// Figures over a handful of stand-in names would say nothing about the real collection: without
+// the simulator's lists the benchmark stops with a message instead.
+inline void require_real_lists() {
+    if (twk_test::have_real_lists() && !twk_test::real_dataref_names().empty())
+        return;
+    std::fprintf(stderr,
+                 "The simulator's DataRefs.txt and Commands.txt are needed in %s; configure with "
+                 "-DTWK_SHARED_DATA_DIR=<folder holding xp12/> to point at them.\n",
+                 twk_test::real_lists_dir().string().c_str());
+    std::exit(2);
+}
+
 // The simulator's own names, then variations of them under other prefixes, as plug-ins and
 // aircraft publish them, until there are count names.
 inline std::vector<std::string> real_shaped_names(std::size_t count) {
-    std::vector<std::string> real;
-    if (twk_test::have_real_lists()) {
-        real = twk_test::real_dataref_names();
-        const auto commands = twk_test::real_command_names();
-        real.insert(real.end(), commands.begin(), commands.end());
-    }
-    if (real.empty())
-        real = {"sim/flightmodel/engine/ENGN_thro", "sim/cockpit2/gauges/indicators/airspeed_kts",
-                "sim/operation/view/3d_cockpit_toggle", "sim/aircraft/view/acf_tailnum"};
+    require_real_lists();
+    std::vector<std::string> real = twk_test::real_dataref_names();
+    const auto commands = twk_test::real_command_names();
+    real.insert(real.end(), commands.begin(), commands.end());
     static const char* const PREFIXES[] = {
         "acme/", "myplane/systems/", "tools/",      "ZiboLike/",
         "fwl/",  "airline/fms/",     "Cust/Panel/", "sim/private/"};

@@ -1,8 +1,8 @@
 // The result list over 100,000 records, drawn with the recording GL: a rebuild after the result
 // set grew, and one frame of the list in a window (value refresh and drawing of the rows in view).
 #include "bench/bench_names.h"
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "tests/support_gl/recording_gl.h"
 #include "tests/tool_windows/fake_refs.h"
 #include "twkcommon/src/search/allrefs.h"

@@ -1,7 +1,13 @@
-// SearchResults over 100,000 records: a new set for typical texts, and one frame's update.
+// SearchResults over 100,000 records next to bare memmem and JIT loops over the same names.
 #include "bench/bench_search.h"
+#include "bench/bench_summary.h"
 
 #include <benchmark/benchmark.h>
+#include <pcre2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -40,6 +46,8 @@ BENCHMARK_CAPTURE(new_results, literal_creation_order, std::string("engn"), fals
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, literal_long, std::string("sim/cockpit2/"), false, true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, literal_rare_first_byte, std::string("quat"), false, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, two_terms_one_exclude, std::string("flightmodel engn -thro"), false,
                   true)
     ->Unit(benchmark::kMillisecond);
@@ -50,8 +58,73 @@ BENCHMARK_CAPTURE(new_results, regex_plain_text, std::string("autopilot"), true,
 BENCHMARK_CAPTURE(new_results, regex_exploding, std::string("(.*.*)*="), true, true)
     ->Unit(benchmark::kMillisecond);
 
+// The lower-case names of the collection in result order, each followed by a NUL.
+const std::string& lower_names_buffer() {
+    static const std::string buffer = [] {
+        std::string out;
+        for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
+            out.append(record->get_name_lowercase()).push_back('\0');
+        return out;
+    }();
+    return buffer;
+}
+
+// Anchor for a literal term: memmem over one buffer of the lower-case names, counting the names
+// it occurs in.
+void anchor_memmem(benchmark::State& state, const std::string& needle) {
+    const std::string& buffer = lower_names_buffer();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        const char* at = buffer.data();
+        const char* const end = buffer.data() + buffer.size();
+        while (const void* hit =
+                   memmem(at, static_cast<std::size_t>(end - at), needle.data(), needle.size())) {
+            ++hits;
+            at = static_cast<const char*>(std::memchr(
+                     hit, '\0', static_cast<std::size_t>(end - static_cast<const char*>(hit)))) +
+                 1;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["matches"] = static_cast<double>(hits);
+}
+BENCHMARK_CAPTURE(anchor_memmem, literal, std::string("engn"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_memmem, literal_long, std::string("sim/cockpit2/"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_memmem, literal_rare_first_byte, std::string("quat"))
+    ->Unit(benchmark::kMillisecond);
+
+// Anchor for a regex term: a bare pcre2_jit_match loop over the exact names, compiled as the
+// search compiles a caseless term.
+void anchor_jit(benchmark::State& state, const std::string& pattern) {
+    std::vector<std::string_view> names;
+    for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
+        names.push_back(record->get_name());
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS, &error, &offset, nullptr);
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (std::string_view name : names)
+            hits += pcre2_jit_match(code, reinterpret_cast<PCRE2_SPTR>(name.data()), name.size(), 0,
+                                    0, data, nullptr) >= 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    state.counters["matches"] = static_cast<double>(hits);
+}
+BENCHMARK_CAPTURE(anchor_jit, regex, std::string("engn_[a-z]+_[0-9]"))
+    ->Unit(benchmark::kMillisecond);
+
 // Anchor for a set of every record: one copy of the collection's record handles in result order,
-// made and released, which any such set costs at the least.
+// made and released, which a set holding its own list costs at the least.
 void anchor_copy_handles(benchmark::State& state) {
     const auto& sorted = twk_bench::world().refs.get_sorted_refs().records();
     for (auto _ : state) {
@@ -74,10 +147,13 @@ void frame_update(benchmark::State& state, const std::string& text) {
     for (std::size_t i = 0; i < changed; ++i)
         frame.push_back(all[(i * 7919) % (all.size() - fresh)]);
     const SearchParams p = params(text, false);
-    const auto base = SearchResults::create(p, std::span(all.data(), all.size() - fresh));
+    std::size_t set_size = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto results = std::make_shared<SearchResults>(*base);
+        // Made as the plug-in makes its sets, so that the lists have the room they would have.
+        auto results = SearchResults::create(p, w.refs.get_sorted_refs());
+        results->remove(held_back);
+        set_size = results->len();
         state.ResumeTiming();
         results->update(frame);
         benchmark::DoNotOptimize(results->len());
@@ -85,13 +161,97 @@ void frame_update(benchmark::State& state, const std::string& text) {
         results.reset();
         state.ResumeTiming();
     }
-    state.counters["set_size"] = static_cast<double>(base->len());
+    state.counters["set_size"] = static_cast<double>(set_size);
     state.counters["fed"] = static_cast<double>(frame.size());
 }
 
 BENCHMARK_CAPTURE(frame_update, everything, std::string())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(frame_update, literal, std::string("engn"))->Unit(benchmark::kMicrosecond);
 
+// Heap bytes of a second collection over the same names, built while the first stays, and what
+// its parts hold.
+void collection_memory(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    for (auto _ : state) {
+        const auto before = mallinfo2();
+        twk::RefRecords refs;
+        refs.add(w.names, twk::RefSource::Xplane);
+        const auto after = mallinfo2();
+        const auto n = static_cast<double>(refs.get_refs().size());
+        const auto heap = static_cast<double>((after.uordblks + after.hblkhd) -
+                                              (before.uordblks + before.hblkhd));
+        std::size_t name_bytes = 0;
+        for (const auto& record : refs.get_refs())
+            name_bytes += record->get_name().capacity() + 1;
+        const auto layout = static_cast<double>(refs.get_sorted_refs().layout_bytes());
+        state.counters["bytes_per_record"] = heap / n;
+        state.counters["record_object"] = sizeof(twk::RefRecord);
+        state.counters["record_name"] = static_cast<double>(name_bytes) / n;
+        state.counters["search_layout"] = layout / n;
+        state.counters["records"] = n;
+    }
+}
+BENCHMARK(collection_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first search after the collection took in a batch of new records (not timed), timed by
+// hand next to the same search again right after it, when nothing changed.
+void search_after_change(benchmark::State& state, const std::string& text) {
+    auto& w = twk_bench::world();
+    const SearchParams p = params(text, false);
+    std::size_t batch = 0;
+    double unchanged = 0;
+    const auto timed_search = [&] {
+        const auto start = twk::Clock::now();
+        benchmark::DoNotOptimize(SearchResults::create(p, w.refs.get_sorted_refs())->len());
+        return std::chrono::duration<double>(twk::Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 20; ++i) {
+            names.push_back("bench/after_change/" + std::to_string(batch) + "_" +
+                            std::to_string(i));
+            w.host->datarefs().define(names.back(), xphost::DataType::Float, true);
+        }
+        ++batch;
+        w.refs.add(names, twk::RefSource::Plugin);
+        state.SetIterationTime(timed_search());
+        unchanged += timed_search();
+    }
+    state.counters["unchanged_ms"] =
+        benchmark::Counter(unchanged * 1e3 / static_cast<double>(state.iterations()));
+}
+// Last: the collection grows by each round.
+BENCHMARK_CAPTURE(search_after_change, literal, std::string("engn"))
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    twk_bench::require_real_lists();
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
+    for (const char* literal : {"literal", "literal_long", "literal_rare_first_byte"})
+        reporter.print_ratio(literal, std::string("new_results/") + literal,
+                             reporter.time_ms(std::string("anchor_memmem/") + literal),
+                             "target <= 1.0");
+    reporter.print_ratio("regex", "new_results/regex", reporter.time_ms("anchor_jit/regex"),
+                         "target <= 1.3");
+    reporter.print_ratio("empty_text", "new_results/empty_text",
+                         reporter.time_ms("anchor_copy_handles"), "target under 1 ms");
+    reporter.print_ratio("literal_after_change", "search_after_change/literal",
+                         reporter.counter("search_after_change/literal", "unchanged_ms"),
+                         "target <= 1.2");
+    for (const char* set : {"everything", "literal"}) {
+        const std::string bench = std::string("frame_update/") + set;
+        const auto t = reporter.time_ms(bench);
+        const auto fed = reporter.counter(bench, "fed");
+        if (t && fed)
+            std::printf("case frame_update_%s: %.3f us per fed record (target <= 0.5)\n", set,
+                        *t * 1e3 / *fed);
+    }
+    if (const auto bytes = reporter.counter("collection_memory", "bytes_per_record"))
+        std::printf("case memory: %.0f bytes per record (target <= 300)\n", *bytes);
+    return 0;
+}

@@ -3,6 +3,7 @@
 
 #include "bench/bench_names.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
@@ -18,6 +19,7 @@ struct World {
     std::unique_ptr<xphost::Host> host;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
+    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
     twk::RefRecords refs;
 
     explicit World(std::size_t count) {

@@ -2,9 +2,9 @@
 // bytes, which must all be read and dropped) and a keystroke in a field holding as much as one
 // paste keeps, each with its anchor: a memchr pass over the same clipboard bytes, and the font
 // preparing the same text on its own.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "xplm/xplm.h"
 

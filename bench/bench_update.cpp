@@ -1,7 +1,10 @@
 // One frame of RefRecords::update over 100,000 datarefs, next to the host reads it makes.
 #include "bench/bench_search.h"
+#include "bench/bench_summary.h"
 
 #include <benchmark/benchmark.h>
+
+#include <utility>
 
 namespace {
 
@@ -85,4 +88,19 @@ BENCHMARK_CAPTURE(update_frame, rate_10hz_1pct_changing_fed, 10.0f, 1000, true)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    twk_bench::require_real_lists();
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
+    // The plug-in's own share of a frame: its update against the host reads the frame makes.
+    const std::pair<const char*, const char*> cases[] = {
+        {"every_frame", "host_reads_every_frame"},
+        {"every_frame_1pct_changing_fed", "host_reads_every_frame"},
+        {"rate_10hz", "host_reads_10hz_frames"},
+        {"rate_10hz_1pct_changing_fed", "host_reads_10hz_frames"},
+    };
+    for (const auto& [update, host] : cases)
+        reporter.print_ratio(update, std::string("update_frame/") + update, reporter.time_ms(host),
+                             "the plug-in's own cost");
+    return 0;
+}

@@ -1,12 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build needs; only what is missing, and only as root.
-# "setup.sh windows" installs what the Windows cross-build and its Wine check need instead.
+# "setup.sh windows" installs what the Windows cross-build and its Wine check need instead, and
+# "setup.sh arm64" what the aarch64 cross-build and its qemu run need.
 set -e
 PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
 libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap"
 if [ "${1:-}" = windows ]; then
-  PKGS="cmake make pkg-config g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+  PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+elif [ "${1:-}" = arm64 ]; then
+  PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi
 # Elsewhere than on Debian the same libraries come by other names: say what is needed and let
 # CMake find what is installed.

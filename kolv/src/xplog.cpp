@@ -3,6 +3,7 @@
 
 #include "xplm/xplm.h"
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -75,6 +76,13 @@ void log_write(LogLevel level, std::string_view message) {
     const XPLogInternal* sink = SINK.load(std::memory_order_acquire);
     if (sink != nullptr && sink->enabled())
         sink->log(level, message);
+}
+
+void print_line(std::string_view line) {
+    std::string text(line);
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace kolv

@@ -31,6 +31,10 @@ void init_xplog(std::string prefix);
 // Writes one line through the installed sink, unfiltered; callers use the TWK_* macros.
 void log_write(LogLevel level, std::string_view message);
 
+// One line to the process's standard output, for the few messages that go there rather than to
+// the host log; written at once, so lines from two threads never mix.
+void print_line(std::string_view line);
+
 // The line the sink hands to the host for a message (prefix, level, message, newline).
 std::string format_log_line(std::string_view prefix, LogLevel level, std::string_view message);
 

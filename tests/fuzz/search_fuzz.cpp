@@ -1,6 +1,7 @@
 // Fuzz target: any search text with any switches, over a few records of every kind; the set
 // built over the sorted records, the one built over a plain list and the one filled by updates
 // must all hold exactly the names the filter passes, in result order, each once.
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
@@ -59,12 +60,8 @@ void check_set(const twk::SearchResults& results, const std::vector<std::string>
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static xphost::Host HOST([] {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }());
+    static xphost::Host HOST(xphost::HostOptions::bare());
+    static const twk::RecordsSdkScope SDK{twk::xplm_records_sdk()};
     static const Records RECORDS = make_records(HOST);
     static const twk::SortedRefs SORTED = [] {
         twk::SortedRefs sorted;

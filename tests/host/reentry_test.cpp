@@ -2,6 +2,7 @@
 // writes, its command handler and the search callback we call it with.
 #include "tests/host/plugin_host.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
@@ -138,6 +139,7 @@ class ReentryHarness : public ::testing::Test {
 protected:
     PluginHost world;
     xphost::Host& host = world.make_host();
+    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     XPLMPluginID twk_id =
         host.plugins().add_fake({"Tarnwick", "/twk.xpl", TWK_SIGNATURE, ""},

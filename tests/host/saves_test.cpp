@@ -1,5 +1,5 @@
 // What the user saved survives the plug-in's own saves: invalid preferences, killed saves, reloads.
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "tests/host/plugin_host.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Messages from other plug-ins and the published dataref, against the stand-in host.
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/twk_datarefs.h"
 #include "xphost/src/commands.h"
@@ -11,7 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+
+// From the public header compiled as C.
+extern "C" std::size_t twk_c_search_request_size(void);
+extern "C" std::size_t twk_c_result_count_offset(void);
 
 namespace twk {
 namespace {
@@ -70,11 +76,8 @@ protected:
         return {request.result_count, collected.names};
     }
 
-    xphost::Host host_{xphost::HostOptions{.world_dir = {},
-                                           .xp_version = 12100,
-                                           .load_world_plugins = false,
-                                           .load_world_lists = false,
-                                           .frame_step = 1.0f / 60.0f}};
+    xphost::Host host_{xphost::HostOptions::bare()};
+    RecordsSdkScope sdk_{xplm_records_sdk()};
     RefRecords refs_;
 };
 
@@ -135,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"BothChangeFilters", 0x601, "", SEARCH_REJECTED, {}},
         SearchCase{"NullTerms", 0x3, nullptr, SEARCH_REJECTED, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sender built from C sees the block the plug-in reads.
+TEST(MessageHeader, CAndCppAgreeOnTheSearchRequestLayout) {
+    EXPECT_EQ(twk_c_search_request_size(), sizeof(SearchRequest));
+    EXPECT_EQ(twk_c_result_count_offset(), offsetof(SearchRequest, result_count));
+}
 
 TEST_F(Messages, SearchWithoutCallbackOnlyCounts) {
     SearchRequest request{40, 0x3, nullptr, nullptr, "radio", 0};

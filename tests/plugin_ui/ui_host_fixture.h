@@ -2,9 +2,10 @@
 // test moves, and frames that run the same window pass as the plug-in.
 #pragma once
 
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "xphost/src/datarefs.h"
@@ -61,13 +62,6 @@ protected:
         host.call_as(plugin, [&] { windows.clear(); });
     }
 
-    static xphost::HostOptions bare_host() {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }
-
     template <class F> decltype(auto) as_plugin(F&& f) { return host.call_as(plugin, f); }
 
     // What the frame driver does for windows, then the host's own frame (drawing included).
@@ -95,7 +89,8 @@ protected:
         return window.top_level_widget()->widgets().at(n).widget;
     }
 
-    xphost::Host host{bare_host()};
+    xphost::Host host{xphost::HostOptions::bare()};
+    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::shared_ptr<TestWindowHost> tool_host = std::make_shared<TestWindowHost>();

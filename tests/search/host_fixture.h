@@ -1,6 +1,8 @@
-// A fresh stand-in host per test, with helpers to publish datarefs and commands.
+// A fresh stand-in host per test, records talking to it through the SDK, with helpers to publish
+// datarefs and commands.
 #pragma once
 
+#include "twkcommon/src/search/records_sdk.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
@@ -13,14 +15,8 @@ namespace twk_test {
 
 class HostFixture : public ::testing::Test {
 protected:
-    xphost::Host host{no_world()};
-
-    static xphost::HostOptions no_world() {
-        xphost::HostOptions options;
-        options.load_world_plugins = false;
-        options.load_world_lists = false;
-        return options;
-    }
+    xphost::Host host{xphost::HostOptions::bare()};
+    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
 
     xphost::Datarefs& datarefs() { return host.datarefs(); }
     xphost::Commands& commands() { return host.commands(); }

@@ -1,9 +1,10 @@
-// Search terms, the filter and live result sets.
+// Search terms, the filter and live result sets, over records of an in-memory simulator.
 #include "twkcommon/src/search/searcher.h"
 
 #include "kolv/src/xplog.h"
-#include "tests/search/host_fixture.h"
 #include "tests/search/real_names.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/memory_records_sdk.h"
 #include "twkcommon/src/search/allrefs.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using twk::SearchResults;
 
 using Names = std::vector<std::string>;
 
-class SearchTest : public twk_test::HostFixture {
+class SearchTest : public twk_test::MemoryRecordsFixture {
 protected:
     twk::RefRecords refs;
 
@@ -355,7 +356,7 @@ TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
         EXPECT_FALSE(p.invalid_regex);
         EXPECT_EQ(p.search_term.size(), c.text.size());
         if (c.logged != nullptr) {
-            EXPECT_TRUE(host.log_contains(std::string("Tarnwick:WARN - ") + c.logged));
+            EXPECT_TRUE(twk_test::log_contains(std::string("Tarnwick:WARN - ") + c.logged));
         }
     }
 }

@@ -1,6 +1,8 @@
 // The stand-in dataref and command calls: floats, float arrays and commands kept in tables.
 #include "tests/tool_windows/fake_refs.h"
 
+#include "twkcommon/src/search/records_sdk.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +77,9 @@ std::vector<std::string> command_calls() {
 }
 
 } // namespace fake_refs
+
+// Records reach these stand-ins through the SDK's own calls.
+const twk::RecordsSdkScope RECORDS{twk::xplm_records_sdk()};
 
 XPLM_API XPLMDataRef XPLMFindDataRef(const char* name) {
     return find(name);

@@ -1,10 +1,10 @@
 // The result list: row geometry, rows made only in view, keys, clicks, the selection across
 // rebuilds, tints and the change glow, copying, held commands and hostile sizes.
 #include "kolv/src/os/clipboard.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"
 #include "tests/tool_windows/fake_refs.h"
-#include "tests/ui/probe_widget.h"
 #include "twkplugin/src/ui/result_line.h"
 #include "twkplugin/src/ui/selectable_list.h"
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Proves the Windows plug-in: it exports exactly the five entry points, needs only Windows' own
 # DLLs and the simulator's XPLM_64.dll, and under Wine it loads, starts, stops and saves its
-# files in a world folder whose name holds letters outside any code page.
+# files in a world folder whose name holds letters outside any code page; then kolv's Windows
+# services pass their tests there.
 # Usage: check_windows.sh BUILD_DIR (the Windows build, holding Tarnwick/ and bin/)
 set -eu
 build="$(cd "$1" && pwd)"
@@ -20,6 +21,8 @@ for dll in $dlls; do
 done
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# Headless: no display, so Wine's clipboard is its own and no desktop's.
+unset DISPLAY WAYLAND_DISPLAY
 work=$(mktemp -d "$build/check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$plugin" "$build/bin/XPLM_64.dll" "$build/bin/twk_win_loader.exe" "$work/"
@@ -34,4 +37,6 @@ done
 for file in tarnwick.json twk_last_run_datarefs.txt twk_last_run_commandrefs.txt; do
   [ -f "$world/Output/preferences/$file" ] || { cat "$work/out.txt"; echo "not saved: $file"; exit 1; }
 done
+(cd "$build/bin" && wine ./twk_windows_os_tests.exe --gtest_brief=1) ||
+  { echo "kolv's Windows services failed their tests"; exit 1; }
 echo "Windows plug-in: exports $exports; needs $dlls; runs under Wine in a non-ASCII world"

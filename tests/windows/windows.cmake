@@ -13,3 +13,14 @@ add_executable(twk_win_loader ${CMAKE_CURRENT_LIST_DIR}/win_loader.c)
 target_include_directories(twk_win_loader PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(twk_win_loader PRIVATE XPLM_64)
 target_link_options(twk_win_loader PRIVATE -municode -static)
+
+# kolv's Windows services (file watcher, clipboard) and xphost's plug-in loader tested where
+# they run, under Wine; the loader loads the stand-in XPLM_64.dll.
+include(${PROJECT_SOURCE_DIR}/cmake/cross_tests.cmake)
+twk_cross_test(twk_windows_os_tests
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/plugin_core/file_watcher_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/os_test.cpp ${CMAKE_CURRENT_LIST_DIR}/library_test.cpp
+          ${PROJECT_SOURCE_DIR}/xphost/src/library_windows.cpp
+  LIBS kolv)
+add_dependencies(twk_windows_os_tests XPLM_64)
+

@@ -3,6 +3,7 @@
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/script.h"
+#include "xphost/src/text.h"
 
 #include "tests/xphost/temp_dir.h"
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -29,6 +32,36 @@ TEST(Script, SplitsWordsWithQuotes) {
     };
     for (const auto& [line, words] : cases)
         EXPECT_EQ(xphost::split_script_line(line), words) << line;
+}
+
+// Every number a script or the command line takes is read by these two.
+TEST(Script, IntegersAreDecimalOrHexAndTakeTheWholeWord) {
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"10", 10},
+        {"010", 10},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"-7", -7},
+        {"-0x10", -16},
+        {"0", 0},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"-9223372036854775808", std::numeric_limits<long long>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"0x-5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"12abc", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(xphost::parse_integer(text), value) << text;
+    EXPECT_EQ(xphost::parse_int("0x7fffffff"), 2147483647);
+    EXPECT_EQ(xphost::parse_int("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(xphost::parse_int("2147483648"), std::nullopt);
 }
 
 struct ScriptRun {
@@ -67,6 +100,12 @@ TEST_F(ScriptInWorld, SetsReadsAndChecksValues) {
                                    "expect-get sim/time/total_running_time_sec 0.0333333\n");
     EXPECT_TRUE(r.ok) << r.out;
     EXPECT_NE(r.out.find("sim/aircraft/view/acf_tailnum = N123"), std::string::npos) << r.out;
+}
+
+TEST_F(ScriptInWorld, LeadingZerosCountInDecimal) {
+    const ScriptRun r = run(*host, "frames 010\n");
+    EXPECT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(host->cycle_number(), 10);
 }
 
 TEST_F(ScriptInWorld, FailedExpectationsAndBadLinesFailTheRun) {

@@ -61,7 +61,7 @@ public:
 
 // The host at a UI scale.
 xphost::HostOptions scaled_host(float ui_scale) {
-    xphost::HostOptions options = bare_host();
+    xphost::HostOptions options = xphost::HostOptions::bare();
     options.ui_scale = ui_scale;
     return options;
 }

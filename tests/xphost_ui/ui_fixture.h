@@ -98,17 +98,9 @@ inline void fill_window(XPLMWindowID id, float r, float g, float b) {
     glEnd();
 }
 
-// No world: nothing but what a test creates.
-inline xphost::HostOptions bare_host() {
-    xphost::HostOptions options;
-    options.load_world_plugins = false;
-    options.load_world_lists = false;
-    return options;
-}
-
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() : UiTest(bare_host()) {}
+    UiTest() : UiTest(xphost::HostOptions::bare()) {}
     explicit UiTest(xphost::HostOptions options) : host(std::move(options)) {}
 
     xphost::Host host;

@@ -114,7 +114,7 @@ TEST_P(UiScale, ScreenshotsAreAtThePixelSize) {
 INSTANTIATE_TEST_SUITE_P(Scales, UiScale, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 TEST(UiScaleOption, TheHostStartsAtTheScaleItIsGiven) {
-    xphost::HostOptions options = bare_host();
+    xphost::HostOptions options = xphost::HostOptions::bare();
     options.ui_scale = 2.0f;
     xphost::Host host(options);
     EXPECT_EQ(host.windows().ui_scale(), 2.0f);
@@ -125,7 +125,7 @@ TEST(UiScaleOption, TheHostStartsAtTheScaleItIsGiven) {
 }
 
 TEST(UiScaleOption, ScalesNoScreenRunsAreTakenAsOne) {
-    xphost::Host host(bare_host());
+    xphost::Host host(xphost::HostOptions::bare());
     // 100 pixels per boxel would ask for an 80 GB buffer.
     for (float scale : {100.0f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
         host.windows().set_ui_scale(scale);

@@ -1,12 +1,13 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
-#include "kolv/src/font.h"
+#include "kolv/src/guard.h"
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/plugin.h"
 #include "xplm/xplm.h"
 
 #include <cstdio>
-#include <exception>
 #include <optional>
 
 #if defined(__GLIBCXX__)
@@ -45,51 +46,41 @@ __attribute__((destructor)) void release_runtime_buffers() {
 }
 #endif
 
-template <class F> void guarded(const char* where, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        TWK_ERROR("Unexpected error in ", where, ": ", e.what());
-    } catch (...) {
-        TWK_ERROR("Unexpected error in ", where);
-    }
+// A start that failed leaves no state behind and tells the host why.
+int fail_start(const std::string& text) {
+    WRAPPER.reset();
+    release_process_state();
+    write_host_line("Plugin failed to start: " + text);
+    return 0;
 }
 
 } // namespace
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
-    try {
-        if (XPLMHasFeature("XPLM_USE_NATIVE_PATHS") != 1) {
-            std::fputs("Panic in XPluginStart\n", stderr);
-            return 0;
-        }
-        XPLMEnableFeature("XPLM_USE_NATIVE_PATHS", 1);
-        auto started = twk::TWKPluginWrapper::start();
-        if (!started) {
-            release_process_state();
-            write_host_line("Plugin failed to start: " + started.error_text());
-            return 0;
-        }
-        WRAPPER.emplace(std::move(started.value()));
-        const twk::PluginInfo info = WRAPPER->info();
-        twk::copy_to_host_buffer(outName, info.name);
-        twk::copy_to_host_buffer(outSignature, info.signature);
-        twk::copy_to_host_buffer(outDescription, info.description);
-        return 1;
-    } catch (const std::exception& e) {
-        WRAPPER.reset();
-        release_process_state();
-        write_host_line(std::string("Plugin failed to start: ") + e.what());
-    } catch (...) {
-        WRAPPER.reset();
-        release_process_state();
-        write_host_line("Plugin failed to start: unexpected error");
-    }
-    return 0;
+    kolv::note_main_thread();
+    twk::install_records_sdk(&twk::xplm_records_sdk());
+    return kolv::guarded_or(
+        [&] {
+            if (XPLMHasFeature("XPLM_USE_NATIVE_PATHS") != 1) {
+                std::fputs("Panic in XPluginStart\n", stderr);
+                return 0;
+            }
+            XPLMEnableFeature("XPLM_USE_NATIVE_PATHS", 1);
+            auto started = twk::TWKPluginWrapper::start();
+            if (!started)
+                return fail_start(started.error_text());
+            WRAPPER.emplace(std::move(started.value()));
+            const twk::PluginInfo info = WRAPPER->info();
+            twk::copy_to_host_buffer(outName, info.name);
+            twk::copy_to_host_buffer(outSignature, info.signature);
+            twk::copy_to_host_buffer(outDescription, info.description);
+            return 1;
+        },
+        [](const char* text) { return fail_start(text != nullptr ? text : "unexpected error"); });
 }
 
 PLUGIN_API void XPluginStop(void) {
-    guarded("XPluginStop", [] {
+    kolv::guarded("XPluginStop", [] {
         WRAPPER.reset();
         release_process_state();
     });
@@ -102,7 +93,7 @@ PLUGIN_API int XPluginEnable(void) {
 PLUGIN_API void XPluginDisable(void) {}
 
 PLUGIN_API void XPluginReceiveMessage(XPLMPluginID inFromWho, int inMessage, void* inParam) {
-    guarded("XPluginReceiveMessage", [&] {
+    kolv::guarded("XPluginReceiveMessage", [&] {
         if (WRAPPER)
             WRAPPER->receive_message(inFromWho, inMessage, inParam);
     });

@@ -1,14 +1,17 @@
 // The plug-in's start and stop sequences, its reaction to host messages, and the frame driver.
 #include "twkplugin/src/plugin.h"
 
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/guard.h"
 #include "kolv/src/os/file_replace.h"
 #include "kolv/src/paths.h"
+#include "kolv/src/util/path_text.h"
 #include "kolv/src/util/utf8.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/last_run.h"
 #include "twkplugin/src/menu/plugin_menu.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
@@ -21,7 +24,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 namespace twk {
 
@@ -30,16 +32,12 @@ namespace {
 constexpr const char* PRODUCT_NAME = "Tarnwick";
 
 float flight_loop_callback(float since_last_call, float, int, void* refcon) {
-    try {
+    return kolv::guarded("the flight loop", -1.0f, [&] {
         const auto* plugin_ref = static_cast<const std::weak_ptr<TWKPlugin>*>(refcon);
         if (auto plugin = plugin_ref->lock())
             return plugin->run_frame(since_last_call);
-    } catch (const std::exception& e) {
-        TWK_ERROR("Unexpected error in the flight loop: ", e.what());
-    } catch (...) {
-        TWK_ERROR("Unexpected error in the flight loop");
-    }
-    return -1.0f;
+        return -1.0f;
+    });
 }
 
 // The last-run files below the simulator's folder: datarefs, then commands.
@@ -47,9 +45,7 @@ kolv::Result<std::array<std::filesystem::path, 2>> last_run_paths() {
     auto system = kolv::get_xplane_system_path();
     if (!system)
         return system.error();
-    const std::filesystem::path folder = system.value() / "Output" / "preferences";
-    return std::array{folder / "twk_last_run_datarefs.txt",
-                      folder / "twk_last_run_commandrefs.txt"};
+    return last_run_files(system.value());
 }
 
 // A save killed halfway leaves its temporaries; the files themselves are whole.
@@ -182,7 +178,7 @@ PluginInfo TWKPluginWrapper::info() const {
         TWK_INFO("Impersonating DataRefEditor");
         return {"DataRefEditor", DRE_SIGNATURE, "A plugin that shows all data refs!."};
     }
-    return {"Tarnwick", "com.hollin.tarnwick", "View and edit X-Plane Datarefs"};
+    return {"Tarnwick", TWK_PLUGIN_SIGNATURE, "View and edit X-Plane Datarefs"};
 }
 
 void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* param) {
@@ -237,7 +233,7 @@ kolv::Result<void> TWKPlugin::build_menu() {
 }
 
 TWKPlugin::~TWKPlugin() {
-    try {
+    kolv::guarded("the teardown", [&] {
         if (save_on_drop_)
             save_state();
         TWK_TRACE("Plugin dropping.");
@@ -254,11 +250,7 @@ TWKPlugin::~TWKPlugin() {
         file_watcher_.reset();
         file_events_.reset();
         self_ref_.reset();
-    } catch (const std::exception& e) {
-        TWK_ERROR("Unexpected error while stopping: ", e.what());
-    } catch (...) {
-        TWK_ERROR("Unexpected error while stopping");
-    }
+    });
 }
 
 void TWKPlugin::save_state() {
@@ -406,7 +398,8 @@ void TWKPlugin::rescan_if_requested() {
             std::array<char, 256> buffer{};
             XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
             buffer.back() = '\0';
-            const std::filesystem::path path = kolv::utf8_lossy(buffer.data());
+            const std::filesystem::path path =
+                kolv::path_from_utf8(kolv::utf8_lossy(buffer.data()));
             if (auto watched = file_watcher_->watch(path); !watched)
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }

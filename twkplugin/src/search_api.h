@@ -1,6 +1,7 @@
 // Messages from other plug-ins: dataref name registration and the synchronous search request.
 #pragma once
 
+#include "twkapi/twk_messages.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "xplm/xplm.h"
 
@@ -9,23 +10,12 @@
 
 namespace twk {
 
-// Registers one dataref name; the second number is the one senders use for DataRefEditor.
-inline constexpr int MSG_ADD_DATAREF = 0x01000000;
-inline constexpr int MSG_ADD_DATAREF_DRE = 0x01000099;
-// "TWKS": a search answered through a callback, with a SearchRequest as its parameter.
-inline constexpr int MSG_SEARCH = 0x54574B53;
+inline constexpr int MSG_ADD_DATAREF = TWK_MSG_ADD_DATAREF;
+inline constexpr int MSG_ADD_DATAREF_DRE = TWK_MSG_ADD_DATAREF_DRE;
+inline constexpr int MSG_SEARCH = TWK_MSG_SEARCH;
 
-// The sender's parameter block of a search, in its native layout.
-struct SearchRequest {
-    std::int32_t size;
-    std::uint32_t flags;
-    void* refcon;
-    // Called once per matching name; the name is valid only during the call. May be null.
-    void (*callback)(void* refcon, const char* name);
-    const char* search_terms;
-    // Written back: the number of matches, or SEARCH_REJECTED.
-    std::int32_t result_count;
-};
+using SearchRequest = TWKSearchRequest;
+// The layout senders compiled against; the checks hold on 64-bit hosts.
 static_assert(offsetof(SearchRequest, size) == 0);
 static_assert(offsetof(SearchRequest, flags) == 4);
 static_assert(offsetof(SearchRequest, refcon) == 8);
@@ -34,15 +24,14 @@ static_assert(offsetof(SearchRequest, search_terms) == 24);
 static_assert(offsetof(SearchRequest, result_count) == 32);
 static_assert(sizeof(SearchRequest) == 40);
 
-inline constexpr std::int32_t SEARCH_REJECTED = -2;
+inline constexpr std::int32_t SEARCH_REJECTED = TWK_SEARCH_REJECTED;
 
-// SearchRequest::flags bits; other bits are ignored.
-inline constexpr std::uint32_t SEARCH_DATAREFS = 0x1;
-inline constexpr std::uint32_t SEARCH_COMMANDS = 0x2;
-inline constexpr std::uint32_t SEARCH_CASE_SENSITIVE = 0x100;
-inline constexpr std::uint32_t SEARCH_CHANGED = 0x200;
-inline constexpr std::uint32_t SEARCH_BIG_CHANGES = 0x400;
-inline constexpr std::uint32_t SEARCH_REGEX = 0x800;
+inline constexpr std::uint32_t SEARCH_DATAREFS = TWK_SEARCH_DATAREFS;
+inline constexpr std::uint32_t SEARCH_COMMANDS = TWK_SEARCH_COMMANDS;
+inline constexpr std::uint32_t SEARCH_CASE_SENSITIVE = TWK_SEARCH_CASE_SENSITIVE;
+inline constexpr std::uint32_t SEARCH_CHANGED = TWK_SEARCH_CHANGED;
+inline constexpr std::uint32_t SEARCH_BIG_CHANGES = TWK_SEARCH_BIG_CHANGES;
+inline constexpr std::uint32_t SEARCH_REGEX = TWK_SEARCH_REGEX;
 
 // Every message number the host does not use itself. The parameter comes from another plug-in
 // and may point anywhere; null is handled.

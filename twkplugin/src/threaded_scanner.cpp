@@ -3,6 +3,7 @@
 
 #include "kolv/src/paths.h"
 #include "kolv/src/xplog.h"
+#include "twkplugin/src/last_run.h"
 #include "twkscan/src/aircraft.h"
 #include "twkscan/src/file_scan.h"
 #include "twkscan/src/fly_with_lua.h"
@@ -194,9 +195,8 @@ void ThreadedScanner::scan_initial() {
         return;
     }
     initial.xplane_system_path = std::move(system).value();
-    initial.additional_paths = {
-        initial.xplane_system_path / "Output/preferences/twk_last_run_datarefs.txt",
-        initial.xplane_system_path / "Output/preferences/twk_last_run_commandrefs.txt"};
+    const auto last_run = last_run_files(initial.xplane_system_path);
+    initial.additional_paths = {last_run.begin(), last_run.end()};
     auto sent = send_request({std::move(initial)});
     if (!sent)
         TWK_ERROR("Error sending initial scan ", sent.error_text());

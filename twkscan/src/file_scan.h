@@ -1,7 +1,8 @@
 // What every scan source returns per file read, and the small helpers they share.
 #pragma once
 
-#include <cstdio>
+#include "kolv/src/xplog.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,12 +42,7 @@ inline bool has_extension(const std::filesystem::path& path, std::string_view ex
     return true;
 }
 
-// Some discovery messages go to the process's standard output, not the host log; one write per
-// line keeps lines from the two threads apart.
-inline void print_line(std::string line) {
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
+// Some discovery messages go to the process's standard output, not the host log.
+using kolv::print_line;
 
 } // namespace twk

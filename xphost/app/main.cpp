@@ -1,11 +1,12 @@
 // The xphost executable: makes demo worlds, or runs a world's plug-ins from a script.
 #include "xphost/demo/make_world.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/render.h"
 #include "xphost/src/script.h"
+#include "xphost/src/text.h"
 
-#include <charconv>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -14,13 +15,17 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
-    "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE] [--frames N] [--out DIR]\n"
+    "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
     "              [--xp-version N] [--ui-scale 1|1.5|2] [--window]\n";
 
 struct Options {
@@ -38,14 +43,6 @@ struct Options {
     bool window = false;
 };
 
-std::optional<int> parse_int(std::string_view text) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return v;
-}
-
 // False (after printing why) for arguments that cannot be used.
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -60,17 +57,17 @@ bool parse(int argc, char** argv, Options& o) {
         }
         const char* value = argv[++i];
         if (arg == "--make-world") {
-            o.make_world = value;
+            o.make_world = xphost::path_of_utf8(value);
         } else if (arg == "--lists") {
-            o.lists = value;
+            o.lists = xphost::path_of_utf8(value);
         } else if (arg == "--world") {
-            o.world = value;
+            o.world = xphost::path_of_utf8(value);
         } else if (arg == "--plugin") {
-            o.plugins.emplace_back(value);
+            o.plugins.push_back(xphost::path_of_utf8(value));
         } else if (arg == "--script") {
-            o.script = value;
+            o.script = xphost::path_of_utf8(value);
         } else if (arg == "--out") {
-            o.out = value;
+            o.out = xphost::path_of_utf8(value);
         } else if (arg == "--ui-scale") {
             // The UI sizes users run; anything else is a typing error, not a scale.
             const std::string_view scale = value;
@@ -80,7 +77,7 @@ bool parse(int argc, char** argv, Options& o) {
             }
             o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
         } else if (arg == "--frames" || arg == "--xp-version") {
-            const std::optional<int> n = parse_int(value);
+            const std::optional<int> n = xphost::parse_int(value);
             const bool version_ok = n && *n >= 11000 && *n < 13000;
             if (!n || *n < 0 || (arg == "--xp-version" && !version_ok)) {
                 std::cerr << "xphost: bad value for " << arg << ": " << value << '\n';
@@ -102,15 +99,28 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// The demo plug-in built beside this executable (<build>/bin/xphost and
-// <build>/xphost_plugins/DemoAircraft/lin_x64/DemoAircraft.xpl), if it is there.
-fs::path demo_plugin_beside_executable() {
+// This program's file.
+fs::path executable_file() {
+#ifdef _WIN32
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return fs::path(buffer.substr(0, n));
+#else
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    return fs::read_symlink("/proc/self/exe", ec);
+#endif
+}
+
+// The demo plug-in built beside this executable (<build>/bin/xphost and
+// <build>/xphost_plugins/DemoAircraft/lin_x64/DemoAircraft.xpl, or win_x64 for xphost.exe), if
+// it is there.
+fs::path demo_plugin_beside_executable() {
+    const fs::path exe = executable_file();
+    if (exe.empty())
         return {};
+    std::error_code ec;
     const fs::path xpl = exe.parent_path().parent_path() / "xphost_plugins" / "DemoAircraft" /
-                         "lin_x64" / "DemoAircraft.xpl";
+                         xphost::PLUGIN_PLATFORM_FOLDER / "DemoAircraft.xpl";
     return fs::is_regular_file(xpl, ec) ? xpl : fs::path();
 }
 
@@ -120,13 +130,16 @@ int run(const Options& o) {
         std::cerr << "xphost: no world folder " << o.world << '\n';
         return 2;
     }
-    std::ifstream script;
-    if (!o.script.empty()) {
-        script.open(o.script);
-        if (!script) {
+    // "-" reads the script from standard input, where Windows has no /dev/stdin.
+    std::ifstream file;
+    std::istream* script = o.script == "-" ? &std::cin : nullptr;
+    if (!o.script.empty() && !script) {
+        file.open(o.script);
+        if (!file) {
             std::cerr << "xphost: cannot read script " << o.script << '\n';
             return 2;
         }
+        script = &file;
     }
     fs::create_directories(o.out, ec);
     xphost::register_ui_script_commands();
@@ -140,10 +153,10 @@ int run(const Options& o) {
         }
     host.start();
     xphost::ScriptContext ctx(std::cout, o.out);
-    if (script.is_open())
-        ok = xphost::run_script(host, script, ctx) && ok;
+    if (script)
+        ok = xphost::run_script(host, *script, ctx) && ok;
     // Without a script or a window, one simulated second.
-    host.run_frames(o.frames.value_or(script.is_open() || o.window ? 0 : 60));
+    host.run_frames(o.frames.value_or(script || o.window ? 0 : 60));
     if (o.window)
         if (const std::string error = xphost::run_windowed(host); !error.empty()) {
             std::cerr << "xphost: " << error << '\n';
@@ -154,12 +167,12 @@ int run(const Options& o) {
     return ok ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int host_main(int argc, char** argv) {
+#ifdef SIGPIPE
     // A reader that goes away must not kill the host before its plug-ins are stopped (and have
     // saved); writes to a closed pipe then fail instead.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     Options o;
     if (!parse(argc, argv, o))
         return 2;
@@ -174,3 +187,23 @@ int main(int argc, char** argv) {
     }
     return run(o);
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The arguments as UTF-8, as on Linux: the code page's narrow ones would garble other letters.
+int wmain(int argc, wchar_t** wargv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(xphost::utf8_path(fs::path(wargv[i])));
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return host_main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+    return host_main(argc, argv);
+}
+#endif

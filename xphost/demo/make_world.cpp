@@ -115,9 +115,10 @@ std::string make_world(const MakeWorldOptions& options) {
         return e;
 
     if (!options.demo_plugin.empty()) {
-        // <fat folder>/lin_x64/<file>.xpl, kept as that layout below Resources/plugins.
-        const fs::path fat = options.demo_plugin.parent_path().parent_path().filename();
-        const fs::path to = plugins / fat / "lin_x64" / options.demo_plugin.filename();
+        // <fat folder>/<platform folder>/<file>.xpl, kept as that layout below Resources/plugins.
+        const fs::path platform = options.demo_plugin.parent_path();
+        const fs::path to = plugins / platform.parent_path().filename() / platform.filename() /
+                            options.demo_plugin.filename();
         if (std::string e = copy_into_world(options.demo_plugin, to); !e.empty())
             return e;
     }

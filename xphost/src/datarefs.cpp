@@ -5,12 +5,14 @@
 #include "xphost/src/host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace xphost {
 
 struct Datarefs::Entry : ValueStorage {
     std::string name;
+    XPLMDataRef handle = nullptr;
     XPLMDataTypeID types = xplmType_Unknown;
     bool writable = false;
     bool good = false;
@@ -88,7 +90,23 @@ Accessors storage_accessors(ValueStorage& s, std::function<void()> on_write, siz
     return a;
 }
 
-Datarefs::Datarefs(Host& host) : host_(host) {}
+namespace {
+// Handles carry an entry's index above the host's tag, so a value that is none of ours (another
+// host's, or any pointer a plug-in passes) is told apart without dereferencing it.
+constexpr int TAG_BITS = 16;
+constexpr std::uintptr_t TAG_MASK = (std::uintptr_t{1} << TAG_BITS) - 1;
+
+std::uintptr_t next_tag() {
+    static std::atomic<std::uintptr_t> last{0};
+    // Never 0, so that no handle is a small number or null.
+    std::uintptr_t tag = 0;
+    while (tag == 0)
+        tag = ++last & TAG_MASK;
+    return tag;
+}
+} // namespace
+
+Datarefs::Datarefs(Host& host) : host_(host), tag_(next_tag()) {}
 Datarefs::~Datarefs() = default;
 
 Datarefs::Entry& Datarefs::slot(const std::string& name) {
@@ -96,7 +114,7 @@ Datarefs::Entry& Datarefs::slot(const std::string& name) {
     if (it == entries_.end()) {
         auto e = std::make_unique<Entry>();
         e->name = name;
-        handles_.insert(e.get());
+        e->handle = handle_of(order_.size());
         order_.push_back(e.get());
         it = entries_.emplace(name, std::move(e)).first;
     }
@@ -121,7 +139,7 @@ XPLMDataRef Datarefs::define(const std::string& name, DataType type, bool writab
     e.floats.assign(type == DataType::FloatArray ? n : 0, 0.0f);
     e.bytes.assign(type == DataType::Bytes ? n : 0, 0);
     e.accessors = storage_accessors(e);
-    return &e;
+    return e.handle;
 }
 
 XPLMDataRef Datarefs::define_accessor(const std::string& name, XPLMDataTypeID types, bool writable,
@@ -135,13 +153,19 @@ XPLMDataRef Datarefs::define_accessor(const std::string& name, XPLMDataTypeID ty
     e.owner = owner;
     e.host_owned = false;
     e.accessors = std::move(accessors);
-    return &e;
+    return e.handle;
+}
+
+XPLMDataRef Datarefs::handle_of(std::size_t index) const {
+    return reinterpret_cast<XPLMDataRef>(((index + 1) << TAG_BITS) | tag_);
 }
 
 Datarefs::Entry* Datarefs::entry(XPLMDataRef ref) const {
-    if (!ref || !handles_.contains(ref))
+    const auto bits = reinterpret_cast<std::uintptr_t>(ref);
+    const std::uintptr_t index = (bits >> TAG_BITS) - 1;
+    if ((bits & TAG_MASK) != tag_ || index >= order_.size())
         return nullptr;
-    return static_cast<Entry*>(ref);
+    return order_[index];
 }
 
 Datarefs::Entry* Datarefs::live(XPLMDataRef ref) const {
@@ -194,7 +218,7 @@ void Datarefs::resize(XPLMDataRef ref, int array_size) {
 
 XPLMDataRef Datarefs::find(std::string_view name) const {
     auto it = entries_.find(name);
-    return it != entries_.end() && it->second->good ? it->second.get() : nullptr;
+    return it != entries_.end() && it->second->good ? it->second->handle : nullptr;
 }
 
 bool Datarefs::can_write(XPLMDataRef ref) const {
@@ -366,7 +390,7 @@ void Datarefs::refs_by_index(int offset, int count, XPLMDataRef* out) const {
     for (int i = 0; i < count; ++i) {
         const long index = static_cast<long>(offset) + i;
         out[i] = offset >= 0 && index < static_cast<long>(order_.size())
-                     ? order_[static_cast<size_t>(index)]
+                     ? order_[static_cast<size_t>(index)]->handle
                      : nullptr;
     }
 }

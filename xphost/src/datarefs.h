@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace xphost {
@@ -129,13 +128,16 @@ private:
     // As entry(), but also null once unregistered.
     Entry* live(XPLMDataRef ref) const;
     Entry& slot(const std::string& name);
+    XPLMDataRef handle_of(std::size_t index) const;
     template <class F, class... Args> auto call(const Entry& e, const F& fn, Args... args);
 
     Host& host_;
     // Entries never move or die before the host: plug-ins keep handles across unregistering.
     std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
-    std::unordered_set<const void*> handles_;
+    // Every entry in the order made; a handle carries its index there, so a read checks the
+    // host's tag and the bounds.
     std::vector<Entry*> order_;
+    std::uintptr_t tag_;
 };
 
 } // namespace xphost

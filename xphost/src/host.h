@@ -43,6 +43,14 @@ struct HostOptions {
     // Window pixels per boxel, as the simulator's UI size setting makes it (1, 1.5 or 2): the
     // drawing, the view datarefs and screenshots follow it; input stays in boxels.
     float ui_scale = 1.0f;
+
+    // A bare host: no world folder's plug-ins or lists, nothing but what the caller creates.
+    static HostOptions bare() {
+        HostOptions options;
+        options.load_world_plugins = false;
+        options.load_world_lists = false;
+        return options;
+    }
 };
 
 // The process-wide simulator. Constructing a Host makes it the current one (the one the SDK's

@@ -1,14 +1,15 @@
 // The host log: Log.txt in the world folder, appended unbuffered, and the same lines in memory.
 #include "xphost/src/log.h"
 
-#include <fcntl.h>
+#include "xphost/src/file_descriptor.h"
+
 #include <unistd.h>
 
 namespace xphost {
 
 HostLog::HostLog(const std::filesystem::path& file) {
     if (!file.empty())
-        fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd_ = open_descriptor(file, O_WRONLY | O_CREAT | O_APPEND, 0644);
 }
 
 HostLog::~HostLog() {

@@ -1,10 +1,10 @@
-// Plug-ins: loading (dlopen or in-process), ids, info, enable state, messages, reload, features.
+// Plug-ins: loading (from files or in-process), ids, info, enable state, messages, reload,
+// features.
 #include "xphost/src/plugins.h"
 
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/world.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ struct Plugins::Plugin {
     XPLMPluginID id = XPLM_NO_PLUGIN_ID;
     PluginInfo info;
     PluginEntryPoints entry;
-    void* library = nullptr;
+    std::unique_ptr<Library> library;
     bool started = false;
     bool enabled = false;
 };
@@ -44,13 +44,13 @@ std::string from_buffer(const std::array<char, INFO_BUFFER_SIZE>& buffer) {
 }
 
 // The five entry points of a loaded library, or nothing when one is missing.
-bool resolve(void* library, PluginEntryPoints& entry) {
-    auto start = reinterpret_cast<int (*)(char*, char*, char*)>(dlsym(library, "XPluginStart"));
-    auto stop = reinterpret_cast<void (*)()>(dlsym(library, "XPluginStop"));
-    auto enable = reinterpret_cast<int (*)()>(dlsym(library, "XPluginEnable"));
-    auto disable = reinterpret_cast<void (*)()>(dlsym(library, "XPluginDisable"));
+bool resolve(const Library& library, PluginEntryPoints& entry) {
+    auto start = reinterpret_cast<int (*)(char*, char*, char*)>(library.symbol("XPluginStart"));
+    auto stop = reinterpret_cast<void (*)()>(library.symbol("XPluginStop"));
+    auto enable = reinterpret_cast<int (*)()>(library.symbol("XPluginEnable"));
+    auto disable = reinterpret_cast<void (*)()>(library.symbol("XPluginDisable"));
     auto receive = reinterpret_cast<void (*)(XPLMPluginID, int, void*)>(
-        dlsym(library, "XPluginReceiveMessage"));
+        library.symbol("XPluginReceiveMessage"));
     if (!start || !stop || !enable || !disable || !receive)
         return false;
     entry = {start, stop, enable, disable, receive};
@@ -63,11 +63,7 @@ Plugins::Plugins(Host& host) : host_(host) {
     features_["XPLM_USE_NATIVE_PATHS"] = false;
 }
 
-Plugins::~Plugins() {
-    for (const auto& p : plugins_)
-        if (p->library)
-            dlclose(p->library);
-}
+Plugins::~Plugins() = default;
 
 std::vector<fs::path> Plugins::find_in_folder(const fs::path& folder) {
     std::vector<fs::path> found;
@@ -83,15 +79,16 @@ std::vector<fs::path> Plugins::find_in_folder(const fs::path& folder) {
         }
         if (!fs::is_directory(entry, ec))
             continue;
-        // A fat plug-in folder: the Linux build in lin_x64/, or the older 64/lin.xpl.
+        // A fat plug-in folder: this platform's build in lin_x64/ (win_x64/, mac_x64/), or the
+        // older 64/lin.xpl (win.xpl, mac.xpl).
         std::vector<fs::path> fat;
-        for (fs::directory_iterator it(entry / "lin_x64", ec), end; !ec && it != end;
+        for (fs::directory_iterator it(entry / PLUGIN_PLATFORM_FOLDER, ec), end; !ec && it != end;
              it.increment(ec))
             if (it->path().extension() == ".xpl" && fs::is_regular_file(it->path(), ec))
                 fat.push_back(it->path());
         std::sort(fat.begin(), fat.end());
-        if (fat.empty() && fs::is_regular_file(entry / "64" / "lin.xpl", ec))
-            fat.push_back(entry / "64" / "lin.xpl");
+        if (fat.empty() && fs::is_regular_file(entry / "64" / OLD_PLUGIN_FILE, ec))
+            fat.push_back(entry / "64" / OLD_PLUGIN_FILE);
         found.insert(found.end(), fat.begin(), fat.end());
     }
     return found;
@@ -116,7 +113,7 @@ void Plugins::add_source(Source source, XPLMPluginID& id) {
 
 XPLMPluginID Plugins::add_file(const fs::path& xpl) {
     XPLMPluginID id = XPLM_NO_PLUGIN_ID;
-    add_source({xpl.string(), {}, true, false}, id);
+    add_source({utf8_path(xpl), {}, true, false}, id);
     return id;
 }
 
@@ -143,7 +140,7 @@ void Plugins::load_world_plugins() {
     if (host_.world().dir().empty())
         return;
     for (const fs::path& xpl : find_in_folder(host_.world().dir() / "Resources" / "plugins")) {
-        sources_.push_back({xpl.string(), {}, true, true});
+        sources_.push_back({utf8_path(xpl), {}, true, true});
         load(sources_.back());
     }
 }
@@ -153,15 +150,14 @@ XPLMPluginID Plugins::load(const Source& source) {
     p->info.path = source.path;
     p->entry = source.entry;
     if (source.from_file) {
-        p->library = dlopen(source.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        p->library = open_library(path_of_utf8(source.path), why);
         if (!p->library) {
-            const char* why = dlerror();
-            host_.log("Failed to load plugin " + source.path + ": " + (why ? why : "unknown"));
+            host_.log("Failed to load plugin " + source.path + ": " + why);
             return XPLM_NO_PLUGIN_ID;
         }
-        if (!resolve(p->library, p->entry)) {
+        if (!resolve(*p->library, p->entry)) {
             host_.log("Plugin " + source.path + " lacks an XPlugin entry point; not loaded.");
-            dlclose(p->library);
             return XPLM_NO_PLUGIN_ID;
         }
     }
@@ -249,8 +245,6 @@ void Plugins::unload(XPLMPluginID id) {
     // The real simulator would go on calling these into an unloaded library.
     if (const std::string left = host_.drop_plugin(id); !left.empty())
         host_.log("Plugin " + p->info.path + " left behind at unload: " + left + ".");
-    if (p->library)
-        dlclose(p->library);
 }
 
 void Plugins::request_reload() {
@@ -322,7 +316,7 @@ XPLMPluginID Plugins::find_by_signature(std::string_view signature) const {
 
 bool Plugins::info(XPLMPluginID id, PluginInfo& out) const {
     if (id == XPLM_PLUGIN_XPLANE) {
-        out = {XPLANE_NAME, (host_.world().dir() / "X-Plane-x86_64").string(), XPLANE_SIGNATURE,
+        out = {XPLANE_NAME, utf8_path(host_.world().dir() / "X-Plane-x86_64"), XPLANE_SIGNATURE,
                "The simulator"};
         return true;
     }

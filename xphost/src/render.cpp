@@ -1,10 +1,22 @@
 // The host's drawing: an OSMesa context rendering the desktop into an RGBA buffer, and its look.
+// A host built without OSMesa (TWK_HOST_NO_OSMESA, as on Windows) runs every window, draws none.
 #include "xphost/src/render.h"
 
+#include "xphost/src/library.h"
 #include "xphost/src/windows.h"
 
+#ifdef _WIN32
+// The system's GL header needs its declarations first, and has only OpenGL 1.1.
+#include <windows.h>
+
 #include <GL/gl.h>
+#include <GL/glext.h>
+#else
+#include <GL/gl.h>
+#endif
+#ifndef TWK_HOST_NO_OSMESA
 #include <GL/osmesa.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +28,25 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
 namespace xphost {
 
 namespace {
+
+// OpenGL 1.3: Windows' own GL library does not export it, its drivers hand it out.
+void active_texture(GLenum unit) {
+#ifdef _WIN32
+    static const auto ACTIVE_TEXTURE = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(
+        reinterpret_cast<void*>(wglGetProcAddress("glActiveTexture")));
+    if (ACTIVE_TEXTURE)
+        ACTIVE_TEXTURE(unit);
+#else
+    glActiveTexture(unit);
+#endif
+}
 
 // The host's title font: printable ASCII, 5 x 7 cells, one byte per row from the top, bit 4
 // the leftmost column.
@@ -126,6 +151,7 @@ std::array<float, 16> boxel_projection(const Rect& desktop) {
 }
 
 Render* Render::instance() {
+#ifndef TWK_HOST_NO_OSMESA
     // Made once per process: every Host after the first reuses the context.
     static Render* RENDER = [] {
         auto render = std::unique_ptr<Render>(new Render);
@@ -146,8 +172,12 @@ Render* Render::instance() {
         return render.release();
     }();
     return RENDER;
+#else
+    return nullptr;
+#endif
 }
 
+#ifndef TWK_HOST_NO_OSMESA
 Render::~Render() {
     if (context_)
         OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
@@ -166,6 +196,13 @@ bool Render::make_current(int width, int height) {
     }
     return true;
 }
+#else
+Render::~Render() = default;
+
+bool Render::make_current(int, int) {
+    return false;
+}
+#endif
 
 std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
     auto scaled = [ui_scale](int boxels) {
@@ -275,10 +312,10 @@ void Render::set_graphics_state(int fog, int texture_units, int lighting, int al
     GLint units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     for (int unit = 0; unit < units; ++unit) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        active_texture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         enable(GL_TEXTURE_2D, unit < texture_units);
     }
-    glActiveTexture(GL_TEXTURE0);
+    active_texture(GL_TEXTURE0);
 }
 
 void Render::bind_texture_2d(int texture, int unit) {
@@ -286,9 +323,9 @@ void Render::bind_texture_2d(int texture, int unit) {
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     if (unit < 0 || unit >= units)
         return;
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    active_texture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glActiveTexture(GL_TEXTURE0);
+    active_texture(GL_TEXTURE0);
 }
 
 void Render::generate_texture_numbers(int* out_ids, int count) {
@@ -338,7 +375,7 @@ std::string Render::write_png(const std::filesystem::path& file, const Rect* box
         opaque[i] = 255;
     // The buffer's first row is the bottom of the desktop; PNG starts at the top.
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(file.c_str(), w, h, 4, opaque.data(), w * 4))
+    if (!stbi_write_png(utf8_path(file).c_str(), w, h, 4, opaque.data(), w * 4))
         return "cannot write " + file.string();
     return {};
 }

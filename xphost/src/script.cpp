@@ -1,25 +1,23 @@
 // The host's script language: one command a line, with a registry other host files add to.
 #include "xphost/src/script.h"
 
+#include "twkapi/twk_messages.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
 #include "xphost/src/world.h"
-
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace xphost {
 
@@ -27,23 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The search request block other plug-ins send to Tarnwick.
-struct SearchRequest {
-    std::int32_t size;
-    std::uint32_t flags;
-    void* refcon;
-    void (*callback)(void* refcon, const char* name);
-    const char* search_terms;
-    std::int32_t result_count;
-    std::int32_t padding;
-};
-static_assert(sizeof(SearchRequest) == 40 && offsetof(SearchRequest, refcon) == 8 &&
-              offsetof(SearchRequest, callback) == 16 &&
-              offsetof(SearchRequest, search_terms) == 24 &&
-              offsetof(SearchRequest, result_count) == 32);
-
-constexpr int SEARCH_MESSAGE = 0x54574B53;
-constexpr const char* SEARCH_TARGET = "com.hollin.tarnwick";
 constexpr const char* SCRIPT_PLUGIN_FILE = "xphost-script-plugin";
 
 std::map<std::string, ScriptCommand>& registry();
@@ -56,17 +37,6 @@ std::string join(const std::vector<std::string>& args, size_t from) {
         out += args[i];
     }
     return out;
-}
-
-std::optional<long long> parse_integer(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0')
-        return std::nullopt;
-    return v;
 }
 
 std::optional<double> parse_number(const std::string& text) {
@@ -208,7 +178,7 @@ std::optional<int> optional_index(const std::vector<std::string>& args, size_t a
 
 // The host-side plug-in that script messages come from; a real file so that its path exists.
 XPLMPluginID script_plugin(Host& host) {
-    const fs::path file = fs::path(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
+    const fs::path file = path_of_utf8(host.world().system_path()) / SCRIPT_PLUGIN_FILE;
     if (XPLMPluginID id = host.plugins().find_by_path(file.string()); id != XPLM_NO_PLUGIN_ID)
         return id;
     std::ofstream(file) << "xphost script messages\n";
@@ -226,16 +196,17 @@ XPLMCommandRef command_or_fail(Host& host, const std::vector<std::string>& args,
 
 bool touch(const fs::path& file, ScriptContext& ctx) {
     // Same bytes written back in place (a mapped library must not change), then a new mtime.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream) {
         ctx.fail("cannot open " + file.string());
         return true;
     }
     char first = 0;
-    if (::pread(fd, &first, 1, 0) == 1 && ::pwrite(fd, &first, 1, 0) != 1)
+    if (stream.get(first) && !(stream.seekp(0) && stream.put(first) && stream.flush()))
         ctx.fail("cannot write " + file.string());
-    ::futimens(fd, nullptr);
-    ::close(fd);
+    stream.close();
+    std::error_code ignored;
+    fs::last_write_time(file, fs::file_time_type::clock::now(), ignored);
     return true;
 }
 
@@ -357,19 +328,23 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         auto flags = a.empty() ? std::nullopt : parse_integer(a[0]);
         if (!flags || *flags < 0 || *flags > UINT32_MAX)
             return false;
-        const XPLMPluginID to = host.plugins().find_by_signature(SEARCH_TARGET);
+        const XPLMPluginID to = host.plugins().find_by_signature(TWK_PLUGIN_SIGNATURE);
         if (to == XPLM_NO_PLUGIN_ID) {
-            ctx.fail(std::string("no plug-in with signature ") + SEARCH_TARGET);
+            ctx.fail(std::string("no plug-in with signature ") + TWK_PLUGIN_SIGNATURE);
             return true;
         }
         std::vector<std::string> names;
         const std::string terms = join(a, 1);
-        SearchRequest request{
-            40, static_cast<std::uint32_t>(*flags), &names, nullptr, terms.c_str(), 0, 0};
+        TWKSearchRequest request{sizeof(TWKSearchRequest),
+                                 static_cast<std::uint32_t>(*flags),
+                                 &names,
+                                 nullptr,
+                                 terms.c_str(),
+                                 0};
         request.callback = [](void* refcon, const char* name) {
             static_cast<std::vector<std::string>*>(refcon)->emplace_back(name ? name : "");
         };
-        host.plugins().send_message_from(script_plugin(host), to, SEARCH_MESSAGE, &request);
+        host.plugins().send_message_from(script_plugin(host), to, TWK_MSG_SEARCH, &request);
         ctx.out() << "search results: " << request.result_count << '\n';
         for (const std::string& name : names)
             ctx.out() << "  " << name << '\n';
@@ -413,8 +388,9 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
     r["touch-plugin"] = [](Host& host, Args a, ScriptContext& ctx) {
         if (a.size() != 1)
             return false;
-        fs::path file(a[0]);
-        return touch(file.is_absolute() ? file : fs::path(host.world().system_path()) / file, ctx);
+        const fs::path file = path_of_utf8(a[0]);
+        return touch(file.is_absolute() ? file : path_of_utf8(host.world().system_path()) / file,
+                     ctx);
     };
 }
 
@@ -430,7 +406,7 @@ std::map<std::string, ScriptCommand>& registry() {
 } // namespace
 
 fs::path ScriptContext::out_path(const std::string& name) const {
-    fs::path p(name);
+    const fs::path p = path_of_utf8(name);
     return p.is_absolute() ? p : out_dir_ / p;
 }
 

@@ -27,7 +27,6 @@ public:
     // Records a failed expectation (the run exits non-zero) and prints it with the line number.
     void fail(const std::string& message);
     int failures() const { return failures_; }
-    int line_number() const { return line_number_; }
     void set_line_number(int line) { line_number_ = line; }
     // A command asks the runner to stop after it (`quit`).
     void request_quit() { quit_ = true; }

@@ -1,6 +1,8 @@
 // The script commands on the X11 clipboard, through xclip: the host itself serves no selection.
 #include "xphost/src/script.h"
 
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -186,3 +188,14 @@ void register_clipboard_script_commands() {
 }
 
 } // namespace xphost
+
+#else
+
+namespace xphost {
+
+// xclip is X11's; a Windows host has no clipboard commands, so scripts using them fail there.
+void register_clipboard_script_commands() {}
+
+} // namespace xphost
+
+#endif

@@ -4,25 +4,16 @@
 #include "xphost/src/menus.h"
 #include "xphost/src/render.h"
 #include "xphost/src/script.h"
+#include "xphost/src/text.h"
 #include "xphost/src/windows.h"
 
-#include <charconv>
 #include <optional>
-#include <system_error>
 
 namespace xphost {
 
 namespace {
 
 using Args = const std::vector<std::string>&;
-
-std::optional<int> parse_int(const std::string& text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // Words [from, to) joined by blanks: names with blanks need no quotes (`menu Tarnwick/About TWK`).
 std::string join(Args args, std::size_t from, std::size_t to) {

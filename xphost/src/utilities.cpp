@@ -4,9 +4,8 @@
 
 #include "xphost/src/flight_loops.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugin_callback.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +60,7 @@ int get_directory_contents(const char* folder, int first, char* names, int names
 void* find_symbol(const char* name) {
     if (!name || std::strncmp(name, "XPLM", 4) != 0)
         return nullptr;
-    return dlsym(RTLD_DEFAULT, name);
+    return host_symbol(name);
 }
 
 // ---- Neutral answers ----

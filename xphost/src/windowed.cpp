@@ -3,6 +3,8 @@
 #include "xphost/src/render.h"
 #include "xphost/src/windows.h"
 
+#ifndef _WIN32
+
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -265,3 +267,16 @@ std::string run_windowed(Host& host) {
 }
 
 } // namespace xphost
+
+#else
+
+namespace xphost {
+
+// The windowed display is GLFW with X11; a Windows host runs from scripts only.
+std::string run_windowed(Host&) {
+    return "this xphost has no windowed display";
+}
+
+} // namespace xphost
+
+#endif

@@ -2,14 +2,15 @@
 #include "xphost/src/world.h"
 
 #include "xphost/src/commands.h"
+#include "xphost/src/file_descriptor.h"
 #include "xphost/src/host.h"
+#include "xphost/src/library.h"
 #include "xphost/src/plugins.h"
 #include "xphost/src/text.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fcntl.h>
 #include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ std::vector<std::string_view> words(std::string_view s) {
 // Calls f for every line of a file; a missing or unreadable file has none. Opened without
 // waiting and read only when it is a regular file: a FIFO in its place must not hang the host.
 template <class F> void for_each_line(Host& host, const fs::path& file, F&& f) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_descriptor_without_waiting(file);
     if (fd < 0)
         return;
     struct stat info {};
@@ -145,7 +146,7 @@ World::World(Host& host, fs::path dir) : host_(host) {
     if (!dir.empty())
         dir_ = fs::absolute(dir, ec).lexically_normal();
     if (!dir_.empty() && fs::is_regular_file(dir_ / DEFAULT_AIRCRAFT, ec))
-        aircraft_path_ = (dir_ / DEFAULT_AIRCRAFT).string();
+        aircraft_path_ = utf8_path(dir_ / DEFAULT_AIRCRAFT);
 }
 
 int World::load_lists() {
@@ -241,7 +242,7 @@ std::string World::system_path() const {
     if (!reported_system_path_.empty())
         return reported_system_path_;
     std::error_code ec;
-    std::string path = dir_.empty() ? fs::current_path(ec).string() : dir_.string();
+    std::string path = utf8_path(dir_.empty() ? fs::current_path(ec) : dir_);
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
@@ -265,8 +266,8 @@ void World::get_aircraft_model(int index, char* file_name, char* path) const {
 void World::set_users_aircraft(std::string_view path) {
     if (path.empty())
         return;
-    fs::path p{std::string(path)};
-    aircraft_path_ = (p.is_absolute() || dir_.empty() ? p : dir_ / p).string();
+    const fs::path p = path_of_utf8(path);
+    aircraft_path_ = utf8_path(p.is_absolute() || dir_.empty() ? p : dir_ / p);
     host_.log("xphost: user aircraft " + aircraft_path_);
     host_.plugins().send_message_from(XPLM_PLUGIN_XPLANE, XPLM_NO_PLUGIN_ID, XPLM_MSG_PLANE_LOADED,
                                       nullptr);

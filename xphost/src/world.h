@@ -44,17 +44,13 @@ public:
     // Tests: report this system path instead (any bytes, e.g. not valid UTF-8).
     void set_reported_system_path(std::string path) { reported_system_path_ = std::move(path); }
 
-    // XPLMGetNthAircraftModel(0): the user's .acf file name and full path.
-    const std::string& aircraft_path() const { return aircraft_path_; }
+    // XPLMGetNthAircraftModel(0): the user's .acf file name.
     std::string aircraft_file_name() const;
     // XPLMGetNthAircraftModel: only the user's aircraft (0) exists; buffers may be null.
     void get_aircraft_model(int index, char* file_name, char* path) const;
     // XPLMSetUsersAircraft: a path relative to the world or absolute; every plug-in then gets
     // XPLM_MSG_PLANE_LOADED with parameter 0.
     void set_users_aircraft(std::string_view path);
-    // Tests: change the reported path without any message (any bytes).
-    void set_aircraft_path(std::string path) { aircraft_path_ = std::move(path); }
-
     // XPLMReloadScenery: only logged.
     void reload_scenery();
 

@@ -1,17 +1,17 @@
 // Window: host window creation, geometry, focus and the six host callbacks.
 #include "kolv/src/xplane_ui/window.h"
 
+#include "kolv/src/guard.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
-#include <exception>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace kolv {
 
@@ -188,28 +188,27 @@ namespace {
 
 using WindowData = Window::WindowData;
 
-// No exception may reach the host: one failing window never takes the frame down.
-template <class F> auto guarded(void* refcon, const char* what, F&& body) {
-    using R = decltype(body(*static_cast<WindowData*>(refcon)));
-    try {
-        if (refcon != nullptr)
-            return body(*static_cast<WindowData*>(refcon));
-    } catch (const std::exception& e) {
-        TWK_ERROR("Error in window ", what, " callback: ", e.what());
-    } catch (...) {
-        TWK_ERROR("Error in window ", what, " callback");
+// One failing window never takes the frame down; a callback without its data does nothing.
+template <class F> auto guarded_window(void* refcon, const char* what, F&& body) {
+    using R = decltype(body(std::declval<WindowData&>()));
+    auto* data = static_cast<WindowData*>(refcon);
+    if constexpr (std::is_void_v<R>) {
+        guarded(what, [&] {
+            if (data != nullptr)
+                body(*data);
+        });
+    } else {
+        return guarded(what, R{}, [&] { return data != nullptr ? body(*data) : R{}; });
     }
-    if constexpr (!std::is_void_v<R>)
-        return R{};
 }
 
 void draw_callback(XPLMWindowID, void* refcon) {
-    guarded(refcon, "draw", [](WindowData& d) { d.draw(); });
+    guarded_window(refcon, "window draw callback", [](WindowData& d) { d.draw(); });
 }
 
 int mouse_click_callback(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
-    return guarded(refcon, "mouse click",
-                   [&](WindowData& d) { return d.mouse_click(x, y, status); });
+    return guarded_window(refcon, "window mouse click callback",
+                          [&](WindowData& d) { return d.mouse_click(x, y, status); });
 }
 
 // Right clicks are declined so the host offers them to what lies below.
@@ -219,18 +218,20 @@ int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) {
 
 void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
                   int losing_focus) {
-    guarded(refcon, "key", [&](WindowData& d) {
+    guarded_window(refcon, "window key callback", [&](WindowData& d) {
         d.key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
               static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
     });
 }
 
 XPLMCursorStatus cursor_callback(XPLMWindowID, int x, int y, void* refcon) {
-    return guarded(refcon, "cursor", [&](WindowData& d) { return d.cursor(x, y); });
+    return guarded_window(refcon, "window cursor callback",
+                          [&](WindowData& d) { return d.cursor(x, y); });
 }
 
 int mouse_wheel_callback(XPLMWindowID, int x, int y, int, int clicks, void* refcon) {
-    return guarded(refcon, "mouse wheel", [&](WindowData& d) { return d.wheel(x, y, clicks); });
+    return guarded_window(refcon, "window mouse wheel callback",
+                          [&](WindowData& d) { return d.wheel(x, y, clicks); });
 }
 
 } // namespace
@@ -242,8 +243,7 @@ Window::Window(XPLMWindowDecoration decoration) : data_(std::make_unique<WindowD
     if (vr.ok())
         data_->vr_enabled_ref = vr.value();
     else
-        std::cout << "Error opening dataref sim/graphics/VR/enabled: " << vr.error_text()
-                  << std::endl;
+        print_line("Error opening dataref sim/graphics/VR/enabled: " + vr.error_text());
 
     XPLMCreateWindow_t params{};
     params.structSize = sizeof(params);

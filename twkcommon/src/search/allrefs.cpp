@@ -4,6 +4,7 @@
 #include "kolv/src/os/file_replace.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/records_sdk.h"
 
 #include <algorithm>
 #include <array>
@@ -179,11 +180,11 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source,
             continue;
         const std::string name(trimmed);
         if (auto record = RefRecord::make_dataref(name, source)) {
-            ref_names_loaded_.insert(name);
+            ref_names_loaded_.insert(record->get_name());
             append(std::move(record), created);
         }
         if (auto record = RefRecord::make_command(name, source, activations_)) {
-            ref_names_loaded_.insert(name);
+            ref_names_loaded_.insert(record->get_name());
             append(std::move(record), created);
         }
     }
@@ -191,7 +192,8 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source,
 }
 
 void RefRecords::update() {
-    update(Clock::now(), XPLMGetElapsedTime(), XPLMGetCycleNumber());
+    RecordsSdk& sdk = records_sdk();
+    update(Clock::now(), sdk.elapsed_time(), sdk.cycle_number());
 }
 
 std::span<const std::uint32_t> RefRecords::due_slots(float last, float current, bool wrapped) {
@@ -248,19 +250,20 @@ void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<i
     const bool same_frame = frame ? frame == last_frame_ : elapsed_time == last_update_time_;
     last_update_time_ = elapsed_time;
     last_frame_ = frame;
+    RecordsSdk& sdk = records_sdk();
     // Unchanged scalars, the common case, cost the host read and one comparison.
     const auto read_due = [&](ReadSlot& slot) {
         bool changed = false;
         switch (slot.kind) {
         case DatarefValue::Kind::Float:
-            changed = pass_on_change(*slot.record, slot.seen, now, XPLMGetDataf(slot.handle));
+            changed = pass_on_change(*slot.record, slot.seen, now, sdk.get_float(slot.handle));
             break;
         case DatarefValue::Kind::Double:
-            changed = pass_on_change(*slot.record, slot.seen, now, XPLMGetDatad(slot.handle));
+            changed = pass_on_change(*slot.record, slot.seen, now, sdk.get_double(slot.handle));
             break;
         case DatarefValue::Kind::Int:
             changed = pass_on_change(*slot.record, slot.seen, now,
-                                     static_cast<std::int32_t>(XPLMGetDatai(slot.handle)));
+                                     static_cast<std::int32_t>(sdk.get_int(slot.handle)));
             break;
         default:
             changed = slot.record->update_value(now, update_buffers_);

@@ -76,13 +76,6 @@ private:
         std::shared_ptr<RefRecord> record;
     };
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-
     struct PendingNames {
         std::vector<std::string> names;
         RefSource source;
@@ -117,7 +110,8 @@ private:
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;
     SortedRefs sorted_refs_;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> ref_names_loaded_;
+    // Views of the records' own names: the records outlive their entries here.
+    std::unordered_set<std::string_view> ref_names_loaded_;
     std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
     std::vector<std::weak_ptr<SearchResults>> search_results_;
     UpdateStructures update_buffers_;

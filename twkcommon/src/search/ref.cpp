@@ -1,15 +1,17 @@
 // Resolving names through the SDK, reading and writing values, and the value texts of records.
 #include "twkcommon/src/search/ref.h"
 
+#include "kolv/src/guard.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
+#include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
+#include "twkcommon/src/search/records_sdk.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <system_error>
@@ -46,22 +48,22 @@ void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf, std::size_t li
 }
 
 int get_floats(XPLMDataRef h, float* out, int offset, int max) {
-    return XPLMGetDatavf(h, out, offset, max);
+    return records_sdk().get_floats(h, out, offset, max);
 }
 int get_ints(XPLMDataRef h, std::int32_t* out, int offset, int max) {
-    return XPLMGetDatavi(h, out, offset, max);
+    return records_sdk().get_ints(h, out, offset, max);
 }
 int get_bytes(XPLMDataRef h, std::uint8_t* out, int offset, int max) {
-    return XPLMGetDatab(h, out, offset, max);
+    return records_sdk().get_bytes(h, out, offset, max);
 }
 
 std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFlags types) {
     if (types.has(DatarefTypeFlags::DOUBLE))
-        return DatarefValue{XPLMGetDatad(handle)};
+        return DatarefValue{records_sdk().get_double(handle)};
     if (types.has(DatarefTypeFlags::FLOAT))
-        return DatarefValue{XPLMGetDataf(handle)};
+        return DatarefValue{records_sdk().get_float(handle)};
     if (types.has(DatarefTypeFlags::INT))
-        return DatarefValue{static_cast<std::int32_t>(XPLMGetDatai(handle))};
+        return DatarefValue{static_cast<std::int32_t>(records_sdk().get_int(handle))};
     if (types.has(DatarefTypeFlags::FLOAT_ARRAY)) {
         std::vector<float> values;
         read_array(handle, get_floats, values, ARRAY_PREFIX_ELEMENTS);
@@ -276,23 +278,26 @@ std::string DatarefTypeFlags::to_string() const {
 // ---- commands --------------------------------------------------------------------------------
 
 int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexcept {
-    auto* data = static_cast<CommandWatchData*>(refcon);
-    if (data == nullptr || data->rr == nullptr)
+    return kolv::guarded("a command handler", 1, [&] {
+        auto* data = static_cast<CommandWatchData*>(refcon);
+        if (data == nullptr || data->rr == nullptr)
+            return 1;
+        RefRecord& rr = *data->rr;
+        auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
+        if (command == nullptr)
+            return 1;
+        if (phase == xplm_CommandBegin || phase == xplm_CommandContinue ||
+            phase == xplm_CommandEnd) {
+            const TimePoint now = Clock::now();
+            rr.last_updated_ = now;
+            rr.last_updated_big_ = now;
+            rr.changed_ = rr.changed_big_ = true;
+            command->active = phase != xplm_CommandEnd;
+            if (data->activations)
+                data->activations->note(rr);
+        }
         return 1;
-    RefRecord& rr = *data->rr;
-    auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
-    if (command == nullptr)
-        return 1;
-    if (phase == xplm_CommandBegin || phase == xplm_CommandContinue || phase == xplm_CommandEnd) {
-        const TimePoint now = Clock::now();
-        rr.last_updated_ = now;
-        rr.last_updated_big_ = now;
-        rr.changed_ = rr.changed_big_ = true;
-        command->active = phase != xplm_CommandEnd;
-        if (data->activations)
-            data->activations->note(rr);
-    }
-    return 1;
+    });
 }
 
 void CommandActivations::note(RefRecord& record) {
@@ -320,39 +325,40 @@ CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command,
                            std::shared_ptr<CommandActivations> activations)
     : command_(command),
       data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr, std::move(activations)})) {
-    XPLMRegisterCommandHandler(command_, command_handler, 1, data_.get());
+    records_sdk().register_handler(command_, command_handler, 1, data_.get());
 }
 
 CommandWatch::~CommandWatch() {
-    XPLMUnregisterCommandHandler(command_, command_handler, 1, data_.get());
+    records_sdk().unregister_handler(command_, command_handler, 1, data_.get());
 }
 
 namespace {
-std::function<void()> command_action(const RefValue& value, void (*call)(XPLMCommandRef)) {
+std::function<void()> command_action(const RefValue& value,
+                                     void (RecordsSdk::*call)(XPLMCommandRef)) {
     const auto* command = value.as_command();
     if (command == nullptr)
         return [] {};
-    return [handle = command->command, call] { call(handle); };
+    return [handle = command->command, call] { (records_sdk().*call)(handle); };
 }
 } // namespace
 
 std::function<void()> RefValue::get_command_begin_action() const {
-    return command_action(*this, XPLMCommandBegin);
+    return command_action(*this, &RecordsSdk::command_begin);
 }
 std::function<void()> RefValue::get_command_end_action() const {
-    return command_action(*this, XPLMCommandEnd);
+    return command_action(*this, &RecordsSdk::command_end);
 }
 std::function<void()> RefValue::get_command_once_action() const {
-    return command_action(*this, XPLMCommandOnce);
+    return command_action(*this, &RecordsSdk::command_once);
 }
 
 // ---- records ---------------------------------------------------------------------------------
 
 RefRecord::RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
                      float update_fraction, RefSource source)
-    : name_(std::move(name)), name_lowercase_(kolv::to_lower(name_)), last_updated_(changed),
-      last_updated_big_(changed), value_(std::move(value)), update_fraction_(update_fraction),
-      source_(source), name_is_ascii_(kolv::is_ascii(name_)) {}
+    : name_(std::move(name)), last_updated_(changed), last_updated_big_(changed),
+      value_(std::move(value)), update_fraction_(update_fraction), source_(source),
+      name_is_ascii_(kolv::is_ascii(name_)) {}
 
 std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource source) {
     if (source == RefSource::DeprecatedFile) {
@@ -364,10 +370,10 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
     }
     if (!usable_name(name))
         return nullptr;
-    XPLMDataRef handle = XPLMFindDataRef(name.c_str());
+    XPLMDataRef handle = records_sdk().find_dataref(name.c_str());
     if (handle == nullptr)
         return nullptr;
-    const DatarefTypeFlags types{static_cast<std::uint32_t>(XPLMGetDataRefTypes(handle)) &
+    const DatarefTypeFlags types{static_cast<std::uint32_t>(records_sdk().dataref_types(handle)) &
                                  KNOWN_TYPE_BITS};
     std::optional<DatarefValue> value;
     if (source == RefSource::IgnoreFile)
@@ -386,7 +392,7 @@ RefRecord::make_command(std::string name, RefSource source,
                         std::shared_ptr<CommandActivations> activations) {
     if (!usable_name(name))
         return nullptr;
-    XPLMCommandRef handle = XPLMFindCommand(name.c_str());
+    XPLMCommandRef handle = records_sdk().find_command(name.c_str());
     if (handle == nullptr)
         return nullptr;
     auto record = std::make_shared<RefRecord>(Key{}, std::move(name),
@@ -458,11 +464,11 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto& v = dataref->value.v;
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
-        return take_value(now, XPLMGetDataf(handle));
+        return take_value(now, records_sdk().get_float(handle));
     case DatarefValue::Kind::Double:
-        return take_value(now, XPLMGetDatad(handle));
+        return take_value(now, records_sdk().get_double(handle));
     case DatarefValue::Kind::Int:
-        return take_value(now, static_cast<std::int32_t>(XPLMGetDatai(handle)));
+        return take_value(now, static_cast<std::int32_t>(records_sdk().get_int(handle)));
     case DatarefValue::Kind::FloatArray:
         read_array(handle, get_floats, buffers.float_buf, limit);
         return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);
@@ -497,7 +503,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_float<float>(text)) {
-            XPLMSetDataf(handle, *v);
+            records_sdk().set_float(handle, *v);
             return true;
         }
         return false;
@@ -505,7 +511,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_float<double>(text)) {
-            XPLMSetDatad(handle, *v);
+            records_sdk().set_double(handle, *v);
             return true;
         }
         return false;
@@ -513,7 +519,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_i32(text)) {
-            XPLMSetDatai(handle, *v);
+            records_sdk().set_int(handle, *v);
             return true;
         }
         return false;
@@ -521,7 +527,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (!index || !offset)
             return false;
         if (auto v = parse_float<float>(text)) {
-            XPLMSetDatavf(handle, &*v, *offset, 1);
+            records_sdk().set_floats(handle, &*v, *offset, 1);
             return true;
         }
         return false;
@@ -530,19 +536,19 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
             return false;
         auto v = parse_i32(text);
         if (!v) {
-            std::printf("Setting int array (fail / err).\n");
+            kolv::print_line("Setting int array (fail / err).");
             return false;
         }
-        std::printf("Setting int array. Value: %d to index %d\n", static_cast<int>(*v), *offset);
-        int value = *v;
-        XPLMSetDatavi(handle, &value, *offset, 1);
+        kolv::print_line(kolv::concat("Setting int array. Value: ", *v, " to index ", *offset));
+        const std::int32_t value = *v;
+        records_sdk().set_ints(handle, &value, *offset, 1);
         return true;
     }
     case DatarefValue::Kind::Data: {
         if (!offset || text.size() > static_cast<std::size_t>(INT_MAX))
             return false;
-        std::string bytes(text);
-        XPLMSetDatab(handle, bytes.data(), *offset, static_cast<int>(bytes.size()));
+        records_sdk().set_bytes(handle, reinterpret_cast<const std::uint8_t*>(text.data()), *offset,
+                                static_cast<int>(text.size()));
         return true;
     }
     case DatarefValue::Kind::Ignored:
@@ -651,7 +657,7 @@ std::size_t RefRecord::get_array_length() const {
 
 bool RefRecord::writable() const {
     const auto* dataref = value_.as_dataref();
-    return dataref != nullptr && XPLMCanWriteDataRef(dataref->dataref) != 0;
+    return dataref != nullptr && records_sdk().can_write(dataref->dataref);
 }
 
 bool RefRecord::is_array() const {
@@ -684,10 +690,31 @@ std::optional<Clock::duration> RefRecord::time_since_big_update(TimePoint now) c
     return since(last_updated_big_, now);
 }
 
-std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
-    if (const auto c = a.name_lowercase_ <=> b.name_lowercase_; c != 0)
+std::string RefRecord::get_name_lowercase() const {
+    return kolv::to_lower(name_);
+}
+
+std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
+                                   bool b_ascii) {
+    if (a_ascii && b_ascii) {
+        // The lower-case forms compared byte by byte as they are made, without making them.
+        const auto lower = [](char c) {
+            return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        };
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (const auto c = lower(a[i]) <=> lower(b[i]); c != 0)
+                return c;
+        if (const auto c = a.size() <=> b.size(); c != 0)
+            return c;
+    } else if (const auto c = kolv::to_lower(a) <=> kolv::to_lower(b); c != 0) {
         return c;
-    return a.name_ <=> b.name_;
+    }
+    return a <=> b;
+}
+
+std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
+    return compare_names(a.name_, a.name_is_ascii_, b.name_, b.name_is_ascii_);
 }
 
 } // namespace twk

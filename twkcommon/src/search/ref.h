@@ -194,7 +194,8 @@ public:
     bool changed_big_since_first_read() const { return changed_big_; }
 
     const std::string& get_name() const { return name_; }
-    const std::string& get_name_lowercase() const { return name_lowercase_; }
+    // Derived on each call: the collection's search layout keeps the lower-case names.
+    std::string get_name_lowercase() const;
     bool name_is_ascii() const { return name_is_ascii_; }
     const RefValue& get_value() const { return value_; }
     RefSource get_source() const { return source_; }
@@ -208,11 +209,16 @@ public:
 private:
     friend int command_handler(XPLMCommandRef, XPLMCommandPhase, void*) noexcept;
     friend class CommandActivations;
+    friend class SortedRefs;
+    friend class SearchResults;
 
     template <class T, class Big> bool take_scalar(TimePoint now, T fresh, Big big);
 
     std::string name_;
-    std::string name_lowercase_;
+    // The place in result order within the collection that gave it (epoch not 0): keys of one
+    // epoch compare as the records do.
+    std::uint64_t order_key_ = 0;
+    std::uint32_t order_epoch_ = 0;
     std::optional<TimePoint> last_updated_;
     std::optional<TimePoint> last_updated_big_;
     RefValue value_;
@@ -239,6 +245,10 @@ private:
     std::vector<std::weak_ptr<RefRecord>> noted_;
     std::vector<std::weak_ptr<RefRecord>> taking_;
 };
+
+// Result order of names: the lower-case forms, then the names themselves, both byte-wise.
+std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
+                                   bool b_ascii);
 
 // Result order of shared records, for sorted containers.
 struct RefOrder {

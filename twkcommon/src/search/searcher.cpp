@@ -6,8 +6,13 @@
 
 #include <pcre2.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -60,12 +65,83 @@ std::string pcre2_error_text(int code) {
 
 } // namespace
 
+namespace {
+
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Where the needle occurs, as find_bytes and find_caseless say. Candidates are places where
+// both the needle's first and last bytes sit (in either case when caseless), sixteen places at a
+// time: far fewer than where the first byte alone sits, and a rare byte costs no more.
+template <bool CASELESS>
+std::size_t find_needle(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::size_t n = needle.size();
+    if (from > text.size() || n > text.size() - from)
+        return std::string_view::npos;
+    const auto same = [&](std::size_t at) {
+        for (std::size_t k = 0; k < n; ++k)
+            if ((CASELESS ? ascii_lower(text[at + k]) : text[at + k]) != needle[k])
+                return false;
+        return true;
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        const __m128i first_up = _mm_set1_epi8(ascii_upper(needle.front()));
+        const __m128i last_up = _mm_set1_epi8(ascii_upper(needle.back()));
+        const char* const base = text.data();
+        for (; i + n - 1 + 16 <= text.size(); i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));
+            __m128i at_first = _mm_cmpeq_epi8(a, first);
+            __m128i at_last = _mm_cmpeq_epi8(b, last);
+            if constexpr (CASELESS) {
+                at_first = _mm_or_si128(at_first, _mm_cmpeq_epi8(a, first_up));
+                at_last = _mm_or_si128(at_last, _mm_cmpeq_epi8(b, last_up));
+            }
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
+            while (mask != 0) {
+                const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+                if (same(i + bit))
+                    return i + bit;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    if constexpr (!CASELESS)
+        return text.find(needle, i);
+    for (; i + n <= text.size(); ++i)
+        if (same(i))
+            return i;
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
+    return find_needle<false>(text, needle, from);
+}
+
+std::size_t find_caseless(std::string_view text, std::string_view needle, std::size_t from) {
+    return find_needle<true>(text, needle, from);
+}
+
 struct SearchTerm::Pattern {
     pcre2_code* code = nullptr;
     pcre2_match_data* match_data = nullptr;
     pcre2_match_context* context = nullptr;
     // Shared by every copy of the term; the search runs on one thread.
     int limit_hits = 0;
+    // Compiled to machine code: matched without the interpreter's checks.
+    bool jit = false;
 
     Pattern() = default;
     Pattern(const Pattern&) = delete;
@@ -79,8 +155,10 @@ struct SearchTerm::Pattern {
     bool matches(std::string_view subject) {
         if (limit_hits >= MAX_LIMIT_HITS)
             return false;
-        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                                   subject.size(), 0, PCRE2_NO_UTF_CHECK, match_data, context);
+        const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        const int rc = jit ? pcre2_jit_match(code, text, subject.size(), 0, 0, match_data, context)
+                           : pcre2_match(code, text, subject.size(), 0, PCRE2_NO_UTF_CHECK,
+                                         match_data, context);
         if (rc >= 0)
             return true;
         if (rc != PCRE2_ERROR_NOMATCH)
@@ -102,7 +180,7 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
                                    options, &error, &offset, nullptr);
     if (compiled->code == nullptr)
         return kolv::make_error(pcre2_error_text(error) + " at offset " + std::to_string(offset));
-    pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
+    compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
     compiled->match_data = pcre2_match_data_create(1, nullptr);
     compiled->context = pcre2_match_context_create(nullptr);
     if (compiled->match_data == nullptr || compiled->context == nullptr)
@@ -124,14 +202,13 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     return term;
 }
 
-bool SearchTerm::matches(std::string_view name, std::string_view name_lowercase,
-                         bool name_is_ascii) const {
+bool SearchTerm::matches(std::string_view name, bool name_is_ascii) const {
     switch (shortcut_) {
     case Shortcut::Exact:
-        return name.find(needle_) != std::string_view::npos;
+        return find_bytes(name, needle_, 0) != std::string_view::npos;
     case Shortcut::AsciiCaseless:
         if (name_is_ascii)
-            return name_lowercase.find(needle_) != std::string_view::npos;
+            return find_caseless(name, needle_, 0) != std::string_view::npos;
         break;
     case Shortcut::None:
         break;
@@ -140,7 +217,7 @@ bool SearchTerm::matches(std::string_view name, std::string_view name_lowercase,
 }
 
 bool SearchTerm::matches(const RefRecord& record) const {
-    return matches(record.get_name(), record.get_name_lowercase(), record.name_is_ascii());
+    return matches(record.get_name(), record.name_is_ascii());
 }
 
 std::optional<SearchTerm::Literal> SearchTerm::literal() const {
@@ -250,7 +327,6 @@ namespace {
 // What the filter reads of a record, wherever it is kept.
 struct NameView {
     std::string_view name;
-    std::string_view lower;
     bool ascii;
     RefValue::Kind kind;
 };
@@ -267,10 +343,10 @@ bool passes(const SearchParams& params, const NameView& view, const RefRecord& r
             return false;
     }
     for (const SearchTerm& term : params.include_terms)
-        if (!term.matches(view.name, view.lower, view.ascii))
+        if (!term.matches(view.name, view.ascii))
             return false;
     for (const SearchTerm& term : params.exclude_terms)
-        if (term.matches(view.name, view.lower, view.ascii))
+        if (term.matches(view.name, view.ascii))
             return false;
     switch (params.datarefs_commands) {
     case CommandDatarefFilterType::All:
@@ -319,28 +395,37 @@ void sort_unique(Records& records) {
     records.resize(out);
 }
 
+// Order keys are spread this far apart when (re)numbered, leaving room for records put between.
+constexpr std::uint64_t KEY_SPACING = std::uint64_t{1} << 32;
+
+std::uint32_t next_epoch() {
+    static std::uint32_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
 bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
-    const NameView view{record.get_name(), record.get_name_lowercase(), record.name_is_ascii(),
-                        record.get_value().kind()};
+    const NameView view{record.get_name(), record.name_is_ascii(), record.get_value().kind()};
     return passes(*this, view, record, now);
 }
 
 // ---- the sorted collection --------------------------------------------------------------------
 
-struct SortedRefs::Names {
+struct SortedRefs::Index {
     static constexpr std::uint8_t ASCII = 1;
     static constexpr std::uint8_t SAME_AS_PREVIOUS = 2;
 
+    Records records;
     // Every name followed by a NUL; starts has one entry more than there are names.
     std::string exact;
-    std::string lower;
-    std::vector<std::size_t> exact_starts;
-    std::vector<std::size_t> lower_starts;
+    std::vector<std::size_t> exact_starts{0};
     std::vector<std::uint8_t> flags;
     std::vector<RefValue::Kind> kinds;
     std::vector<std::size_t> non_ascii;
+    // Each record's order key, while the collection is keyed (epoch not 0).
+    std::vector<std::uint64_t> keys;
+    std::uint32_t epoch = 0;
     // Whether some record is equal to the one before it.
     bool has_equal_neighbours = false;
 
@@ -348,62 +433,159 @@ struct SortedRefs::Names {
                                   std::size_t i) {
         return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
     }
+    std::string_view exact_name(std::size_t i) const { return slice(exact, exact_starts, i); }
     NameView view(std::size_t i) const {
-        return {slice(exact, exact_starts, i), slice(lower, lower_starts, i),
-                (flags[i] & ASCII) != 0, kinds[i]};
+        return {exact_name(i), (flags[i] & ASCII) != 0, kinds[i]};
+    }
+    // Result order, from the laid-out names alone.
+    bool less(std::size_t i, const Index& other, std::size_t j) const {
+        return compare_names(exact_name(i), (flags[i] & ASCII) != 0, other.exact_name(j),
+                             (other.flags[j] & ASCII) != 0) < 0;
+    }
+
+    // Appends record i of from; with a key (0 when from has none) when this layout is keyed.
+    void take(Index& from, std::size_t i, bool move) {
+        const std::size_t at = records.size();
+        const std::string_view name = from.exact_name(i);
+        const bool same = at > 0 && exact_name(at - 1) == name;
+        has_equal_neighbours = has_equal_neighbours || same;
+        exact.append(name).push_back('\0');
+        exact_starts.push_back(exact.size());
+        const auto ascii = static_cast<std::uint8_t>(from.flags[i] & ASCII);
+        flags.push_back(ascii | (same ? SAME_AS_PREVIOUS : 0));
+        if (ascii == 0)
+            non_ascii.push_back(at);
+        kinds.push_back(from.kinds[i]);
+        if (epoch != 0)
+            keys.push_back(from.keys.empty() ? 0 : from.keys[i]);
+        if (move)
+            records.push_back(std::move(from.records[i]));
+        else
+            records.push_back(from.records[i]);
+    }
+
+    // The layout of records already in result order, without keys.
+    static Index of(Records sorted) {
+        Index index;
+        for (const auto& record : sorted) {
+            index.exact.append(record->get_name()).push_back('\0');
+            index.exact_starts.push_back(index.exact.size());
+            index.flags.push_back(record->name_is_ascii() ? ASCII : 0);
+            index.kinds.push_back(record->get_value().kind());
+        }
+        index.records = std::move(sorted);
+        return index;
+    }
+
+    std::size_t bytes() const {
+        return exact.capacity() +
+               (exact_starts.capacity() + non_ascii.capacity()) * sizeof(std::size_t) +
+               flags.capacity() + kinds.capacity() * sizeof(RefValue::Kind) +
+               keys.capacity() * sizeof(std::uint64_t);
+    }
+
+    // Gives keys to the records without one, spread between their neighbours' keys; all records
+    // are numbered anew under a new epoch when some run does not fit.
+    void assign_keys(const std::vector<bool>& fresh) {
+        const std::size_t n = records.size();
+        keys.resize(n, 0);
+        bool fits = epoch != 0;
+        for (std::size_t i = 0; fits && i < n;) {
+            if (!fresh[i]) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < n && fresh[end])
+                ++end;
+            const std::uint64_t low = i > 0 ? keys[i - 1] : 0;
+            const std::uint64_t count = end - i;
+            const std::uint64_t high = end < n ? keys[end] : low + (count + 1) * KEY_SPACING;
+            if (high < low || high - low <= count) {
+                fits = false;
+                break;
+            }
+            const std::uint64_t step = (high - low) / (count + 1);
+            for (std::size_t k = i; k < end; ++k)
+                keys[k] = low + step * (k - i + 1);
+            i = end;
+        }
+        if (!fits) {
+            epoch = next_epoch();
+            for (std::size_t i = 0; i < n; ++i)
+                keys[i] = (i + 1) * KEY_SPACING;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (fits && !fresh[i])
+                continue;
+            records[i]->order_key_ = keys[i];
+            records[i]->order_epoch_ = epoch;
+        }
     }
 };
+
+SortedRefs::SortedRefs() : index_(std::make_shared<Index>()) {}
+
+const std::vector<std::shared_ptr<RefRecord>>& SortedRefs::records() const {
+    return index_->records;
+}
+
+std::size_t SortedRefs::layout_bytes() const {
+    return index_->bytes() + index_->records.capacity() * sizeof(std::shared_ptr<RefRecord>);
+}
 
 void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
     if (records.empty())
         return;
-    names_.reset();
     // Stable, so that a dataref stays before the command of the same name created after it.
     std::stable_sort(records.begin(), records.end(), RefOrder{});
-    Records merged;
-    merged.reserve(records_.size() + records.size());
-    std::merge(std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()),
-               std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()),
-               std::back_inserter(merged), RefOrder{});
-    records_ = std::move(merged);
+    // A record keyed by another collection keeps its key; this one then orders by name alone.
+    keyed_ = keyed_ && std::all_of(records.begin(), records.end(),
+                                   [](const auto& r) { return r->order_epoch_ == 0; });
+    Index added = Index::of(std::move(records));
+    Index& old = *index_;
+    // The old layout is taken apart when no result set shares it.
+    const bool move = index_.use_count() == 1;
+    auto merged = std::make_shared<Index>();
+    const std::size_t n = old.records.size() + added.records.size();
+    merged->exact.reserve(old.exact.size() + added.exact.size());
+    merged->records.reserve(n);
+    merged->exact_starts.reserve(n + 1);
+    merged->flags.reserve(n);
+    merged->kinds.reserve(n);
+    merged->epoch = keyed_ ? old.epoch : 0;
+    std::vector<bool> fresh;
+    fresh.reserve(n);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    // Of equal ones the present record comes first.
+    while (i < old.records.size() || j < added.records.size()) {
+        const bool from_added =
+            i == old.records.size() || (j < added.records.size() && added.less(j, old, i));
+        if (from_added)
+            merged->take(added, j++, true);
+        else
+            merged->take(old, i++, move);
+        fresh.push_back(from_added);
+    }
+    if (keyed_)
+        merged->assign_keys(fresh);
+    index_ = std::move(merged);
 }
 
 void SortedRefs::remove_if(const std::function<bool(const RefRecord&)>& drop) {
-    names_.reset();
-    std::erase_if(records_, [&](const auto& record) { return drop(*record); });
-}
-
-const SortedRefs::Names& SortedRefs::names() const {
-    if (names_)
-        return *names_;
-    auto names = std::make_shared<Names>();
-    const std::size_t n = records_.size();
-    names->exact_starts.reserve(n + 1);
-    names->lower_starts.reserve(n + 1);
-    names->flags.reserve(n);
-    names->kinds.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const RefRecord& record = *records_[i];
-        names->exact_starts.push_back(names->exact.size());
-        names->lower_starts.push_back(names->lower.size());
-        names->exact.append(record.get_name()).push_back('\0');
-        names->lower.append(record.get_name_lowercase()).push_back('\0');
-        std::uint8_t flags = 0;
-        if (record.name_is_ascii())
-            flags |= Names::ASCII;
-        else
-            names->non_ascii.push_back(i);
-        if (i > 0 && records_[i - 1]->get_name() == record.get_name()) {
-            flags |= Names::SAME_AS_PREVIOUS;
-            names->has_equal_neighbours = true;
+    Index& old = *index_;
+    auto kept = std::make_shared<Index>();
+    kept->epoch = old.epoch;
+    for (std::size_t i = 0; i < old.records.size(); ++i) {
+        if (!drop(*old.records[i])) {
+            kept->take(old, i, false);
+        } else if (keyed_) {
+            // Out of the collection: no set may place it by its key any more.
+            old.records[i]->order_epoch_ = 0;
         }
-        names->flags.push_back(flags);
-        names->kinds.push_back(record.get_value().kind());
     }
-    names->exact_starts.push_back(names->exact.size());
-    names->lower_starts.push_back(names->lower.size());
-    names_ = std::move(names);
-    return *names_;
+    index_ = std::move(kept);
 }
 
 // ---- result sets -----------------------------------------------------------------------------
@@ -412,19 +594,27 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                                                      const SortedRefs& sorted) {
     std::shared_ptr<SearchResults> results(new SearchResults(std::move(params)));
     const TimePoint now = Clock::now();
-    const SortedRefs::Names& names = sorted.names();
-    const Records& records = sorted.records();
+    const SortedRefs::Index& names = *sorted.index_;
+    const Records& records = names.records;
     const SearchParams& p = results->params_;
     Records& refs = results->refs_;
+    std::vector<std::uint64_t>& keys = results->keys_;
+    const bool keyed = names.epoch != 0;
+    results->epoch_ = names.epoch;
     const auto consider = [&](std::size_t i) {
         if (!passes(p, names.view(i), *records[i], now))
             return;
         // Equal records lie side by side; the later one stays.
-        if ((names.flags[i] & SortedRefs::Names::SAME_AS_PREVIOUS) != 0 && !refs.empty() &&
-            refs.back() == records[i - 1])
+        if ((names.flags[i] & SortedRefs::Index::SAME_AS_PREVIOUS) != 0 && !refs.empty() &&
+            refs.back() == records[i - 1]) {
             refs.back() = records[i];
-        else
+            if (keyed)
+                keys.back() = names.keys[i];
+        } else {
             refs.push_back(records[i]);
+            if (keyed)
+                keys.push_back(names.keys[i]);
+        }
     };
 
     // A plain-text include term is looked for across all names at once; only the names it
@@ -440,18 +630,17 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                                  p.change_filter == ChangeFilterType::All &&
                                  p.datarefs_commands == CommandDatarefFilterType::All;
     if (filters_nothing && !names.has_equal_neighbours) {
-        // Every record matches, each once: one plain copy, the cheapest way to take them all.
-        refs = records;
+        // Every record matches, each once: the collection's own list, shared until fed.
+        results->all_ = sorted.index_;
     } else if (!seed) {
-        refs.reserve(filters_nothing ? records.size() : 0);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            prefetch_count(records, i + PREFETCH_AHEAD);
+        // Only matches are copied, so only their reference counts are touched.
+        for (std::size_t i = 0; i < records.size(); ++i)
             consider(i);
-        }
     } else {
-        const std::string_view text = seed->case_sensitive ? names.exact : names.lower;
-        const auto& starts = seed->case_sensitive ? names.exact_starts : names.lower_starts;
-        // Caseless plain text is looked for in lower-case ASCII names only; the other names
+        const std::string_view text = names.exact;
+        const auto& starts = names.exact_starts;
+        const auto find = seed->case_sensitive ? find_bytes : find_caseless;
+        // Caseless plain text is looked for in ASCII names only; the other names
         // are filtered one by one, in their places in the order.
         const std::span<const std::size_t> others =
             seed->case_sensitive ? std::span<const std::size_t>() : names.non_ascii;
@@ -459,7 +648,7 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         std::size_t from = 0;
         auto start_it = starts.begin();
         while (true) {
-            const std::size_t hit = text.find(seed->needle, from);
+            const std::size_t hit = find(text, seed->needle, from);
             std::size_t index = records.size();
             if (hit != std::string_view::npos) {
                 start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
@@ -469,12 +658,12 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                 consider(others[next_other++]);
             if (hit == std::string_view::npos)
                 break;
-            if (seed->case_sensitive || (names.flags[index] & SortedRefs::Names::ASCII) != 0)
+            if (seed->case_sensitive || (names.flags[index] & SortedRefs::Index::ASCII) != 0)
                 consider(index);
             from = starts[index + 1];
         }
     }
-    if (!refs.empty())
+    if (results->len() != 0)
         results->last_updated_ = now;
     return results;
 }
@@ -499,12 +688,139 @@ SearchResults::~SearchResults() {
     }
 }
 
+const std::vector<std::shared_ptr<RefRecord>>& SearchResults::get_refs() const {
+    return all_ ? all_->records : refs_;
+}
+
+void SearchResults::own_records() {
+    if (!all_)
+        return;
+    // With room to take in new records where they belong, without growing the lists at once.
+    const std::size_t room = all_->records.size() + all_->records.size() / 8 + 16;
+    refs_.reserve(room);
+    refs_.assign(all_->records.begin(), all_->records.end());
+    keys_.reserve(room);
+    keys_.assign(all_->keys.begin(), all_->keys.end());
+    all_.reset();
+}
+
+bool SearchResults::update_by_keys(Records& batch, TimePoint now) {
+    if (epoch_ == 0 || !std::all_of(batch.begin(), batch.end(),
+                                    [&](const auto& r) { return r->order_epoch_ == epoch_; }))
+        return false;
+    // In key order, and of equal records only the one fed last.
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    order.reserve(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        order.emplace_back(batch[i]->order_key_, i);
+    std::sort(order.begin(), order.end());
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (out > 0 && *batch[order[out - 1].second] == *batch[order[k].second])
+            order[out - 1].second = std::max(order[out - 1].second, order[k].second);
+        else
+            order[out++] = order[k];
+    }
+    order.resize(out);
+
+    const std::vector<std::uint64_t>& keys = all_ ? all_->keys : keys_;
+    const Records& refs = get_refs();
+    // Places first, so that a set shared with its collection is copied only when it changes.
+    struct Place {
+        std::size_t at;
+        std::size_t fed;
+        bool replaces;
+    };
+    std::vector<Place> places;
+    std::size_t from = 0;
+    for (const auto& [key, fed] : order) {
+        const auto it =
+            std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), key);
+        const auto at = static_cast<std::size_t>(it - keys.begin());
+        from = at;
+        if (at < refs.size() && refs[at] == batch[fed])
+            continue;
+        // An equal record of the set lies right before or at the place.
+        if (at > 0 && *refs[at - 1] == *batch[fed])
+            places.push_back({at - 1, fed, true});
+        else if (at < refs.size() && *refs[at] == *batch[fed])
+            places.push_back({at, fed, true});
+        else
+            places.push_back({at, fed, false});
+    }
+    if (places.empty())
+        return true;
+    own_records();
+    std::size_t inserted = 0;
+    for (const Place& place : places) {
+        if (place.replaces) {
+            refs_[place.at] = std::move(batch[place.fed]);
+            keys_[place.at] = refs_[place.at]->order_key_;
+        } else {
+            places[inserted++] = place;
+        }
+    }
+    places.resize(inserted);
+    if (inserted == 0)
+        return true;
+    const std::size_t size = refs_.size() + inserted;
+    if (size > refs_.capacity()) {
+        // Moved once into the grown lists, in order, instead of grown and then shifted.
+        Records grown;
+        std::vector<std::uint64_t> grown_keys;
+        grown.reserve(size + size / 2);
+        grown_keys.reserve(grown.capacity());
+        std::size_t next = 0;
+        const auto move_up_to = [&](std::size_t end) {
+            grown_keys.insert(grown_keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(next),
+                              keys_.begin() + static_cast<std::ptrdiff_t>(end));
+            for (; next < end; ++next)
+                grown.push_back(std::move(refs_[next]));
+        };
+        for (const Place& place : places) {
+            move_up_to(place.at);
+            grown_keys.push_back(batch[place.fed]->order_key_);
+            grown.push_back(std::move(batch[place.fed]));
+        }
+        move_up_to(refs_.size());
+        refs_ = std::move(grown);
+        keys_ = std::move(grown_keys);
+    } else {
+        std::size_t end = refs_.size();
+        refs_.resize(size);
+        keys_.resize(size);
+        std::size_t write = size;
+        // From the back: each run after an insertion place moves once. Swapped, not moved: the
+        // slots behind are empty, and a swap touches no count.
+        for (auto place = places.rbegin(); place != places.rend(); ++place) {
+            for (std::size_t k = end; k > place->at; --k)
+                std::swap(refs_[--write], refs_[k - 1]);
+            std::move_backward(keys_.begin() + static_cast<std::ptrdiff_t>(place->at),
+                               keys_.begin() + static_cast<std::ptrdiff_t>(end),
+                               keys_.begin() +
+                                   static_cast<std::ptrdiff_t>(write + (end - place->at)));
+            end = place->at;
+            --write;
+            keys_[write] = batch[place->fed]->order_key_;
+            refs_[write] = std::move(batch[place->fed]);
+        }
+    }
+    last_updated_ = now;
+    return true;
+}
+
 void SearchResults::update(std::span<const std::shared_ptr<RefRecord>> records) {
     const TimePoint now = Clock::now();
     Records batch;
     for (const auto& record : records)
         if (params_.filter(*record, now))
             batch.push_back(record);
+    if (update_by_keys(batch, now))
+        return;
+    // Fed records from elsewhere: placed by comparing names, and the keys no longer apply.
+    own_records();
+    keys_.clear();
+    epoch_ = 0;
     sort_unique(batch);
     // Equal records are replaced where they are; the others are noted with their places and
     // then moved in, from the back, in one pass.
@@ -535,11 +851,24 @@ void SearchResults::remove(std::span<const std::shared_ptr<RefRecord>> records) 
     std::unordered_set<const RefRecord*> gone;
     for (const auto& record : records)
         gone.insert(record.get());
-    const std::size_t before = refs_.size();
-    std::erase_if(refs_, [&](const auto& record) { return gone.count(record.get()) != 0; });
+    const Records& refs = get_refs();
+    if (std::none_of(refs.begin(), refs.end(),
+                     [&](const auto& record) { return gone.count(record.get()) != 0; }))
+        return;
+    own_records();
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        if (gone.count(refs_[i].get()) != 0)
+            continue;
+        if (!keys_.empty())
+            keys_[out] = keys_[i];
+        refs_[out++] = std::move(refs_[i]);
+    }
+    refs_.resize(out);
+    if (!keys_.empty())
+        keys_.resize(out);
     // The count of matches changed, so the owner's list must be rebuilt.
-    if (refs_.size() != before)
-        last_updated_ = Clock::now();
+    last_updated_ = Clock::now();
 }
 
 } // namespace twk

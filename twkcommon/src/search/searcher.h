@@ -4,6 +4,7 @@
 #include "kolv/src/util/result.h"
 #include "twkcommon/src/search/ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,11 @@ std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::st
 
 // One compiled term. Plain text is matched without the regular-expression engine wherever
 // that gives the engine's answer; a match that runs into the engine's limits is no match.
+// Where the needle first occurs in the text at or after from, byte-wise; npos when nowhere.
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from);
+// The same with ASCII letters of the text matched in either case; the needle is in lower case.
+std::size_t find_caseless(std::string_view text, std::string_view needle, std::size_t from);
+
 class SearchTerm {
 public:
     static kolv::Result<SearchTerm> compile(std::string_view piece, bool regex,
@@ -33,10 +39,10 @@ public:
     // Whether the term matches somewhere in the record's name.
     bool matches(const RefRecord& record) const;
     // The same for a name given by its parts.
-    bool matches(std::string_view name, std::string_view name_lowercase, bool name_is_ascii) const;
+    bool matches(std::string_view name, bool name_is_ascii) const;
 
     // The text the term looks for when no engine is needed: a byte-wise part of the exact name
-    // (case_sensitive), or else of the lower-case name of a name that is ASCII.
+    // (case_sensitive), or else an ASCII-caseless part of a name that is ASCII.
     struct Literal {
         std::string_view needle;
         bool case_sensitive;
@@ -89,24 +95,30 @@ struct SearchParams {
 };
 
 // Records in result order, with their names also laid out one after another, so that a search
-// over all of them reads memory in order instead of visiting record after record.
+// over all of them reads memory in order instead of visiting record after record. The layout is
+// kept up to date on every change, in place of a rebuild on the next search.
 class SortedRefs {
 public:
+    SortedRefs();
+
     // Puts the records in their places; one equal to a record present goes after it.
     void insert(std::vector<std::shared_ptr<RefRecord>> records);
     void remove_if(const std::function<bool(const RefRecord&)>& drop);
 
-    const std::vector<std::shared_ptr<RefRecord>>& records() const { return records_; }
-    std::size_t size() const { return records_.size(); }
+    const std::vector<std::shared_ptr<RefRecord>>& records() const;
+    std::size_t size() const { return records().size(); }
+
+    // Heap bytes of the name layout and order keys, beyond the records themselves.
+    std::size_t layout_bytes() const;
 
 private:
     friend class SearchResults;
-    struct Names;
-    // Built on first use after a change.
-    const Names& names() const;
+    struct Index;
 
-    std::vector<std::shared_ptr<RefRecord>> records_;
-    mutable std::shared_ptr<const Names> names_;
+    // Shared with the result sets that hold every record; copied before a change while shared.
+    std::shared_ptr<Index> index_;
+    // Whether every record's order key comes from this collection.
+    bool keyed_ = true;
 };
 
 // The matching records, sorted in result order and unique by exact name.
@@ -126,16 +138,26 @@ public:
     // Drops these records (compared by identity).
     void remove(std::span<const std::shared_ptr<RefRecord>> records);
 
-    std::size_t len() const { return refs_.size(); }
-    const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
+    std::size_t len() const { return get_refs().size(); }
+    const std::vector<std::shared_ptr<RefRecord>>& get_refs() const;
     std::optional<TimePoint> get_last_updated() const { return last_updated_; }
     const SearchParams& get_params() const { return params_; }
 
 private:
     explicit SearchResults(SearchParams params) : params_(std::move(params)) {}
 
+    // Takes its own copy of a shared collection before changing.
+    void own_records();
+    // Feeds records that all carry order keys of this set's epoch; false when some do not.
+    bool update_by_keys(std::vector<std::shared_ptr<RefRecord>>& batch, TimePoint now);
+
     SearchParams params_;
+    // Every record of a collection, shared with it while nothing was fed in; refs_ is unused.
+    std::shared_ptr<const SortedRefs::Index> all_;
     std::vector<std::shared_ptr<RefRecord>> refs_;
+    // The order key of each of refs_, while the set was made from one keyed collection epoch.
+    std::vector<std::uint64_t> keys_;
+    std::uint32_t epoch_ = 0;
     std::optional<TimePoint> last_updated_;
 };
 

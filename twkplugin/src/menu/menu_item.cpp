@@ -3,7 +3,7 @@
 
 #include "kolv/src/xplog.h"
 
-#include <exception>
+#include "kolv/src/guard.h"
 
 namespace twk {
 
@@ -51,7 +51,7 @@ void HostMenu::set_checked(int index, bool checked) {
 }
 
 void HostMenu::handler(void*, void* item_ref) {
-    try {
+    kolv::guarded("a menu action", [&] {
         if (item_ref == nullptr)
             return;
         auto* item = static_cast<Item*>(item_ref);
@@ -64,11 +64,7 @@ void HostMenu::handler(void*, void* item_ref) {
             item->menu->set_checked(item->index, checked);
             item->check->check(checked);
         }
-    } catch (const std::exception& e) {
-        TWK_ERROR("Unexpected error in a menu action: ", e.what());
-    } catch (...) {
-        TWK_ERROR("Unexpected error in a menu action");
-    }
+    });
 }
 
 } // namespace twk

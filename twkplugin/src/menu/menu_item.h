@@ -41,7 +41,6 @@ public:
     void set_checked(int index, bool checked);
 
     XPLMMenuID id() const { return id_; }
-    int item_count() const { return count_; }
 
 private:
     struct Item {

@@ -1,7 +1,7 @@
 // Short names, width-limited lines and the set-up the details windows share.
 #include "twkplugin/src/ui/ref_text.h"
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // glowing for ten seconds after a change.
 #pragma once
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_object.h"
 #include "twkcommon/src/search/ref.h"
 #include "twkplugin/src/ui/tool_window.h"

@@ -1,26 +1,12 @@
 // The per-frame pass over the open tool windows.
 #include "twkplugin/src/ui/tool_window.h"
 
+#include "kolv/src/guard.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 
 namespace twk {
-
-namespace {
-
-// One window's step of the pass; a window that throws is logged and the frame goes on.
-template <class F> void guarded(const char* step, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        TWK_ERROR("Unexpected error in a tool window's ", step, ": ", e.what());
-    } catch (...) {
-        TWK_ERROR("Unexpected error in a tool window's ", step);
-    }
-}
-
-} // namespace
 
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size) {
     // 64-bit throughout: saved values span the whole 32-bit range.
@@ -56,12 +42,12 @@ void ToolWindows::run_frame() {
     // A snapshot: an update may open another window, which then takes part from the next frame.
     const auto open = windows_;
     for (const auto& window : open)
-        guarded("update", [&] { window->update(); });
+        kolv::guarded("a tool window's update", [&] { window->update(); });
     std::erase_if(windows_, [](const auto& window) { return !window->get_window()->is_visible(); });
     for (const auto& window : windows_)
-        guarded("size check", [&] { window->get_window()->resize_check(); });
+        kolv::guarded("a tool window's size check", [&] { window->get_window()->resize_check(); });
     for (const auto& window : windows_) {
-        guarded("layout", [&] {
+        kolv::guarded("a tool window's layout", [&] {
             const auto& host_window = window->get_window();
             if (host_window->has_layout_changed())
                 host_window->recompute_layout();

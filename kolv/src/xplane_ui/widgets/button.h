@@ -1,7 +1,7 @@
 // ButtonWidget (push, toggle, press-and-hold) and the drawing both button types share.
 #pragma once
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
 
 #include <functional>

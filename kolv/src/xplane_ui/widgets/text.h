@@ -2,7 +2,7 @@
 // lines; in a taller row it is centred like a button's label.
 #pragma once
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // owner actions, one run after every edit and one on Enter.
 #pragma once
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_object.h"
 
 #include <cstddef>

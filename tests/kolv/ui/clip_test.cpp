@@ -2,9 +2,9 @@
 // scissor state found before the first push put back after the last pop.
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/clip.h"
+#include "tests/kolv/ui/fake_host.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/ui/fake_host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // callbacks reach the widget tree.
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "tests/kolv/ui/fake_host.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
-#include "tests/ui/fake_host.h"
-#include "tests/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +369,8 @@ TEST_F(WindowTest, AHandlerThatThrowsIsLoggedAndDeclined) {
     form.button->on_click = []() -> UIHandlerResponse { throw std::runtime_error("widget broke"); };
     const auto [x, y] = form.on_button();
     EXPECT_EQ(fake_host::click(window->window_id(), x, y, xplm_MouseDown), 0);
-    EXPECT_TRUE(twk_test::log_contains("Error in window mouse click callback: widget broke"));
+    EXPECT_TRUE(
+        twk_test::log_contains("Unexpected error in window mouse click callback: widget broke"));
 }
 
 constexpr int TAB = 9;

@@ -27,6 +27,7 @@ using twk_test::run_command;
 kolv::X11ClipboardOptions patient() {
     kolv::X11ClipboardOptions o;
     o.answer_wait = std::chrono::seconds(30);
+    o.connect_wait = std::chrono::seconds(30);
     o.transfer_limit = std::chrono::seconds(60);
     return o;
 }

@@ -1,5 +1,5 @@
 // The font engine: atlas building and upload, prepared strings, measuring, drawing.
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"

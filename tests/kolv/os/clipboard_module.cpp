@@ -8,7 +8,8 @@ namespace {
 // At load, with patient waits: the machine running the tests may be busy.
 [[gnu::constructor]] void install_patient_clipboard() {
     kolv::X11ClipboardOptions options;
-    options.answer_wait = std::chrono::seconds(5);
+    options.answer_wait = std::chrono::seconds(30);
+    options.connect_wait = std::chrono::seconds(30);
     kolv::install_clipboard(kolv::make_x11_clipboard(options));
 }
 

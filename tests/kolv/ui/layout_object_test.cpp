@@ -1,6 +1,6 @@
 // Rectangles, handler responses and the single-stop focus rule every leaf shares.
 #include "kolv/src/xplane_ui/layout_object.h"
-#include "tests/ui/probe_widget.h"
+#include "tests/kolv/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

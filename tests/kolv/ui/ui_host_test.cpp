@@ -1,7 +1,7 @@
 // The toolkit inside the stand-in host: the About window drawn with real OpenGL, and mouse input
 // routed by the host reaching the widgets.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "kolv/src/xplane_ui/window.h"
@@ -17,13 +17,6 @@
 #include <cmath>
 
 namespace {
-
-xphost::HostOptions bare_host() {
-    xphost::HostOptions options;
-    options.load_world_plugins = false;
-    options.load_world_lists = false;
-    return options;
-}
 
 class UiHost : public ::testing::Test {
 protected:
@@ -55,7 +48,7 @@ protected:
         return xphost::Render::instance()->pixel(x, y);
     }
 
-    xphost::Host host{bare_host()};
+    xphost::Host host{xphost::HostOptions::bare()};
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };

@@ -1,6 +1,6 @@
 // SingleAxisLayoutContainer: layout arithmetic, focus traversal and event routing.
 #include "kolv/src/xplane_ui/layout_container.h"
-#include "tests/ui/probe_widget.h"
+#include "tests/kolv/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

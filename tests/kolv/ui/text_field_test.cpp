@@ -4,10 +4,10 @@
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "tests/kolv/ui/fake_host.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/ui/fake_host.h"
-#include "tests/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/scroll_container.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "tests/kolv/ui/fake_host.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/ui/fake_host.h"
-#include "tests/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // asked; and the main font installed once over recording GL.
 #pragma once
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_object.h"
 
 #include <functional>

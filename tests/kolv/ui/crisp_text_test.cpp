@@ -1,8 +1,8 @@
 // Text drawn by the stand-in host's real OpenGL at UI scales 1, 1.5 and 2: every glyph one texel
 // to one pixel, nothing beside a glyph but the background, stems crisp, and the atlas made anew
 // when the scale changes.
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_container.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
@@ -39,9 +39,7 @@ public:
 };
 
 xphost::HostOptions host_at(float ui_scale) {
-    xphost::HostOptions options;
-    options.load_world_plugins = false;
-    options.load_world_lists = false;
+    xphost::HostOptions options = xphost::HostOptions::bare();
     options.ui_scale = ui_scale;
     return options;
 }

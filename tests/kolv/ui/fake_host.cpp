@@ -1,5 +1,5 @@
 // The fake host's state and its XPLM functions.
-#include "tests/ui/fake_host.h"
+#include "tests/kolv/ui/fake_host.h"
 
 #include <algorithm>
 #include <map>

@@ -1,5 +1,5 @@
 // Atlas building, text layout, string preparation and drawing of the font engine.
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 
 #include "kolv/src/gl.h"
 #include "kolv/src/util/utf8.h"
@@ -60,24 +60,12 @@ std::vector<char32_t> atlas_characters() {
 }
 
 std::u32string decode_utf8(std::string_view text) {
-    std::string repaired;
-    if (utf8_error(text)) {
-        repaired = utf8_lossy(text);
-        text = repaired;
-    }
     std::u32string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = utf8_sequence_length(text.substr(i));
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? lead & 0x1Fu
-                     : length == 3 ? lead & 0x0Fu
-                                   : lead & 0x07u;
-        for (std::size_t k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        out.push_back(c);
-        i += std::max<std::size_t>(length, 1);
+    while (!text.empty()) {
+        const Utf8CodePoint next = utf8_decode_next(text);
+        out.push_back(next.code_point);
+        text.remove_prefix(next.length);
     }
     return out;
 }

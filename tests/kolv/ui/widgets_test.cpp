@@ -5,8 +5,8 @@
 #include "kolv/src/xplane_ui/widgets/multi_state_button.h"
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/ui/probe_widget.h"
 
 #include <gtest/gtest.h>
 

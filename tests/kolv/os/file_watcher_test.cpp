@@ -129,7 +129,11 @@ TEST_F(RealWatcher, SeesAFileReplacedByRenameAndRecreated) {
 TEST_F(RealWatcher, ReportsALinkWhenItsTargetChanges) {
     dir_.write("build/out.xpl", "v1");
     const auto link = dir_.path() / "linked.xpl";
-    std::filesystem::create_symlink(dir_.path() / "build" / "out.xpl", link);
+    std::error_code linked;
+    std::filesystem::create_symlink(dir_.path() / "build" / "out.xpl", link, linked);
+    // MinGW's C++ library cannot make links, so under Wine this case is not run.
+    if (linked)
+        GTEST_SKIP() << "no symbolic links here: " << linked.message();
     ASSERT_TRUE(watcher_->watch(link));
     dir_.write("build/out.xpl", "v2");
     auto got = next_event(events());
