@@ -1,8 +1,8 @@
 // Drawing a minute of samples of a history plot with the recording GL.
 #include "bench/bench_watch.h"
-#include "kolv/src/font.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "tests/support_gl/recording_gl.h"
 #include "twkplugin/src/ui/history_plot.h"
 

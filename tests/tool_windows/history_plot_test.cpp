@@ -1,7 +1,7 @@
 // The history plot, by the lines it draws: inside its area, broken at values that are not
 // finite, bounded by its width however many samples, and still while paused.
+#include "tests/kolv/ui/probe_widget.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/ui/probe_widget.h"
 #include "twkplugin/src/ui/history_plot.h"
 
 #include <gtest/gtest.h>

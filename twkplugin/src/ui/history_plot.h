@@ -2,8 +2,8 @@
 // can hold still on a copy of the samples while the history goes on filling.
 #pragma once
 
-#include "kolv/src/font.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
 #include "twkplugin/src/watch/history.h"
 

@@ -1,7 +1,7 @@
 // RecordingWindow: its widgets, starting and stopping, and the lines it keeps current.
 #include "twkplugin/src/ui/recording_window.h"
 
-#include "kolv/src/font.h"
+#include "kolv/src/xplane_ui/font.h"
 
 #include <chrono>
 #include <ctime>
