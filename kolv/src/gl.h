@@ -14,6 +14,7 @@ using GLfloat = float;
 using GLboolean = unsigned char;
 
 inline constexpr GLenum LINES = 0x0001;
+inline constexpr GLenum LINE_STRIP = 0x0003;
 inline constexpr GLenum TRIANGLES = 0x0004;
 inline constexpr GLenum TRIANGLE_FAN = 0x0006;
 inline constexpr GLenum SCISSOR_BOX = 0x0C10;

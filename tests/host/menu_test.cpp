@@ -50,6 +50,14 @@ TEST(PluginMenu, InitialMarksFollowThePreferences) {
     }
 }
 
+TEST(PluginMenu, FrozenValuesOpensTheirWindow) {
+    PluginHost world;
+    world.start();
+    EXPECT_EQ(world.host().menus().click("Tarnwick/Frozen values"), "");
+    world.host().run_frame();
+    EXPECT_NE(world.host().windows().find_by_title("Frozen values"), nullptr);
+}
+
 TEST(PluginMenu, ClicksToggleMarksAndReachThePlugin) {
     PluginHost world;
     world.start();

@@ -6,6 +6,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/recording_window.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
@@ -108,6 +109,50 @@ TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {
     as_plugin([&] { plugin.reset(); });
     EXPECT_FALSE(host().commands().is_held(command));
     EXPECT_EQ(host().commands().sim_phase_count(command, xplm_CommandEnd), 1);
+}
+
+TEST_F(PluginWindows, RecordingGoesBelowTheSimulatorsOutputFolderFromOneRecordingWindow) {
+    host().datarefs().define("sim/test/recorded", xphost::DataType::Float, true);
+    auto record = as_plugin(
+        [] { return twk::RefRecord::make_dataref("sim/test/recorded", twk::RefSource::Xplane); });
+    as_plugin([&] {
+        plugin->record(record);
+        plugin->record(record);
+    });
+    frame();
+    ASSERT_EQ(plugin->windows().list().size(), 1u) << "one recording window";
+    auto window = std::dynamic_pointer_cast<twk::RecordingWindow>(plugin->windows().list().at(0));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->status_text().find("already recorded"), std::string::npos);
+    EXPECT_EQ(window->list_text(), "sim/test/recorded = 0");
+    EXPECT_FALSE(window->start_button()->value());
+    as_plugin([&] { window->toggle_recording(true); });
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const auto path = plugin->recorder()->status().path;
+    EXPECT_EQ(path.parent_path(), world.world() / "Output" / "tarnwick");
+    EXPECT_EQ(path.filename().string().rfind("recording-", 0), 0u);
+    EXPECT_TRUE(window->start_button()->value());
+    as_plugin([&] { window->toggle_recording(false); });
+    frame();
+    EXPECT_EQ(plugin->recorder()->status().rows, 5u);
+    EXPECT_NE(window->status_text().find("Rows: 5"), std::string::npos);
+}
+
+TEST_F(PluginWindows, FreezesWriteEveryFrameAndEndWithThePlugin) {
+    const XPLMDataRef handle =
+        host().datarefs().define("sim/test/frozen", xphost::DataType::Int, true);
+    host().datarefs().put_int(handle, 4);
+    auto record = as_plugin(
+        [] { return twk::RefRecord::make_dataref("sim/test/frozen", twk::RefSource::Xplane); });
+    ASSERT_TRUE(as_plugin([&] { return plugin->freezes()->freeze(record); }));
+    host().datarefs().put_int(handle, 40);
+    frame();
+    EXPECT_EQ(host().datarefs().get_datai(handle), 4);
+    as_plugin([&] { plugin.reset(); });
+    host().datarefs().put_int(handle, 40);
+    host().run_frame();
+    EXPECT_EQ(host().datarefs().get_datai(handle), 40);
 }
 
 // ---- Search windows opened from the menu, saved at stop and reopened at start ----------------

@@ -340,3 +340,102 @@ TEST_F(DatarefWindowPixels, AnEditorWithTextThatDoesNotParseIsMarkedUntilItParse
 }
 
 } // namespace
+
+// The watching tools below the editors: a plot for numbers, a freeze for writable values.
+class DatarefWatchTest : public DatarefWindowTest {
+protected:
+    void SetUp() override {
+        DatarefWindowTest::SetUp();
+        tool_host->frozen = std::make_shared<twk::Freezes>();
+    }
+    // A frame as the plug-in runs it: reads, the freezes, then the windows.
+    void driven_frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            as_plugin([&] {
+                tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime());
+                tool_host->frozen->run_frame(tool_host->now());
+            });
+            tool_host->ahead += std::chrono::milliseconds(16);
+            frame();
+        }
+    }
+};
+
+TEST_F(DatarefWatchTest, PlotsNumbersButNotBytesAndFreezesOnlyWritableValues) {
+    struct Case {
+        const char* name;
+        xphost::DataType type;
+        int size;
+        bool writable;
+        bool plot;
+        bool freeze;
+    };
+    using T = xphost::DataType;
+    for (const Case& c : {Case{"w/float", T::Float, 0, true, true, true},
+                          Case{"w/int_ro", T::Int, 0, false, true, false},
+                          Case{"w/floats", T::FloatArray, 4, true, true, true},
+                          Case{"w/bytes", T::Bytes, 8, true, false, true}}) {
+        define(c.name, c.type, c.writable, c.size);
+        auto window = open(c.name);
+        EXPECT_EQ(window->plot() != nullptr, c.plot) << c.name;
+        EXPECT_EQ(window->freeze_button() != nullptr, c.freeze) << c.name;
+        ASSERT_NE(window->record_button(), nullptr) << c.name;
+        click(*window->record_button());
+        frame();
+        EXPECT_EQ(tool_host->recorded.back(), c.name);
+        const auto sixth = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
+            child(*window->get_window(), 5));
+        ASSERT_NE(sixth, nullptr) << c.name;
+        EXPECT_EQ(sixth->widget_count(), window->edit_fields().size())
+            << c.name << ": the editors stay the sixth child";
+    }
+}
+
+TEST_F(DatarefWatchTest, ThePlotFollowsTheValueAndItsChosenElementAndPauses) {
+    auto ref = define("w/plot", xphost::DataType::FloatArray, true, 3);
+    auto window = open("w/plot");
+    for (int i = 0; i < 30; ++i) {
+        const float v[] = {static_cast<float>(i), static_cast<float>(-i), 0};
+        host.datarefs().put_floats(ref, v);
+        driven_frame();
+    }
+    EXPECT_EQ(window->plot_text(), "[0] Now 29  Min 0  Max 29");
+    save_screenshot("history_plot");
+    click(*window->pause_button());
+    driven_frame(5);
+    EXPECT_TRUE(window->plot()->paused());
+    const std::size_t held = window->plot()->shown().size();
+    driven_frame(5);
+    EXPECT_EQ(window->plot()->shown().size(), held);
+    click(*window->pause_button());
+    window->set_plotted_element(1);
+    driven_frame(2);
+    EXPECT_EQ(window->plot_text(), "[1] Now -29  Min -29  Max -29");
+    window->set_plotted_element(7);
+    EXPECT_EQ(window->plotted_element(), 1u) << "past the end of the array";
+}
+
+TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {
+    auto ref = define("w/frozen", xphost::DataType::Float);
+    host.datarefs().put_float(ref, 12.0f);
+    auto window = open("w/frozen");
+    ASSERT_NE(window->freeze_button(), nullptr);
+    click(*window->freeze_button());
+    driven_frame();
+    EXPECT_TRUE(window->freeze_button()->value());
+    EXPECT_EQ(window->freeze_text(), "Frozen");
+    // The simulator rewrites it every frame; we write it back every frame.
+    for (int i = 0; i < 20; ++i) {
+        host.datarefs().put_float(ref, 99.0f);
+        driven_frame();
+    }
+    EXPECT_EQ(host.datarefs().get_dataf(ref), 12.0f);
+    EXPECT_EQ(window->freeze_text(), "Frozen; overwritten 20 times in the last second");
+    save_screenshot("frozen_overwritten");
+    click(*window->freeze_button());
+    host.datarefs().put_float(ref, 99.0f);
+    driven_frame();
+    EXPECT_EQ(host.datarefs().get_dataf(ref), 99.0f);
+    EXPECT_FALSE(window->freeze_button()->value());
+    EXPECT_EQ(window->freeze_text(), "");
+}

@@ -352,3 +352,85 @@ TEST_F(SearchWindowTest, RowsDrawOneFontLineApartWithTheSelectionAroundItsRowOnl
 }
 
 } // namespace
+
+// "Snapshot": the list shows only what changed since the snapshot, as old -> new.
+class SinceSnapshotTest : public SearchWindowTest {
+protected:
+    // The collection reads the host's values, then the windows run, as in the frame driver.
+    void live_frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            as_plugin([&] { tool_host->refs->update(); });
+            frame();
+        }
+    }
+    // Enough frames for the list of what changed to be worked out again.
+    void pass_frames() { live_frame(twk::SearchWindow::SINCE_SNAPSHOT_FRAMES); }
+    static std::vector<std::string> listed(const twk::SearchWindow& w) {
+        std::vector<std::string> names;
+        for (const auto& item : w.result_list()->items())
+            names.push_back(item->get_name());
+        return names;
+    }
+    void click(const kolv::Widget& widget) {
+        const auto [x, y] = centre(widget);
+        host.windows().mouse_down(x, y);
+        host.windows().mouse_up(x, y);
+        frame();
+    }
+};
+
+TEST_F(SinceSnapshotTest, ShowsExactlyTheRecordsSetSinceWithOldAndNewValues) {
+    auto& d = host.datarefs();
+    d.put_float(d.find("alpha/writable"), 1.5f);
+    d.put_int(d.find("beta/value"), 3);
+    auto w = open();
+    live_frame();
+    click(*w->since_button());
+    ASSERT_TRUE(w->since_button()->value());
+    live_frame();
+    EXPECT_TRUE(listed(*w).empty());
+    EXPECT_EQ(w->title(), "Tarnwick (0)");
+
+    d.put_float(d.find("alpha/writable"), 2.5f);
+    d.put_int(d.find("beta/value"), 7);
+    live_frame();
+    EXPECT_TRUE(listed(*w).empty()) << "worked out again only every few frames";
+    pass_frames();
+    EXPECT_EQ(listed(*w), (std::vector<std::string>{"alpha/writable", "beta/value"}));
+    EXPECT_EQ(w->title(), "Tarnwick (2)");
+    auto& list = *w->result_list();
+    // What a row draws as its value: the old text, an arrow and the live one.
+    const auto row_width = [&](std::size_t i) {
+        const auto& row = list.row(i);
+        row->update(list.row_bounds(i));
+        return row->value() ? row->value()->width() : -1.0f;
+    };
+    EXPECT_EQ(w->old_text(*list.items()[0]), "1.5");
+    EXPECT_EQ(w->old_text(*list.items()[1]), "3");
+    EXPECT_FLOAT_EQ(row_width(0), kolv::MAIN_FONT.measure_string("1.5 -> 2.5"));
+    EXPECT_FLOAT_EQ(row_width(1), kolv::MAIN_FONT.measure_string("3 -> 7"));
+    save_screenshot("since_snapshot");
+
+    // Back to the whole set; the rows lose their old values.
+    click(*w->since_button());
+    live_frame();
+    EXPECT_EQ(listed(*w).size(), 5u);
+    EXPECT_EQ(w->old_text(*list.items()[0]), std::nullopt);
+}
+
+TEST_F(SinceSnapshotTest, EachSnapshotStartsOverFromTheValuesThen) {
+    auto& d = host.datarefs();
+    auto w = open();
+    live_frame();
+    click(*w->since_button());
+    d.put_float(d.find("alpha/writable"), 9.0f);
+    pass_frames();
+    EXPECT_EQ(listed(*w), std::vector<std::string>{"alpha/writable"});
+    click(*w->since_button());
+    click(*w->since_button());
+    live_frame();
+    EXPECT_TRUE(listed(*w).empty());
+    d.put_int(d.find("beta/value"), -1);
+    pass_frames();
+    EXPECT_EQ(listed(*w), std::vector<std::string>{"beta/value"});
+}

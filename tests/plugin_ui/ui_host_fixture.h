@@ -7,6 +7,7 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/watch/freezes.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
@@ -32,9 +33,16 @@ public:
     }
     // Real time moved on by the test, since records note their changes on the real clock.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
+    std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
+    void record(const std::shared_ptr<twk::RefRecord>& record) override {
+        recorded.push_back(record->get_name());
+    }
 
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     std::vector<std::string> opened;
+    std::vector<std::string> recorded;
+    // Null unless a test runs freezes.
+    std::shared_ptr<twk::Freezes> frozen;
     twk::Clock::duration ahead{};
 };
 

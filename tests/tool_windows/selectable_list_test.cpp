@@ -58,7 +58,7 @@ protected:
         twk_test::clear_recorded_gl_calls();
         twk_test::clear_captured_log();
         host_ = std::make_shared<RecordingHost>();
-        context_ = std::make_shared<twk::ResultLineContext>(twk::ResultLineContext{host_});
+        context_ = std::make_shared<twk::ResultLineContext>(twk::ResultLineContext{host_, nullptr});
     }
     void TearDown() override { kolv::install_clipboard(nullptr); }
 

@@ -18,6 +18,7 @@
 #include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/dataref_window.h"
+#include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
 
 #include <array>
@@ -257,6 +258,8 @@ TWKPlugin::~TWKPlugin() {
         menu_.reset();
         datarefs_.reset();
         flight_loop_.reset();
+        freezes_.reset();
+        recorder_.reset();
         refs_.reset();
         scanner_.reset();
         registry_.reset();
@@ -342,6 +345,24 @@ void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
         windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
+void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
+    auto added = recorder_->add(record);
+    const auto window = show_recording_window();
+    window->set_message(added ? "" : added.error_text());
+}
+
+std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
+    auto window = recording_window_.lock();
+    if (window && window->get_window()->is_visible())
+        return window;
+    const auto system = kolv::get_xplane_system_path();
+    window = RecordingWindow::create(
+        recorder_, (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick");
+    recording_window_ = window;
+    windows_.add(window);
+    return window;
+}
+
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
     twk::custom_message(sender, message, param, *refs_);
 }
@@ -369,6 +390,9 @@ float TWKPlugin::run_frame(float since_last_call) {
     if (since_last_call > 0.0f && std::isfinite(since_last_call))
         schedule_clock_ += since_last_call;
     refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
+    freezes_->run_frame(Clock::now());
+    // Recorded rows are timed on the same clock, for the same reason.
+    recorder_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;
 }

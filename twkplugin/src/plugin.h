@@ -8,6 +8,8 @@
 #include "twkplugin/src/dataref_registry.h"
 #include "twkplugin/src/twk_datarefs.h"
 #include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/watch/freezes.h"
+#include "twkplugin/src/watch/recorder.h"
 #include "xplm/xplm.h"
 
 #include <filesystem>
@@ -35,6 +37,7 @@ class PluginMenu;
 class RefRecords;
 class ThreadedScanner;
 class SearchWindow;
+class RecordingWindow;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -104,6 +107,11 @@ public:
     // ToolWindowHost.
     std::shared_ptr<RefRecords> get_refs() const override { return refs_; }
     void open_ref_window(const std::shared_ptr<RefRecord>& record) override;
+    std::shared_ptr<Freezes> freezes() const override { return freezes_; }
+    void record(const std::shared_ptr<RefRecord>& record) override;
+    const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
+    // The recording window, opened again when the user closed it.
+    std::shared_ptr<RecordingWindow> show_recording_window();
 
     // One frame of the driver, since_last_call seconds after the last; returns the next
     // flight-loop interval.
@@ -131,6 +139,9 @@ private:
     std::shared_ptr<PluginMenu> menu_;
     std::optional<TWKDatarefs> datarefs_;
     std::unique_ptr<FlightLoop> flight_loop_;
+    std::shared_ptr<Freezes> freezes_ = std::make_shared<Freezes>();
+    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+    std::weak_ptr<RecordingWindow> recording_window_;
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<ThreadedScanner> scanner_;
     std::optional<DatarefRegistry> registry_;

@@ -33,6 +33,18 @@ void draw_line(float x1, float y1, float x2, float y2, Color3f c, float width) {
     gl::end();
 }
 
+void draw_polyline(std::span<const PointF> points, Color3f c) {
+    if (points.size() < 2)
+        return;
+    set_untextured_graphics_state();
+    gl::line_width(1.0f);
+    gl::color3f(c.r, c.g, c.b);
+    gl::begin(gl::LINE_STRIP);
+    for (const PointF& p : points)
+        gl::vertex3f(p.x, p.y, 0);
+    gl::end();
+}
+
 void draw_round_rect(RectF r, Color3f c) {
     constexpr float CORNER = 4.0f;
     set_untextured_graphics_state();

@@ -584,14 +584,10 @@ bool RefRecord::check_parseable_element(std::string_view text) const {
     return false;
 }
 
-std::string RefRecord::get_display_string(std::optional<float> max_width,
-                                          const kolv::TextMeasure* font) const {
-    if (value_.kind() == RefValue::Kind::DatarefDeprecated)
-        return "deprecated";
-    if (const auto* command = value_.as_command())
-        return command->active ? "active" : "inactive";
-    const auto& v = value_.as_dataref()->value.v;
-    switch (value_.as_dataref()->value.kind()) {
+std::string value_display_string(const DatarefValue& value, std::optional<float> max_width,
+                                 const kolv::TextMeasure* font) {
+    const auto& v = value.v;
+    switch (value.kind()) {
     case DatarefValue::Kind::Float:
         return compact_fp_string(std::get<float>(v));
     case DatarefValue::Kind::Double:
@@ -610,6 +606,15 @@ std::string RefRecord::get_display_string(std::optional<float> max_width,
         return "ignored";
     }
     return {};
+}
+
+std::string RefRecord::get_display_string(std::optional<float> max_width,
+                                          const kolv::TextMeasure* font) const {
+    if (value_.kind() == RefValue::Kind::DatarefDeprecated)
+        return "deprecated";
+    if (const auto* command = value_.as_command())
+        return command->active ? "active" : "inactive";
+    return value_display_string(value_.as_dataref()->value, max_width, font);
 }
 
 std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {

@@ -68,6 +68,12 @@ struct DatarefValue {
     Kind kind() const { return static_cast<Kind>(v.index()); }
 };
 
+// The text rows and windows show for a value; a maximum width (measured with font) limits array
+// texts. Without a font it needs nothing but the value, so any thread may format a copy.
+std::string value_display_string(const DatarefValue& value,
+                                 std::optional<float> max_width = std::nullopt,
+                                 const kolv::TextMeasure* font = nullptr);
+
 class RefRecord;
 class CommandActivations;
 

@@ -6,6 +6,7 @@
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/ui/about_window.h"
+#include "twkplugin/src/ui/frozen_values_window.h"
 
 #include <array>
 
@@ -94,6 +95,13 @@ class DebugModeAction : public PluginCheckAction {
     void act(TWKPlugin& plugin, bool checked) override { plugin.set_debug_mode(checked); }
 };
 
+class FrozenValuesAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override {
+        plugin.add_window(FrozenValuesWindow::create(plugin.freezes()));
+    }
+};
+
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
@@ -117,6 +125,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     const TWKPrefs& prefs = plugin->prefs();
 
     menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
+    menu.add_action("Frozen values", std::make_unique<FrozenValuesAction>(weak));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();

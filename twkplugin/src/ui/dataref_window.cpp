@@ -2,7 +2,10 @@
 #include "twkplugin/src/ui/dataref_window.h"
 
 #include "kolv/src/xplane_ui/scroll_container.h"
+#include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
+#include "twkcommon/src/search/format.h"
+#include "twkplugin/src/watch/freezes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +82,11 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
     auto editors = self->make_editors(refs);
     const bool scrolled = self->edit_fields_.size() >= SCROLLED_EDITORS;
     root->add(std::move(editors), scrolled, true);
+    // Watching tools come after the editors.
+    if (auto watch_row = self->make_watch_row(self))
+        root->add(std::move(watch_row), false, true);
+    if (auto plot = self->make_plot(self))
+        root->add(std::move(plot), false, true);
 
     show_details_window(*self->window_, "Dataref: ", record.get_name(), root);
     return self;
@@ -113,6 +121,128 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
     return scroll;
 }
 
+std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<DatarefWindow> weak) {
+    const auto host = host_.lock();
+    if (!host || dataref_->is_ignored() || dataref_->get_value().as_dataref() == nullptr)
+        return nullptr;
+    auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    auto record_button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
+    record_button->set_label("Record");
+    record_button->set_button_style(kolv::ButtonStyle::Secondary);
+    record_button->set_action([owner = host_, record = dataref_](bool) -> kolv::UIHandlerResponse {
+        // The recording window may open: not while this window handles the click.
+        return kolv::Deferred{[owner, record]() -> kolv::UIHandlerResponse {
+            if (const auto h = owner.lock())
+                h->record(record);
+            return kolv::Handled{};
+        }};
+    });
+    row->add(record_button, false, false);
+    record_button_ = std::move(record_button);
+    if (!host->freezes() || !dataref_->writable()) {
+        row->add(freeze_text_.widget(), true, false);
+        return row;
+    }
+    freeze_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
+    freeze_button_->set_states({{false, "Freeze", kolv::ButtonStyle::Secondary},
+                                {true, "Unfreeze", kolv::ButtonStyle::Primary}});
+    freeze_button_->set_action([weak = std::move(weak)](bool on) {
+        if (const auto self = weak.lock())
+            self->toggle_freeze(on);
+    });
+    row->add(freeze_button_, false, false);
+    row->add(freeze_text_.widget(), true, false);
+    return row;
+}
+
+void DatarefWindow::toggle_freeze(bool on) {
+    const auto host = host_.lock();
+    const auto freezes = host ? host->freezes() : nullptr;
+    if (!freezes)
+        return;
+    freeze_refused_ = false;
+    if (!on)
+        freezes->unfreeze(*dataref_);
+    else
+        freeze_refused_ = !freezes->freeze(dataref_);
+    update_freeze();
+}
+
+void DatarefWindow::update_freeze() {
+    const auto host = host_.lock();
+    const auto freezes = host ? host->freezes() : nullptr;
+    const Freezes::Freeze* freeze = freezes ? freezes->find(*dataref_) : nullptr;
+    freeze_button_->set_value(freeze != nullptr && !freeze->ended);
+    if (freeze != nullptr)
+        freeze_text_.set(Freezes::status_text(*freeze));
+    else
+        freeze_text_.set(freeze_refused_ ? "This value cannot be frozen." : "");
+}
+
+std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
+    if (!plottable(*dataref_))
+        return nullptr;
+    history_ = std::make_shared<History>();
+    plot_ = std::make_shared<HistoryPlot>(history_);
+    pause_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
+    pause_button_->set_states({{false, "Pause", kolv::ButtonStyle::Secondary},
+                               {true, "Resume", kolv::ButtonStyle::Primary}});
+    pause_button_->set_action([plot = std::weak_ptr<HistoryPlot>(plot_)](bool paused) {
+        if (const auto p = plot.lock())
+            p->set_paused(paused);
+    });
+    auto controls = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    controls->add(pause_button_, false, false);
+    if (dataref_->is_array()) {
+        const auto step = [weak](int by) {
+            return [weak, by](bool) -> kolv::UIHandlerResponse {
+                if (const auto self = weak.lock()) {
+                    const std::size_t at = self->plotted_element_;
+                    if (by > 0 || at > 0)
+                        self->set_plotted_element(by > 0 ? at + 1 : at - 1);
+                }
+                return kolv::Handled{};
+            };
+        };
+        for (const auto& [label, by] : {std::pair{"<", -1}, std::pair{">", 1}}) {
+            auto button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
+            button->set_label(label);
+            button->set_button_style(kolv::ButtonStyle::Secondary);
+            button->set_minimum_size({20, 0});
+            button->set_action(step(by));
+            controls->add(button, false, false);
+        }
+    }
+    controls->add(plot_text_.widget(), true, false);
+    auto box = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    box->add(plot_, false, true);
+    box->add(controls, false, true);
+    return box;
+}
+
+void DatarefWindow::set_plotted_element(std::size_t element) {
+    if (!history_ || element >= std::max<std::size_t>(dataref_->get_array_length(), 1))
+        return;
+    plotted_element_ = element;
+    history_->clear();
+}
+
+void DatarefWindow::update_plot(TimePoint now) {
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    if (const auto value = plotted_value(*dataref_, plotted_element_))
+        history_->add(seconds, *value);
+    const History& shown = plot_->shown();
+    const auto range = shown.range();
+    const auto latest = shown.latest();
+    std::string text = dataref_->is_array() ? "[" + std::to_string(plotted_element_) + "] " : "";
+    if (!latest || !range)
+        text += "No number to plot";
+    else
+        text += "Now " + compact_fp_string(*latest) + "  Min " + compact_fp_string(range->minimum) +
+                "  Max " + compact_fp_string(range->maximum);
+    plot_text_.set(std::move(text));
+}
+
 void DatarefWindow::update() {
     const auto updated = dataref_->get_last_updated();
     const std::uint32_t width = value_text_.widget()->get_bounds().width();
@@ -134,8 +264,12 @@ void DatarefWindow::update() {
                 editor->update();
         last_update_ = updated;
     }
+    if (freeze_button_)
+        update_freeze();
     const auto host = host_.lock();
     const TimePoint now = host ? host->now() : Clock::now();
+    if (plot_)
+        update_plot(now);
     change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) +
                      "\nLast big change: " + time_ago(dataref_->time_since_big_update(now)));
 }

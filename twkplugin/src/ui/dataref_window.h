@@ -2,7 +2,9 @@
 // source, change times) and one value editor per element.
 #pragma once
 
+#include "kolv/src/xplane_ui/widgets/multi_state_button.h"
 #include "twkplugin/src/ui/dataref_edit_field.h"
+#include "twkplugin/src/ui/history_plot.h"
 #include "twkplugin/src/ui/ref_text.h"
 #include "twkplugin/src/ui/tool_window.h"
 
@@ -41,11 +43,32 @@ public:
     const std::vector<std::shared_ptr<DatarefEditField>>& edit_fields() const {
         return edit_fields_;
     }
+    // Null for a dataref that cannot be frozen (read-only, or a host without freezes).
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& freeze_button() const {
+        return freeze_button_;
+    }
+    const std::string& freeze_text() const { return freeze_text_.text(); }
+    // Adds the dataref to the recording; null for a record without a value to record.
+    const std::shared_ptr<kolv::ButtonWidget>& record_button() const { return record_button_; }
+    // Null for a record without numbers to plot (byte data, deprecated or ignored names).
+    const std::shared_ptr<HistoryPlot>& plot() const { return plot_; }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& pause_button() const {
+        return pause_button_;
+    }
+    const std::string& plot_text() const { return plot_text_.text(); }
+    // The array element plotted; a new one starts the history again.
+    void set_plotted_element(std::size_t element);
+    std::size_t plotted_element() const { return plotted_element_; }
 
 private:
     DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host);
 
     std::shared_ptr<kolv::Widget> make_editors(const std::shared_ptr<RefRecords>& refs);
+    std::shared_ptr<kolv::Widget> make_watch_row(std::weak_ptr<DatarefWindow> weak);
+    void toggle_freeze(bool on);
+    void update_freeze();
+    std::shared_ptr<kolv::Widget> make_plot(std::weak_ptr<DatarefWindow> weak);
+    void update_plot(TimePoint now);
 
     std::shared_ptr<kolv::Window> window_;
     std::shared_ptr<RefRecord> dataref_;
@@ -57,6 +80,15 @@ private:
     std::optional<TimePoint> last_update_;
     std::uint32_t last_value_width_ = 0;
     std::vector<std::shared_ptr<DatarefEditField>> edit_fields_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> freeze_button_;
+    std::shared_ptr<kolv::ButtonWidget> record_button_;
+    LiveText freeze_text_;
+    bool freeze_refused_ = false;
+    std::shared_ptr<History> history_;
+    std::shared_ptr<HistoryPlot> plot_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> pause_button_;
+    LiveText plot_text_;
+    std::size_t plotted_element_ = 0;
 };
 
 } // namespace twk

@@ -117,11 +117,19 @@ std::shared_ptr<kolv::TextWidget> details_line(std::string_view text) {
 
 void show_details_window(kolv::Window& window, std::string_view kind, std::string_view name,
                          std::shared_ptr<kolv::SingleAxisLayoutContainer> root) {
-    window.set_title(clip_to_width(std::string(kind) + std::string(name_after_last_slash(name)),
-                                   DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    show_tool_window(window,
+                     clip_to_width(std::string(kind) + std::string(name_after_last_slash(name)),
+                                   DETAILS_LINE_WIDTH, kolv::MAIN_FONT),
+                     std::move(root), {200, 100});
+}
+
+void show_tool_window(kolv::Window& window, std::string_view title,
+                      std::shared_ptr<kolv::SingleAxisLayoutContainer> root, kolv::Size size) {
+    window.set_title(title);
     window.set_top_level_widget(std::move(root));
+    // A first layout, so the window knows its contents' minimum size before it is sized.
     window.recompute_layout();
-    window.set_window_size(200, 100);
+    window.set_window_size(size.width, size.height);
     window.set_window_centered();
 }
 

@@ -47,6 +47,11 @@ std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);
 void show_details_window(kolv::Window& window, std::string_view kind, std::string_view name,
                          std::shared_ptr<kolv::SingleAxisLayoutContainer> root);
 
+// Puts a tool window up: the title, the widget tree, small and centred, for the first layout to
+// grow it to fit.
+void show_tool_window(kolv::Window& window, std::string_view title,
+                      std::shared_ptr<kolv::SingleAxisLayoutContainer> root, kolv::Size size);
+
 // A text widget and the text it shows, so the text is prepared again only when it changes.
 class LiveText {
 public:

@@ -146,12 +146,17 @@ void ResultLine::update(kolv::Rect bounds) {
         value_.reset();
         return;
     }
+    // While the list shows what changed since a snapshot, the old value comes first.
+    const auto old =
+        context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt;
+    const std::string before = old ? *old + " -> " : std::string();
     // An array text may end up to a ".." wider than the width it is given, and glyphs placed on
     // whole pixels draw a little wider than measured: the limit shrinks by what overflowed, so
     // the value never draws over the name.
-    float limit = room - kolv::MAIN_FONT.measure_string("..");
+    float limit =
+        room - kolv::MAIN_FONT.measure_string("..") - kolv::MAIN_FONT.measure_string(before);
     for (int attempt = 0;; ++attempt) {
-        const std::string text = ref_record_->get_display_string(limit, &kolv::MAIN_FONT);
+        const std::string text = before + ref_record_->get_display_string(limit, &kolv::MAIN_FONT);
         value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
         const float excess = std::ceil(value_->width()) - room;
         if (excess <= 0.0f || !ref_record_->is_array() || attempt == MAX_FIT_ATTEMPTS)

@@ -7,8 +7,10 @@
 #include "twkcommon/src/search/ref.h"
 #include "twkplugin/src/ui/tool_window.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace twk {
@@ -16,6 +18,8 @@ namespace twk {
 // What rows reach beyond their list: the plug-in, through the tool-window contract.
 struct ResultLineContext {
     std::weak_ptr<ToolWindowHost> host;
+    // A value text shown before the live one, as "old -> new", when it gives one.
+    std::function<std::optional<std::string>(const RefRecord&)> old_text;
 };
 
 // The text colours of rows, by kind and change.

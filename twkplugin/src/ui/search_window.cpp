@@ -81,7 +81,11 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
             window->params_changed_ = true;
     };
 
-    auto context = std::make_shared<ResultLineContext>(ResultLineContext{host});
+    auto context = std::make_shared<ResultLineContext>(ResultLineContext{host, nullptr});
+    context->old_text = [weak](const RefRecord& record) -> std::optional<std::string> {
+        const auto window = weak.lock();
+        return window ? window->old_text(record) : std::nullopt;
+    };
     self->result_list_ = std::make_shared<ResultList>(context, [host]() {
         const auto owner = host.lock();
         return owner ? owner->now() : Clock::now();
@@ -128,13 +132,24 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     self->case_button_->set_action([changed](bool) { changed(); });
     self->change_filter_button_->set_action([changed](ChangeFilterType) { changed(); });
     self->type_filter_button_->set_action([changed](CommandDatarefFilterType) { changed(); });
-
+    // One button: a click keeps a snapshot and shows what changed since; the next shows all.
+    self->since_button_ = filter_button<bool>(
+        {{false, "Snapshot", B::Secondary}, {true, "Changed", B::Primary}}, FILTER_BUTTON_SIZE);
+    self->since_button_->set_action([weak](bool on) {
+        const auto window = weak.lock();
+        if (!window)
+            return;
+        if (on)
+            window->take_snapshot();
+        window->since_changed_ = true;
+    });
     auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     bar->add(self->search_field_, true, false);
     bar->add(self->regex_button_, false, false);
     bar->add(self->case_button_, false, false);
     bar->add(self->change_filter_button_, false, false);
     bar->add(self->type_filter_button_, false, false);
+    bar->add(self->since_button_, false, false);
     self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     self->layout_->add(bar, false, true);
     self->layout_->add(self->scroll_, true, true);
@@ -170,8 +185,10 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
 void SearchWindow::update() {
     if (params_changed_)
         search_again();
-    if (results_->get_last_updated() != results_last_updated_)
+    if (results_->get_last_updated() != results_last_updated_ || since_changed_)
         rebuild();
+    else
+        refresh_changed();
     result_list_->update(scroll_->get_client_visible_bounds());
     if (bar_editor_)
         bar_editor_->update();
@@ -191,15 +208,52 @@ void SearchWindow::search_again() {
 }
 
 void SearchWindow::rebuild() {
-    result_list_->set_items(results_->get_refs());
+    since_changed_ = false;
+    results_last_updated_ = results_->get_last_updated();
+    if (since_button_->value() && snapshot_) {
+        changed_.clear();
+        snapshot_->changed(changed_);
+        frames_since_changed_pass_ = 0;
+        show(changed_);
+    } else {
+        show(results_->get_refs());
+    }
+}
+
+void SearchWindow::refresh_changed() {
+    if (!since_button_->value() || !snapshot_)
+        return;
+    if (++frames_since_changed_pass_ < SINCE_SNAPSHOT_FRAMES)
+        return;
+    frames_since_changed_pass_ = 0;
+    changed_scratch_.clear();
+    snapshot_->changed(changed_scratch_);
+    if (changed_scratch_ == changed_)
+        return;
+    changed_.swap(changed_scratch_);
+    show(changed_);
+}
+
+void SearchWindow::show(std::span<const std::shared_ptr<RefRecord>> records) {
+    result_list_->set_items(records);
     // The selection survives a rebuild while its record is still found; the bar follows it.
     if (result_list_->selected() != bar_row_)
         set_selection_available(result_list_->selected());
-    results_last_updated_ = results_->get_last_updated();
     const std::string_view term =
         params_.search_term.empty() ? std::string_view("Tarnwick") : params_.search_term;
-    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(results_->len()) + ")";
+    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(records.size()) + ")";
     window_->set_title(title_);
+}
+
+void SearchWindow::take_snapshot() {
+    snapshot_ = std::make_shared<const Snapshot>(Snapshot::take(results_->get_refs()));
+    since_changed_ = true;
+}
+
+std::optional<std::string> SearchWindow::old_text(const RefRecord& record) const {
+    if (!since_button_->value() || !snapshot_)
+        return std::nullopt;
+    return snapshot_->old_text(record);
 }
 
 void SearchWindow::set_selection_available(const ResultList::RowPtr& row) {

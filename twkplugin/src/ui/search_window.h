@@ -10,10 +10,13 @@
 #include "twkplugin/src/ui/result_line.h"
 #include "twkplugin/src/ui/selectable_list.h"
 #include "twkplugin/src/ui/tool_window.h"
+#include "twkplugin/src/watch/snapshot.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace twk {
 
@@ -22,6 +25,9 @@ using ResultList = SelectableList<ResultLine>;
 class SearchWindow final : public TWKWindow {
 public:
     static constexpr kolv::Size DEFAULT_SIZE{400, 300};
+    // The changed-since-snapshot list is worked out again every this many frames while it shows
+    // (four times a second at 60 frames): the pass over a large set stays out of most frames.
+    static constexpr int SINCE_SNAPSHOT_FRAMES = 15;
 
     // Searches the host's collection; pref, when given, is a saved layout to restore.
     static std::shared_ptr<SearchWindow> create(std::weak_ptr<ToolWindowHost> host,
@@ -61,12 +67,23 @@ public:
     type_filter_button() const {
         return type_filter_button_;
     }
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& since_button() const {
+        return since_button_;
+    }
+    // Keeps the current value of every record of the result set, for the list of what changed.
+    void take_snapshot();
+    // The value text a row shows before its live one while the list shows what changed since the
+    // snapshot; none otherwise.
+    std::optional<std::string> old_text(const RefRecord& record) const;
 
 private:
     explicit SearchWindow(std::weak_ptr<ToolWindowHost> host);
 
     void search_again();
     void rebuild();
+    // Every frame while the list shows what changed: the pass runs again once its period is over.
+    void refresh_changed();
+    void show(std::span<const std::shared_ptr<RefRecord>> records);
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 
@@ -82,6 +99,13 @@ private:
     std::shared_ptr<kolv::MultiStateButtonWidget<bool>> case_button_;
     std::shared_ptr<kolv::MultiStateButtonWidget<ChangeFilterType>> change_filter_button_;
     std::shared_ptr<kolv::MultiStateButtonWidget<CommandDatarefFilterType>> type_filter_button_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> since_button_;
+    std::shared_ptr<const Snapshot> snapshot_;
+    // The records that differ from the snapshot, as the list last showed them.
+    std::vector<std::shared_ptr<RefRecord>> changed_;
+    std::vector<std::shared_ptr<RefRecord>> changed_scratch_;
+    int frames_since_changed_pass_ = 0;
+    bool since_changed_ = false;
     std::shared_ptr<ResultList> result_list_;
     std::shared_ptr<kolv::ScrollContainer> scroll_;
     std::shared_ptr<kolv::SingleAxisLayoutContainer> layout_;

@@ -17,6 +17,7 @@
 
 namespace twk {
 
+class Freezes;
 class RefRecords;
 
 class TWKWindow {
@@ -40,6 +41,11 @@ public:
     // A new details window for the record: a command window for a command, a dataref window
     // otherwise. Every call opens a new window.
     virtual void open_ref_window(const std::shared_ptr<RefRecord>& record) = 0;
+    // The values held by freezes, run every frame by the plug-in; none where nothing runs them.
+    virtual std::shared_ptr<Freezes> freezes() const { return nullptr; }
+    // Adds the dataref to the recording and shows the recording window, with the reason when the
+    // recording refused it.
+    virtual void record(const std::shared_ptr<RefRecord>&) {}
     // The clipboard that copy actions and text fields write to.
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.

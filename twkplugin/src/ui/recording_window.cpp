@@ -1,0 +1,115 @@
+// RecordingWindow: its widgets, starting and stopping, and the lines it keeps current.
+#include "twkplugin/src/ui/recording_window.h"
+
+#include "kolv/src/xplane_ui/font.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace twk {
+
+namespace {
+
+std::tm local_time_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
+} // namespace
+
+RecordingWindow::RecordingWindow(std::weak_ptr<Recorder> recorder, std::filesystem::path folder)
+    : window_(std::make_shared<kolv::Window>()), recorder_(std::move(recorder)),
+      folder_(std::move(folder)) {}
+
+std::shared_ptr<RecordingWindow> RecordingWindow::create(std::weak_ptr<Recorder> recorder,
+                                                         std::filesystem::path folder) {
+    std::shared_ptr<RecordingWindow> self(
+        new RecordingWindow(std::move(recorder), std::move(folder)));
+    const std::weak_ptr<RecordingWindow> weak = self;
+    using B = kolv::ButtonStyle;
+    self->rate_button_ = std::make_shared<kolv::MultiStateButtonWidget<float>>();
+    self->rate_button_->set_states({{0.0f, "Every frame", B::Secondary},
+                                    {1.0f, "1 a second", B::Primary},
+                                    {2.0f, "2 a second", B::Primary},
+                                    {5.0f, "5 a second", B::Primary},
+                                    {10.0f, "10 a second", B::Primary},
+                                    {20.0f, "20 a second", B::Primary},
+                                    {50.0f, "50 a second", B::Primary}});
+    self->rate_button_->set_minimum_size({90, 0});
+    self->rate_button_->set_action([weak](float rate) {
+        if (const auto window = weak.lock())
+            if (const auto recorder = window->recorder_.lock())
+                recorder->set_rate(rate);
+    });
+    self->start_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
+    self->start_button_->set_states({{false, "Start", B::Primary}, {true, "Stop", B::Secondary}});
+    self->start_button_->set_minimum_size({60, 0});
+    self->start_button_->set_action([weak](bool on) {
+        if (const auto window = weak.lock())
+            window->toggle_recording(on);
+    });
+    auto controls = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    controls->add(self->rate_button_, false, false);
+    controls->add(self->start_button_, false, false);
+    auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    root->add(self->list_text_.widget(), false, true);
+    root->add(controls, false, true);
+    root->add(self->status_text_.widget(), false, true);
+    if (const auto r = self->recorder_.lock())
+        self->rate_button_->set_value(r->rate());
+    self->update();
+    show_tool_window(*self->window_, "Recording", root, {300, 120});
+    return self;
+}
+
+void RecordingWindow::toggle_recording(bool on) {
+    const auto recorder = recorder_.lock();
+    if (!recorder)
+        return;
+    message_.clear();
+    if (!on) {
+        recorder->stop();
+        return;
+    }
+    if (auto started = recorder->start(folder_, recording_file_name(local_time_now())); !started)
+        message_ = started.error_text();
+}
+
+void RecordingWindow::update() {
+    const auto recorder = recorder_.lock();
+    if (!recorder) {
+        status_text_.set("The recorder is gone.");
+        return;
+    }
+    const auto& columns = recorder->columns();
+    std::string list;
+    for (std::size_t i = 0; i < columns.size() && i < MAX_LISTED; ++i) {
+        if (i > 0)
+            list += '\n';
+        list += clip_to_width(columns[i]->get_name() + " = " + columns[i]->get_display_string(),
+                              DETAILS_LINE_WIDTH, kolv::MAIN_FONT);
+    }
+    if (columns.size() > MAX_LISTED)
+        list += "\n... and " + std::to_string(columns.size() - MAX_LISTED) + " more";
+    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a dataref "
+                                     "window."
+                                   : list);
+    const Recorder::Status status = recorder->status();
+    start_button_->set_value(status.recording);
+    std::string text = message_.empty() ? "" : message_ + "\n";
+    if (status.error)
+        text += *status.error + "\n";
+    if (!status.path.empty())
+        text += clip_to_width(status.path.string(), DETAILS_LINE_WIDTH, kolv::MAIN_FONT) +
+                "\nRows: " + std::to_string(status.rows) +
+                ", size: " + std::to_string(status.bytes) + " bytes";
+    status_text_.set(std::move(text));
+}
+
+} // namespace twk

@@ -1,0 +1,152 @@
+// Freezes: reading and writing whole values, overwrite counting, and ending freezes whose
+// dataref went away.
+#include "twkplugin/src/watch/freezes.h"
+
+#include "kolv/src/xplog.h"
+#include "twkplugin/src/watch/snapshot.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace twk {
+
+namespace {
+
+// An array read with the host's count checked: at most max elements, never more than the
+// buffer holds whatever the host returns.
+template <class T, class Read>
+std::vector<T> read_array(XPLMDataRef handle, std::size_t max_elements, Read read) {
+    const int claimed = read(handle, nullptr, 0, 0);
+    const std::size_t n =
+        std::min<std::size_t>(claimed > 0 ? static_cast<std::size_t>(claimed) : 0, max_elements);
+    std::vector<T> values(n);
+    if (n == 0)
+        return values;
+    const int got = read(handle, values.data(), 0, static_cast<int>(n));
+    values.resize(std::clamp<std::size_t>(got > 0 ? static_cast<std::size_t>(got) : 0, 0, n));
+    return values;
+}
+
+} // namespace
+
+std::optional<DatarefValue> read_dataref_value(XPLMDataRef handle, DatarefValue::Kind kind,
+                                               std::size_t max_elements) {
+    if (handle == nullptr || XPLMIsDataRefGood(handle) == 0)
+        return std::nullopt;
+    using K = DatarefValue::Kind;
+    switch (kind) {
+    case K::Float:
+        return DatarefValue{XPLMGetDataf(handle)};
+    case K::Double:
+        return DatarefValue{XPLMGetDatad(handle)};
+    case K::Int:
+        return DatarefValue{XPLMGetDatai(handle)};
+    case K::FloatArray:
+        return DatarefValue{read_array<float>(handle, max_elements, XPLMGetDatavf)};
+    case K::IntArray:
+        return DatarefValue{read_array<std::int32_t>(handle, max_elements, XPLMGetDatavi)};
+    case K::Data:
+        return DatarefValue{read_array<std::uint8_t>(
+            handle, max_elements, [](XPLMDataRef h, std::uint8_t* out, int offset, int max) {
+                return XPLMGetDatab(h, out, offset, max);
+            })};
+    case K::Ignored:
+        break;
+    }
+    return std::nullopt;
+}
+
+void write_dataref_value(XPLMDataRef handle, const DatarefValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float>)
+                XPLMSetDataf(handle, v);
+            else if constexpr (std::is_same_v<T, double>)
+                XPLMSetDatad(handle, v);
+            else if constexpr (std::is_same_v<T, std::int32_t>)
+                XPLMSetDatai(handle, v);
+            else if constexpr (std::is_same_v<T, std::vector<float>>)
+                XPLMSetDatavf(handle, const_cast<float*>(v.data()), 0, static_cast<int>(v.size()));
+            else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
+                XPLMSetDatavi(handle, const_cast<std::int32_t*>(v.data()), 0,
+                              static_cast<int>(v.size()));
+            else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
+                XPLMSetDatab(handle, const_cast<std::uint8_t*>(v.data()), 0,
+                             static_cast<int>(v.size()));
+        },
+        value.v);
+}
+
+bool Freezes::freeze(const std::shared_ptr<RefRecord>& record) {
+    const auto* dataref = record ? record->get_value().as_dataref() : nullptr;
+    if (dataref == nullptr || record->is_ignored() || !record->writable())
+        return false;
+    auto held = read_dataref_value(dataref->dataref, dataref->value.kind(), MAX_ELEMENTS);
+    if (!held)
+        return false;
+    unfreeze(*record);
+    auto freeze = std::make_shared<Freeze>();
+    freeze->record = record;
+    freeze->held = std::move(*held);
+    freezes_.push_back(std::move(freeze));
+    return true;
+}
+
+void Freezes::unfreeze(const RefRecord& record) {
+    std::erase_if(freezes_, [&](const auto& f) { return f->record.get() == &record; });
+}
+
+const Freezes::Freeze* Freezes::find(const RefRecord& record) const {
+    const auto it = std::find_if(freezes_.begin(), freezes_.end(),
+                                 [&](const auto& f) { return f->record.get() == &record; });
+    return it == freezes_.end() ? nullptr : it->get();
+}
+
+bool Freezes::is_frozen(const RefRecord& record) const {
+    const Freeze* freeze = find(record);
+    return freeze != nullptr && !freeze->ended;
+}
+
+void Freezes::run_frame(TimePoint now) {
+    // A write may run another plug-in's accessor, which may call back into us and unfreeze:
+    // the pass works on its own list of the freezes, each kept alive by it.
+    const auto pass = freezes_;
+    for (const auto& freeze : pass) {
+        if (freeze->ended)
+            continue;
+        const XPLMDataRef handle = freeze->record->get_value().as_dataref()->dataref;
+        const auto now_value = read_dataref_value(handle, freeze->held.kind(), MAX_ELEMENTS);
+        if (!now_value) {
+            freeze->ended = "The dataref is gone; its freeze ended.";
+            TWK_INFO("Freeze of ", freeze->record->get_name(), " ended: the dataref is gone");
+            continue;
+        }
+        while (!freeze->overwrites.empty() &&
+               now - freeze->overwrites.front() >= std::chrono::seconds(1))
+            freeze->overwrites.pop_front();
+        if (!same_value(*now_value, freeze->held))
+            freeze->overwrites.push_back(now);
+        write_dataref_value(handle, freeze->held);
+    }
+}
+
+std::string Freezes::status_text(const Freeze& freeze) {
+    if (freeze.ended)
+        return *freeze.ended;
+    const std::size_t n = overwrites_per_second(freeze);
+    if (n == 0)
+        return "Frozen";
+    return "Frozen; overwritten " + std::to_string(n) + (n == 1 ? " time" : " times") +
+           " in the last second";
+}
+
+std::vector<std::shared_ptr<const Freezes::Freeze>> Freezes::active() const {
+    std::vector<std::shared_ptr<const Freeze>> out;
+    for (const auto& freeze : freezes_)
+        if (!freeze->ended)
+            out.push_back(freeze);
+    return out;
+}
+
+} // namespace twk
