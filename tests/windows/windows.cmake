@@ -18,7 +18,7 @@ target_link_options(twk_win_loader PRIVATE -municode -static)
 # they run, under Wine; the loader loads the stand-in XPLM_64.dll.
 include(${PROJECT_SOURCE_DIR}/cmake/cross_tests.cmake)
 twk_cross_test(twk_windows_os_tests
-  SOURCES ${PROJECT_SOURCE_DIR}/tests/plugin_core/file_watcher_test.cpp
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/kolv/os/file_watcher_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/os_test.cpp ${CMAKE_CURRENT_LIST_DIR}/library_test.cpp
           ${PROJECT_SOURCE_DIR}/xphost/src/library_windows.cpp
   LIBS kolv)
