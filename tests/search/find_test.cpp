@@ -12,7 +12,7 @@ namespace {
 // with needles at the very end, spanning a block edge, and next to a NUL.
 TEST(FindNeedle, AgreesWithPlainSearchEverywhere) {
     const std::string texts[] = {
-        std::string("sim/ENGN_thro\0acme/engn_n1\0tools/x", 36),
+        std::string("sim/ENGN_thro\0acme/engn_n1\0tools/x", 34),
         std::string(40, 'e') + "engn",
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/_[]{}@`",
         std::string(33, 'a') + "ab" + std::string(17, 'b'),
