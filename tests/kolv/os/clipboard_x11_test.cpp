@@ -299,8 +299,10 @@ TEST_F(X11Clipboard, ADisplayThatGoesAwayOnlyFailsLaterOperations) {
     EXPECT_FALSE((*context)->get_text());
     auto second = paste(*clipboard);
     ASSERT_FALSE(second);
+    // A reconnection may reach the server while it is going away.
     EXPECT_TRUE(second.error_text().starts_with("Cannot connect to the X display") ||
-                second.error_text() == "Lost the connection to the X display")
+                second.error_text() == "Lost the connection to the X display" ||
+                second.error_text() == "The X display did not name the clipboard's atoms")
         << second.error_text();
     auto again = copy(*clipboard, "after");
     ASSERT_FALSE(again);
