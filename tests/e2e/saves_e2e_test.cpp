@@ -62,6 +62,10 @@ Resources growth_over_reloads(bool with_plugin) {
 }
 
 TEST(Saves, ReloadsLeaveMemoryAndDescriptorsFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed memory back in its quarantine: resident memory says nothing here.
+    GTEST_SKIP() << "resident memory is not measurable under AddressSanitizer";
+#endif
     const Resources with = growth_over_reloads(true);
     const Resources without = growth_over_reloads(false);
     std::cout << "50 reloads: anonymous RSS +" << with.rss_kb << " KB with the plug-in, +"
