@@ -1,13 +1,13 @@
 // What hostile input costs against the same work without it, in one run: a frame of value reads
 // with a peer array that claims 2^31 elements, and searches with as many terms as are allowed.
 #include "bench/bench_search.h"
+#include "bench/bench_summary.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <map>
 #include <string>
 
 namespace {
@@ -77,34 +77,23 @@ BENCHMARK_CAPTURE(search, regex_one_term, std::string("/."), 1, true)
 BENCHMARK_CAPTURE(search, regex_most_terms, std::string("/."), twk::MAX_REGEX_TERMS, true)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the closing comparison.
-class TimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            millis[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> millis;
-
-    void ratio(const std::string& what, const std::string& anchor) const {
-        const auto a = millis.find(what);
-        const auto b = millis.find(anchor);
-        if (a != millis.end() && b != millis.end())
-            std::printf("%s: %.3f ms against %s: %.3f ms, ratio %.2f\n", what.c_str(), a->second,
-                        anchor.c_str(), b->second, a->second / b->second);
-    }
-};
+// The medians of a benchmark and its anchor, and their ratio.
+void print_ratio(const twk_bench::SummaryReporter& reporter, const std::string& what,
+                 const std::string& anchor) {
+    const auto a = reporter.time_ms(what);
+    const auto b = reporter.time_ms(anchor);
+    if (a && b)
+        std::printf("%s: %.3f ms against %s: %.3f ms, ratio %.2f\n", what.c_str(), *a,
+                    anchor.c_str(), *b, *a / *b);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.ratio("frame/every_frame_with_2e31_peer", "frame/every_frame");
-    reporter.ratio("search/literal_most_terms", "search/literal_one_term");
-    reporter.ratio("search/regex_most_terms", "search/regex_one_term");
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
+    print_ratio(reporter, "frame/every_frame_with_2e31_peer", "frame/every_frame");
+    print_ratio(reporter, "search/literal_most_terms", "search/literal_one_term");
+    print_ratio(reporter, "search/regex_most_terms", "search/regex_one_term");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The result list over 100,000 records, drawn with the recording GL: a rebuild after the result
 // set grew, and one frame of the list in a window (value refresh and drawing of the rows in view).
 #include "bench/bench_names.h"
+#include "bench/bench_summary.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "tests/support_gl/recording_gl.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace {
@@ -140,36 +140,21 @@ void anchor_draw_texts(benchmark::State& state) {
 }
 BENCHMARK(anchor_draw_texts)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration, for the ratios printed at the end.
-class TimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            milliseconds[run.run_name.function_name] =
-                run.GetAdjustedRealTime() /
-                (run.time_unit == benchmark::kMillisecond ? 1.0 : 1000.0);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
-void print_ratio(const TimeReporter& reporter, const char* measured, const char* anchor,
-                 double target_ms) {
-    const auto m = reporter.milliseconds.find(measured);
-    const auto a = reporter.milliseconds.find(anchor);
-    if (m == reporter.milliseconds.end() || a == reporter.milliseconds.end())
+void print_ratio(const twk_bench::SummaryReporter& reporter, const char* measured,
+                 const char* anchor, double target_ms) {
+    const auto m = reporter.time_ms(measured);
+    const auto a = reporter.time_ms(anchor);
+    if (!m || !a)
         return;
-    std::printf("%s %.3f ms (target under %.1f ms), %s %.3f ms, ratio %.2f\n", measured, m->second,
-                target_ms, anchor, a->second, m->second / a->second);
+    std::printf("%s %.3f ms (target under %.1f ms), %s %.3f ms, ratio %.2f\n", measured, *m,
+                target_ms, anchor, *a, *m / *a);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
     print_ratio(reporter, "rebuild_after_growth", "anchor_copy_handles", 5.0);
     print_ratio(reporter, "frame", "anchor_draw_texts", 1.0);
     return 0;

@@ -2,6 +2,7 @@
 // bytes, which must all be read and dropped) and a keystroke in a field holding as much as one
 // paste keeps, each with its anchor: a memchr pass over the same clipboard bytes, and the font
 // preparing the same text on its own.
+#include "bench/bench_summary.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplane_ui/font.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 // The host calls the field makes besides drawing (which this benchmark never does).
@@ -105,24 +105,12 @@ void render_long_text(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
-// Keeps each benchmark's time per iteration for the closing comparison.
-class TimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds[run.run_name.function_name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
-void print_ratio(const TimeReporter& r, const char* what, const char* anchor) {
-    const auto a = r.seconds.find(what);
-    const auto b = r.seconds.find(anchor);
-    if (a != r.seconds.end() && b != r.seconds.end())
-        std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.1f\n", what, a->second * 1e3, anchor,
-                    b->second * 1e3, a->second / b->second);
+// The medians of a benchmark and its anchor, and their ratio.
+void print_ratio(const twk_bench::SummaryReporter& r, const char* what, const char* anchor) {
+    const auto a = r.time_ms(what);
+    const auto b = r.time_ms(anchor);
+    if (a && b)
+        std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.1f\n", what, *a, anchor, *b, *a / *b);
 }
 
 } // namespace
@@ -141,10 +129,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("render_long_text", render_long_text)
         ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    twk_bench::SummaryReporter reporter;
+    reporter.run(argc, argv);
     print_ratio(reporter, "paste_10mb_text", "memchr_10mb");
     print_ratio(reporter, "paste_10mb_nul", "memchr_10mb");
     print_ratio(reporter, "paste_10mb_nul", "paste_1mb_nul");
