@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -193,35 +195,71 @@ void collection_memory(benchmark::State& state) {
 }
 BENCHMARK(collection_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A batch of names the collection knows already, as every scan after the first offers them:
+// each is looked up and skipped.
+void add_known_names(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.refs.add(w.names, twk::RefSource::Plugin).size());
+    state.counters["names"] = static_cast<double>(w.names.size());
+}
+BENCHMARK(add_known_names)->Unit(benchmark::kMillisecond);
+
+// Anchor for looking up known names: the same names against a hash set of views of them.
+void anchor_hash_lookup(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    const std::unordered_set<std::string_view> known(w.names.begin(), w.names.end());
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (const std::string& name : w.names)
+            found += known.count(name);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(anchor_hash_lookup)->Unit(benchmark::kMillisecond);
+
+double seconds_since(twk::TimePoint start) {
+    return std::chrono::duration<double>(twk::Clock::now() - start).count();
+}
+
 // The first search after the collection took in a batch of new records (not timed), timed by
-// hand next to the same search again right after it, when nothing changed.
-void search_after_change(benchmark::State& state, const std::string& text) {
+// hand next to the same search again right after it, when nothing changed. The batch itself is
+// timed apart: what a peer sending names pays per message.
+void search_after_change(benchmark::State& state, const std::string& text, int batch_size) {
     auto& w = twk_bench::world();
     const SearchParams p = params(text, false);
     std::size_t batch = 0;
     double unchanged = 0;
+    double adding = 0;
     const auto timed_search = [&] {
         const auto start = twk::Clock::now();
         benchmark::DoNotOptimize(SearchResults::create(p, w.refs.get_sorted_refs())->len());
-        return std::chrono::duration<double>(twk::Clock::now() - start).count();
+        return seconds_since(start);
     };
     for (auto _ : state) {
         std::vector<std::string> names;
-        for (int i = 0; i < 20; ++i) {
-            names.push_back("bench/after_change/" + std::to_string(batch) + "_" +
-                            std::to_string(i));
+        for (int i = 0; i < batch_size; ++i) {
+            names.push_back("bench/after_change/" + std::to_string(batch_size) + "_" +
+                            std::to_string(batch) + "_" + std::to_string(i));
             w.host->datarefs().define(names.back(), xphost::DataType::Float, true);
         }
         ++batch;
+        const auto start = twk::Clock::now();
         w.refs.add(names, twk::RefSource::Plugin);
+        adding += seconds_since(start);
         state.SetIterationTime(timed_search());
         unchanged += timed_search();
     }
-    state.counters["unchanged_ms"] =
-        benchmark::Counter(unchanged * 1e3 / static_cast<double>(state.iterations()));
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["unchanged_ms"] = benchmark::Counter(unchanged * 1e3 / iterations);
+    state.counters["add_ms"] = benchmark::Counter(adding * 1e3 / iterations);
 }
 // Last: the collection grows by each round.
-BENCHMARK_CAPTURE(search_after_change, literal, std::string("engn"))
+BENCHMARK_CAPTURE(search_after_change, literal, std::string("engn"), 20)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_after_change, one_name, std::string("engn"), 1)
     ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -243,6 +281,14 @@ int main(int argc, char** argv) {
     reporter.print_ratio("literal_after_change", "search_after_change/literal",
                          reporter.counter("search_after_change/literal", "unchanged_ms"),
                          "target <= 1.2");
+    reporter.print_ratio("literal_after_one_name", "search_after_change/one_name",
+                         reporter.counter("search_after_change/one_name", "unchanged_ms"),
+                         "target <= 1.2");
+    for (const char* batch : {"literal", "one_name"})
+        if (const auto ms = reporter.counter(std::string("search_after_change/") + batch, "add_ms"))
+            std::printf("case add_%s: %.3f ms per add of its batch\n", batch, *ms);
+    reporter.print_ratio("add_known_names", "add_known_names",
+                         reporter.time_ms("anchor_hash_lookup"), "lookups, no target");
     for (const char* set : {"everything", "literal"}) {
         const std::string bench = std::string("frame_update/") + set;
         const auto t = reporter.time_ms(bench);
