@@ -170,26 +170,40 @@ void frame_update(benchmark::State& state, const std::string& text) {
 BENCHMARK_CAPTURE(frame_update, everything, std::string())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(frame_update, literal, std::string("engn"))->Unit(benchmark::kMicrosecond);
 
+double heap_in_use() {
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 // Heap bytes of a second collection over the same names, built while the first stays, and what
-// its parts hold.
+// its parts hold: the records' own heap blocks (measured alone, the same records made without a
+// collection), the search layout, and the rest (the lists and the read schedule).
 void collection_memory(benchmark::State& state) {
     auto& w = twk_bench::world();
     for (auto _ : state) {
-        const auto before = mallinfo2();
+        std::vector<std::shared_ptr<twk::RefRecord>> alone;
+        alone.reserve(w.names.size());
+        const double before_alone = heap_in_use();
+        for (const auto& name : w.names)
+            alone.push_back(twk::RefRecord::make_dataref(name, twk::RefSource::Xplane));
+        const double record_blocks = heap_in_use() - before_alone;
+        alone = {};
+
+        const double before = heap_in_use();
         twk::RefRecords refs;
         refs.add(w.names, twk::RefSource::Xplane);
-        const auto after = mallinfo2();
+        const double heap = heap_in_use() - before;
         const auto n = static_cast<double>(refs.get_refs().size());
-        const auto heap = static_cast<double>((after.uordblks + after.hblkhd) -
-                                              (before.uordblks + before.hblkhd));
         std::size_t name_bytes = 0;
         for (const auto& record : refs.get_refs())
-            name_bytes += record->get_name().capacity() + 1;
+            name_bytes += record->get_name().size() + 1;
         const auto layout = static_cast<double>(refs.get_sorted_refs().layout_bytes());
         state.counters["bytes_per_record"] = heap / n;
+        state.counters["record_block"] = record_blocks / n;
         state.counters["record_object"] = sizeof(twk::RefRecord);
         state.counters["record_name"] = static_cast<double>(name_bytes) / n;
         state.counters["search_layout"] = layout / n;
+        state.counters["lists"] = (heap - record_blocks - layout) / n;
         state.counters["records"] = n;
     }
 }

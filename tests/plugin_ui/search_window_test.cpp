@@ -368,7 +368,7 @@ protected:
     static std::vector<std::string> listed(const twk::SearchWindow& w) {
         std::vector<std::string> names;
         for (const auto& item : w.result_list()->items())
-            names.push_back(item->get_name());
+            names.emplace_back(item->get_name());
         return names;
     }
     void click(const kolv::Widget& widget) {

@@ -29,13 +29,13 @@ class TestWindowHost : public twk::ToolWindowHost {
 public:
     std::shared_ptr<twk::RefRecords> get_refs() const override { return refs; }
     void open_ref_window(const std::shared_ptr<twk::RefRecord>& record) override {
-        opened.push_back(record->get_name());
+        opened.emplace_back(record->get_name());
     }
     // Real time moved on by the test, since records note their changes on the real clock.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
     std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
     void record(const std::shared_ptr<twk::RefRecord>& record) override {
-        recorded.push_back(record->get_name());
+        recorded.emplace_back(record->get_name());
     }
 
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();

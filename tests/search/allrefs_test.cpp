@@ -388,7 +388,7 @@ TEST_F(RefRecordsTest, NamesOfferedDuringAPassAreQueuedUpToALimit) {
                                   "read: 65536 are waiting already"));
     Names names;
     for (const auto& record : refs.get_refs())
-        names.push_back(record->get_name());
+        names.emplace_back(record->get_name());
     EXPECT_EQ(names, (Names{"peer/flood", flood.front()}));
 }
 
@@ -485,8 +485,9 @@ TEST_F(RefRecordsTest, DeprecatedNamesResolvedAgain) {
     refs.load_deprecated_datarefs();
     Names sources;
     for (const auto& record : refs.get_refs())
-        sources.push_back(record->get_name() + " " + twk::ref_source_name(record->get_source()) +
-                          " " + std::to_string(static_cast<int>(record->get_value().kind())));
+        sources.push_back(std::string(record->get_name()) + " " +
+                          twk::ref_source_name(record->get_source()) + " " +
+                          std::to_string(static_cast<int>(record->get_value().kind())));
     std::sort(sources.begin(), sources.end());
     EXPECT_EQ(sources, (Names{"d/cmd DeprecatedOverride 2", "d/known_now DeprecatedOverride 0",
                               "d/regular Xplane 0"}));

@@ -299,8 +299,8 @@ TEST_F(RefRecordTest, LongArraysAreReadInFullOnlyWhileWatched) {
         EXPECT_EQ(largest_ask, static_cast<int>(twk::ARRAY_PREFIX_ELEMENTS));
         EXPECT_EQ(record->get_array_length(), twk::ARRAY_PREFIX_ELEMENTS);
 
-        const auto first = record->watch_full_value();
-        auto second = record->watch_full_value();
+        const auto first = twk::RefRecord::watch_full_value(record);
+        auto second = twk::RefRecord::watch_full_value(record);
         EXPECT_TRUE(record->update_value(twk::Clock::now(), buffers));
         EXPECT_EQ(record->get_array_length(), 10'000u);
         EXPECT_GE(largest_ask, 10'000);
@@ -315,7 +315,7 @@ TEST_F(RefRecordTest, LongArraysAreReadInFullOnlyWhileWatched) {
     {
         xphost::Accessors a;
         datarefs().define_accessor("test/short_lived", xplmType_FloatArray, false, a);
-        token = make("test/short_lived")->watch_full_value();
+        token = twk::RefRecord::watch_full_value(make("test/short_lived"));
     }
     token.reset();
 }

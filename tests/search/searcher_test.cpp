@@ -48,7 +48,7 @@ protected:
     static Names names(const SearchResults& results) {
         Names out;
         for (const auto& record : results.get_refs())
-            out.push_back(record->get_name());
+            out.emplace_back(record->get_name());
         return out;
     }
 

@@ -43,7 +43,7 @@ class RecordingHost : public twk::ToolWindowHost {
 public:
     std::shared_ptr<twk::RefRecords> get_refs() const override { return nullptr; }
     void open_ref_window(const std::shared_ptr<RefRecord>& record) override {
-        opened.push_back(record->get_name());
+        opened.emplace_back(record->get_name());
     }
     std::vector<std::string> opened;
 };
@@ -89,8 +89,8 @@ protected:
         l->set_bounds({0, top, 400, 0});
         l->recompute_layout();
         l->set_selection_change_action([this](List::RowPtr old_row, List::RowPtr new_row) {
-            changes_.push_back({old_row ? old_row->item()->get_name() : "none",
-                                new_row ? new_row->item()->get_name() : "none"});
+            changes_.emplace_back(old_row ? old_row->item()->get_name() : "none",
+                                  new_row ? new_row->item()->get_name() : "none");
             return kolv::UIHandlerResponse(kolv::Handled{});
         });
         return l;

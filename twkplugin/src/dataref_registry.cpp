@@ -141,7 +141,7 @@ void ListedInfoAttacher::run(const std::vector<std::shared_ptr<RefRecord>>& refs
         RefRecord& record = *refs[checked_];
         if (record.get_value().kind() == RefValue::Kind::Command)
             continue;
-        const auto it = listed_->find(record.get_name());
+        const auto it = listed_->find(std::string(record.get_name()));
         if (it == listed_->end())
             continue;
         const RefInfo* had = record.get_info();

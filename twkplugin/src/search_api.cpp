@@ -120,7 +120,7 @@ void perform_search_from_message(void* request, const RefRecords& refs) {
         return;
     for (const auto& record : results->get_refs())
         if (!record->is_ignored())
-            req.callback(req.refcon, record->get_name().c_str());
+            req.callback(req.refcon, record->get_name().data());
 }
 
 void custom_message(XPLMPluginID sender, int message, void* param, RefRecords& refs) {

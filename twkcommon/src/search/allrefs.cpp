@@ -2,6 +2,7 @@
 #include "twkcommon/src/search/allrefs.h"
 
 #include "kolv/src/os/file_replace.h"
+#include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/records_sdk.h"
@@ -23,6 +24,16 @@ constexpr std::size_t PREFETCH_AHEAD = 8;
 // Rounds of queued names one call resolves: resolving reads values, and a peer may queue more
 // names from every read; what is left waits for the next update.
 constexpr int MAX_PENDING_ROUNDS = 8;
+// A frame's lists keep their room up to this many records; the first frame after a large batch
+// would otherwise hold on to room for all of it.
+constexpr std::size_t FRAME_ROOM_KEPT = 65536;
+
+template <class V> void clear_for_next_frame(V& v) {
+    if (v.capacity() > FRAME_ROOM_KEPT)
+        v = V();
+    else
+        v.clear();
+}
 
 void prefetch([[maybe_unused]] const void* address) {
 #if defined(__GNUC__)
@@ -66,15 +77,6 @@ double scalar_of(const DatarefValue& value) {
         value.v);
 }
 
-// A fresh scalar against the slot's copy of the record's value; only a change reaches the
-// record.
-template <class T> bool pass_on_change(RefRecord& record, double& seen, TimePoint now, T fresh) {
-    if (static_cast<double>(fresh) == seen)
-        return false;
-    seen = static_cast<double>(fresh);
-    return record.take_value(now, fresh);
-}
-
 bool from_deprecated_list(const RefRecord& record) {
     return record.get_source() == RefSource::DeprecatedFile;
 }
@@ -105,34 +107,48 @@ void RefRecords::add_search_results(std::weak_ptr<SearchResults> results) {
     search_results_.push_back(std::move(results));
 }
 
-void RefRecords::append(std::shared_ptr<RefRecord> record,
-                        std::vector<std::shared_ptr<RefRecord>>& created) {
-    if (const auto* dataref = read_value(*record)) {
-        read_slots_.push_back(
-            {dataref->dataref, scalar_of(dataref->value), dataref->value.kind(), record});
-        read_fractions_.push_back(record->get_update_fraction());
+void RefRecords::Batch::add(std::shared_ptr<RefRecord> record) {
+    names.insert(record->get_name());
+    name_bytes += record->get_name().size() + 1;
+    records.push_back(std::move(record));
+}
+
+void RefRecords::take(const std::vector<std::shared_ptr<RefRecord>>& records) {
+    if (records.empty())
+        return;
+    const auto read = std::count_if(records.begin(), records.end(),
+                                    [](const auto& record) { return read_value(*record); });
+    kolv::make_room(refs_, refs_.size() + records.size());
+    kolv::make_room(read_slots_, read_slots_.size() + static_cast<std::size_t>(read));
+    kolv::make_room(read_fractions_, read_fractions_.size() + static_cast<std::size_t>(read));
+    for (const auto& record : records) {
+        if (const auto* dataref = read_value(*record)) {
+            read_slots_.push_back({dataref->dataref, scalar_of(dataref->value),
+                                   static_cast<std::uint32_t>(refs_.size()),
+                                   dataref->value.kind()});
+            read_fractions_.push_back(record->get_update_fraction());
+        }
+        refs_.push_back(record);
     }
-    refs_.push_back(record);
-    new_refs_this_frame_.push_back(record);
-    created.push_back(std::move(record));
+    sorted_refs_.insert(records);
 }
 
 std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::string> names,
                                                         RefSource source) {
-    std::vector<std::shared_ptr<RefRecord>> created;
     if (read_depth_ > 0) {
         queue_names(names, source);
-        return created;
+        return {};
     }
-    std::vector<std::shared_ptr<RefRecord>> later;
+    Batch batch;
     {
         ReadPass pass(*this);
-        add_now(names, source, created);
+        add_now(names, source, batch);
     }
-    add_pending(later);
-    later.insert(later.begin(), created.begin(), created.end());
-    sorted_refs_.insert(std::move(later));
-    return created;
+    const std::size_t made_here = batch.records.size();
+    add_pending(batch);
+    take(batch.records);
+    batch.records.resize(made_here);
+    return std::move(batch.records);
 }
 
 void RefRecords::queue_names(std::span<const std::string> names, RefSource source) {
@@ -156,19 +172,19 @@ void RefRecords::queue_names(std::span<const std::string> names, RefSource sourc
         pending_.push_back(std::move(batch));
 }
 
-void RefRecords::add_pending(std::vector<std::shared_ptr<RefRecord>>& created) {
+void RefRecords::add_pending(Batch& batch) {
     for (int round = 0; round < MAX_PENDING_ROUNDS && !pending_.empty(); ++round) {
-        const std::vector<PendingNames> batches = std::exchange(pending_, {});
+        const std::vector<PendingNames> queued = std::exchange(pending_, {});
         pending_count_ = 0;
         ReadPass pass(*this);
-        for (const PendingNames& batch : batches)
-            add_now(batch.names, batch.source, created);
+        for (const PendingNames& names : queued)
+            add_now(names.names, names.source, batch);
     }
 }
 
-void RefRecords::add_now(std::span<const std::string> names, RefSource source,
-                         std::vector<std::shared_ptr<RefRecord>>& created) {
+void RefRecords::add_now(std::span<const std::string> names, RefSource source, Batch& batch) {
     std::size_t refused = 0;
+    std::size_t over_limit = 0;
     for (const std::string& raw : names) {
         // Checked before anything reads the whole name: a hostile list line may be huge.
         if (too_long(raw)) {
@@ -176,19 +192,24 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source,
             continue;
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
-        if (ref_names_loaded_.find(trimmed) != ref_names_loaded_.end())
+        if (batch.names.count(trimmed) != 0 || sorted_refs_.contains(trimmed))
             continue;
+        // Room for two records: a name may be a dataref and a command.
+        if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >
+            max_name_bytes_) {
+            ++over_limit;
+            continue;
+        }
         const std::string name(trimmed);
-        if (auto record = RefRecord::make_dataref(name, source)) {
-            ref_names_loaded_.insert(record->get_name());
-            append(std::move(record), created);
-        }
-        if (auto record = RefRecord::make_command(name, source, activations_)) {
-            ref_names_loaded_.insert(record->get_name());
-            append(std::move(record), created);
-        }
+        if (auto record = RefRecord::make_dataref(name, source))
+            batch.add(std::move(record));
+        if (auto record = RefRecord::make_command(name, source, activations_))
+            batch.add(std::move(record));
     }
     log_refused(refused, source);
+    if (over_limit != 0)
+        TWK_WARN("Refused ", over_limit, " names from source ", ref_source_name(source),
+                 ": the names of all records would take more than ", max_name_bytes_, " bytes");
 }
 
 void RefRecords::update() {
@@ -224,20 +245,20 @@ void RefRecords::update(TimePoint now, double elapsed_time, std::optional<int> f
         ReadPass pass(*this);
         read_values(now, elapsed_time, frame);
     }
-    std::vector<std::shared_ptr<RefRecord>> created;
-    add_pending(created);
-    sorted_refs_.insert(std::move(created));
+    Batch batch;
+    add_pending(batch);
+    take(batch.records);
 
     // Every noted command is taken, fed or not, so that it is noted again when it next runs.
-    frame_records_.assign(new_refs_this_frame_.begin(), new_refs_this_frame_.end());
+    frame_records_.assign(refs_.begin() + static_cast<std::ptrdiff_t>(first_new_), refs_.end());
+    first_new_ = refs_.size();
     frame_records_.insert(frame_records_.end(), changed_.begin(), changed_.end());
     activations_->take(frame_records_);
     for (const auto& weak : search_results_)
         if (const auto results = weak.lock())
             results->update(frame_records_);
-    new_refs_this_frame_.clear();
-    changed_.clear();
-    frame_records_.clear();
+    clear_for_next_frame(changed_);
+    clear_for_next_frame(frame_records_);
 }
 
 void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<int> frame) {
@@ -251,26 +272,33 @@ void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<i
     last_update_time_ = elapsed_time;
     last_frame_ = frame;
     RecordsSdk& sdk = records_sdk();
+    // A fresh scalar against the slot's copy of the record's value; only a change reaches the
+    // record.
+    const auto pass_on_change = [&](ReadSlot& slot, auto fresh) {
+        if (static_cast<double>(fresh) == slot.seen)
+            return false;
+        slot.seen = static_cast<double>(fresh);
+        return refs_[slot.record]->take_value(now, fresh);
+    };
     // Unchanged scalars, the common case, cost the host read and one comparison.
     const auto read_due = [&](ReadSlot& slot) {
         bool changed = false;
         switch (slot.kind) {
         case DatarefValue::Kind::Float:
-            changed = pass_on_change(*slot.record, slot.seen, now, sdk.get_float(slot.handle));
+            changed = pass_on_change(slot, sdk.get_float(slot.handle));
             break;
         case DatarefValue::Kind::Double:
-            changed = pass_on_change(*slot.record, slot.seen, now, sdk.get_double(slot.handle));
+            changed = pass_on_change(slot, sdk.get_double(slot.handle));
             break;
         case DatarefValue::Kind::Int:
-            changed = pass_on_change(*slot.record, slot.seen, now,
-                                     static_cast<std::int32_t>(sdk.get_int(slot.handle)));
+            changed = pass_on_change(slot, static_cast<std::int32_t>(sdk.get_int(slot.handle)));
             break;
         default:
-            changed = slot.record->update_value(now, update_buffers_);
+            changed = refs_[slot.record]->update_value(now, update_buffers_);
             break;
         }
         if (changed && feed)
-            changed_.push_back(slot.record);
+            changed_.push_back(refs_[slot.record]);
     };
     const auto read_all = [&] {
         for (ReadSlot& slot : read_slots_)
@@ -301,13 +329,29 @@ void RefRecords::load_deprecated_datarefs() {
             removed.push_back(record);
     if (removed.empty())
         return;
+    // A deprecated name may have a command record as well, from the same list.
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
     for (const auto& record : removed)
-        if (ref_names_loaded_.erase(record->get_name()) != 0)
-            names.push_back(record->get_name());
-    const auto shared_deprecated = [](const auto& record) { return from_deprecated_list(*record); };
-    std::erase_if(refs_, shared_deprecated);
-    std::erase_if(new_refs_this_frame_, shared_deprecated);
+        if (seen.insert(record->get_name()).second)
+            names.emplace_back(record->get_name());
+    // The others keep their order; read slots follow their records' places, which deprecated
+    // records (never read) leave.
+    std::size_t kept = 0;
+    std::size_t slot = 0;
+    std::size_t first_new = first_new_;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        if (from_deprecated_list(*refs_[i])) {
+            if (i < first_new_)
+                --first_new;
+            continue;
+        }
+        if (slot < read_slots_.size() && read_slots_[slot].record == i)
+            read_slots_[slot++].record = static_cast<std::uint32_t>(kept);
+        refs_[kept++] = std::move(refs_[i]);
+    }
+    refs_.resize(kept);
+    first_new_ = first_new;
     sorted_refs_.remove_if(from_deprecated_list);
     for (const auto& weak : search_results_)
         if (const auto results = weak.lock())

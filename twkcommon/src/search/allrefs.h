@@ -21,9 +21,15 @@ namespace twk {
 inline constexpr std::size_t MAX_NAME_BYTES = 4096;
 // Names queued for after a read pass, at most; more are dropped with a log line.
 inline constexpr std::size_t MAX_PENDING_NAMES = 65536;
+// The names of all records together, each with a NUL, at most: the search layout places them
+// by 32-bit offsets. More are refused with a log line.
+inline constexpr std::size_t MAX_ALL_NAME_BYTES = 0xFFFF'FFFF;
 
 class RefRecords {
 public:
+    explicit RefRecords(std::size_t max_name_bytes = MAX_ALL_NAME_BYTES)
+        : max_name_bytes_(max_name_bytes) {}
+
     // Reads per second of each record's value; 0 reads every record in every frame.
     void set_update_rate(float rate) { update_rate_ = rate; }
     float get_update_rate() const { return update_rate_; }
@@ -37,7 +43,8 @@ public:
     void add_search_results(std::weak_ptr<SearchResults> results);
 
     // Resolves each name not yet known as a dataref and as a command; the first source of a
-    // name stays. Returns the records created. Names longer than MAX_NAME_BYTES are refused.
+    // name stays. Returns the records created. Names longer than MAX_NAME_BYTES are refused, and
+    // so are the names that would take all names past the collection's limit.
     // Resolving reads values, and another plug-in may add names from inside a read: names
     // given while the collection reads are queued and resolved once the read pass is over.
     std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
@@ -68,12 +75,22 @@ private:
     // and int convert to double exactly), so that an unchanged read touches neither the record
     // nor its cache lines. The collection's records therefore take new values only from update:
     // a direct update_value would leave seen behind.
-    // What every read uses comes first, the record only for changes and arrays.
+    // What every read uses comes first, the record (its place in refs_) only for changes and
+    // arrays.
     struct ReadSlot {
         XPLMDataRef handle;
         double seen;
+        std::uint32_t record;
         DatarefValue::Kind kind;
-        std::shared_ptr<RefRecord> record;
+    };
+    // The records one call made, in order, and their names, which the sorted layout does not
+    // hold yet.
+    struct Batch {
+        std::vector<std::shared_ptr<RefRecord>> records;
+        std::unordered_set<std::string_view> names;
+        std::size_t name_bytes = 0;
+
+        void add(std::shared_ptr<RefRecord> record);
     };
 
     struct PendingNames {
@@ -92,14 +109,13 @@ private:
         RefRecords& refs_;
     };
 
-    void add_now(std::span<const std::string> names, RefSource source,
-                 std::vector<std::shared_ptr<RefRecord>>& created);
+    void add_now(std::span<const std::string> names, RefSource source, Batch& batch);
     void queue_names(std::span<const std::string> names, RefSource source);
     // Resolves the names queued during read passes, including those queued meanwhile, for a
     // bounded number of rounds; what is left waits for the next update.
-    void add_pending(std::vector<std::shared_ptr<RefRecord>>& created);
-    void append(std::shared_ptr<RefRecord> record,
-                std::vector<std::shared_ptr<RefRecord>>& created);
+    void add_pending(Batch& batch);
+    // Puts the records made into the lists, the read schedule and the sorted layout.
+    void take(const std::vector<std::shared_ptr<RefRecord>>& records);
     void read_values(TimePoint now, double elapsed_time, std::optional<int> frame);
     // The read slots whose fraction lies in this frame's slice of the cycle, in order: above
     // last up to current, or, when the cycle wrapped once, above last or up to current.
@@ -109,10 +125,12 @@ private:
     std::vector<ReadSlot> read_slots_;
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;
+    // Every record in result order, with the names laid out; it also tells which names are
+    // loaded.
     SortedRefs sorted_refs_;
-    // Views of the records' own names: the records outlive their entries here.
-    std::unordered_set<std::string_view> ref_names_loaded_;
-    std::vector<std::shared_ptr<RefRecord>> new_refs_this_frame_;
+    // The records of refs_ from here on are new since the last update.
+    std::size_t first_new_ = 0;
+    std::size_t max_name_bytes_;
     std::vector<std::weak_ptr<SearchResults>> search_results_;
     UpdateStructures update_buffers_;
     std::shared_ptr<CommandActivations> activations_ = std::make_shared<CommandActivations>();

@@ -12,7 +12,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <random>
 #include <system_error>
 #include <type_traits>
@@ -83,8 +85,36 @@ std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFl
 }
 
 bool usable_name(std::string_view name) {
-    return name.find('\0') == std::string_view::npos && !kolv::utf8_error(name);
+    return name.size() <= MAX_RECORD_NAME_BYTES && name.find('\0') == std::string_view::npos &&
+           !kolv::utf8_error(name);
 }
+
+// The room asked for behind the next block a TailAllocator hands out, and where it is.
+struct Tail {
+    std::size_t bytes = 0;
+    char* at = nullptr;
+};
+thread_local Tail NEXT_TAIL;
+
+// Hands out a shared record's block (the reference counts and the record) with NEXT_TAIL.bytes
+// more behind it, for the record's name: one allocation per record, and the name lives exactly
+// as long as the record.
+template <class T> struct TailAllocator {
+    using value_type = T;
+
+    TailAllocator() = default;
+    template <class U> TailAllocator(const TailAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        const std::size_t body = n * sizeof(T);
+        auto* block = static_cast<char*>(::operator new(body + NEXT_TAIL.bytes));
+        NEXT_TAIL.at = block + body;
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+
+    template <class U> bool operator==(const TailAllocator<U>&) const noexcept { return true; }
+};
 
 bool big_float_change(float now, float old) {
     return std::fabs(now - old) / std::fabs(old) > 0.01f;
@@ -290,23 +320,20 @@ int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexce
             return 1;
         if (phase == xplm_CommandBegin || phase == xplm_CommandContinue ||
             phase == xplm_CommandEnd) {
-            const TimePoint now = Clock::now();
-            rr.last_updated_ = now;
-            rr.last_updated_big_ = now;
-            rr.changed_ = rr.changed_big_ = true;
+            rr.note_change(Clock::now(), true);
             command->active = phase != xplm_CommandEnd;
             if (data->activations)
-                data->activations->note(rr);
+                data->activations->note(rr, data->self);
         }
         return 1;
     });
 }
 
-void CommandActivations::note(RefRecord& record) {
+void CommandActivations::note(RefRecord& record, const std::weak_ptr<RefRecord>& self) {
     if (record.activation_noted_)
         return;
     record.activation_noted_ = true;
-    noted_.push_back(record.weak_from_this());
+    noted_.push_back(self);
 }
 
 void CommandActivations::take(std::vector<std::shared_ptr<RefRecord>>& out) {
@@ -323,10 +350,10 @@ void CommandActivations::take(std::vector<std::shared_ptr<RefRecord>>& out) {
     taking_.clear();
 }
 
-CommandWatch::CommandWatch(RefRecord& rr, XPLMCommandRef command,
+CommandWatch::CommandWatch(const std::shared_ptr<RefRecord>& rr, XPLMCommandRef command,
                            std::shared_ptr<CommandActivations> activations)
-    : command_(command),
-      data_(std::make_unique<CommandWatchData>(CommandWatchData{&rr, std::move(activations)})) {
+    : command_(command), data_(std::make_unique<CommandWatchData>(
+                             CommandWatchData{rr.get(), rr, std::move(activations)})) {
     records_sdk().register_handler(command_, command_handler, 1, data_.get());
 }
 
@@ -356,19 +383,37 @@ std::function<void()> RefValue::get_command_once_action() const {
 
 // ---- records ---------------------------------------------------------------------------------
 
-RefRecord::RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
+RefRecord::RefRecord(Key, std::string_view name, RefValue value, std::optional<TimePoint> changed,
                      float update_fraction, RefSource source)
-    : name_(std::move(name)), last_updated_(changed), last_updated_big_(changed),
-      value_(std::move(value)), update_fraction_(update_fraction), source_(source),
-      name_is_ascii_(kolv::is_ascii(name_)) {}
+    : last_updated_(changed ? ticks(*changed) : NEVER), last_updated_big_(last_updated_),
+      value_(std::move(value)), update_fraction_(update_fraction),
+      name_size_(static_cast<std::uint16_t>(name.size())), source_(source),
+      name_is_ascii_(kolv::is_ascii(name)) {
+    // The block's allocator has just put room for the name behind the block; the record lies
+    // at the block's end, so the gap is none or a few bytes of the library's own.
+    char* const tail = std::exchange(NEXT_TAIL.at, nullptr);
+    const auto gap = tail - reinterpret_cast<char*>(this + 1);
+    if (gap < 0 || gap > std::numeric_limits<std::uint8_t>::max())
+        std::terminate();
+    name_gap_ = static_cast<std::uint8_t>(gap);
+    std::memcpy(tail, name.data(), name.size());
+    tail[name.size()] = '\0';
+}
+
+std::shared_ptr<RefRecord> RefRecord::make_record(std::string_view name, RefValue value,
+                                                  std::optional<TimePoint> changed,
+                                                  float update_fraction, RefSource source) {
+    NEXT_TAIL = {name.size() + 1, nullptr};
+    return std::allocate_shared<RefRecord>(TailAllocator<RefRecord>{}, Key{}, name,
+                                           std::move(value), changed, update_fraction, source);
+}
 
 std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource source) {
     if (source == RefSource::DeprecatedFile) {
-        if (kolv::utf8_error(name))
+        if (name.size() > MAX_RECORD_NAME_BYTES || kolv::utf8_error(name))
             return nullptr;
-        return std::make_shared<RefRecord>(Key{}, std::move(name),
-                                           RefValue{RefValue::DatarefDeprecated{}}, Clock::now(),
-                                           random_update_fraction(), source);
+        return make_record(name, RefValue{RefValue::DatarefDeprecated{}}, Clock::now(),
+                           random_update_fraction(), source);
     }
     if (!usable_name(name))
         return nullptr;
@@ -384,9 +429,8 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
         value = read_initial_value(handle, types);
     if (!value)
         return nullptr;
-    return std::make_shared<RefRecord>(
-        Key{}, std::move(name), RefValue{RefValue::Dataref{handle, types, std::move(*value)}},
-        Clock::now(), random_update_fraction(), source);
+    return make_record(name, RefValue{RefValue::Dataref{handle, types, std::move(*value)}},
+                       Clock::now(), random_update_fraction(), source);
 }
 
 std::shared_ptr<RefRecord>
@@ -397,21 +441,31 @@ RefRecord::make_command(std::string name, RefSource source,
     XPLMCommandRef handle = records_sdk().find_command(name.c_str());
     if (handle == nullptr)
         return nullptr;
-    auto record = std::make_shared<RefRecord>(Key{}, std::move(name),
-                                              RefValue{RefValue::Command{handle, false, nullptr}},
-                                              std::nullopt, 0.0f, source);
+    auto record = make_record(name, RefValue{RefValue::Command{handle, false, nullptr}},
+                              std::nullopt, 0.0f, source);
     std::get<RefValue::Command>(record->value_.v).watch =
-        std::make_unique<CommandWatch>(*record, handle, std::move(activations));
+        std::make_unique<CommandWatch>(record, handle, std::move(activations));
     return record;
 }
 
-std::shared_ptr<void> RefRecord::watch_full_value() {
-    ++full_value_watchers_;
+std::shared_ptr<void> RefRecord::watch_full_value(const std::shared_ptr<RefRecord>& record) {
+    if (record->full_value_watchers_ == std::numeric_limits<std::uint16_t>::max())
+        return nullptr;
+    ++record->full_value_watchers_;
     // The token holds the record only weakly: a window may outlive the collection.
-    return std::shared_ptr<void>(nullptr, [weak = weak_from_this()](void*) {
-        if (const auto record = weak.lock())
-            --record->full_value_watchers_;
+    return std::shared_ptr<void>(nullptr, [weak = std::weak_ptr(record)](void*) {
+        if (const auto held = weak.lock())
+            --held->full_value_watchers_;
     });
+}
+
+void RefRecord::note_change(TimePoint now, bool big) {
+    last_updated_ = ticks(now);
+    changed_ = true;
+    if (big) {
+        last_updated_big_ = last_updated_;
+        changed_big_ = true;
+    }
 }
 
 template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh, Big big) {
@@ -419,12 +473,7 @@ template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh
     T* stored = dataref == nullptr ? nullptr : std::get_if<T>(&dataref->value.v);
     if (stored == nullptr || fresh == *stored)
         return false;
-    last_updated_ = now;
-    changed_ = true;
-    if (big(fresh, *stored)) {
-        last_updated_big_ = now;
-        changed_big_ = true;
-    }
+    note_change(now, big(fresh, *stored));
     *stored = fresh;
     return true;
 }
@@ -450,16 +499,11 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
         if (stored.size() == fresh.size() &&
             std::equal(stored.begin(), stored.end(), fresh.begin()))
             return false;
-        last_updated_ = now;
-        changed_ = true;
         const std::size_t common = std::min(stored.size(), fresh.size());
-        for (std::size_t i = 0; i < common; ++i) {
-            if (big(fresh[i], stored[i])) {
-                last_updated_big_ = now;
-                changed_big_ = true;
-                break;
-            }
-        }
+        bool big_change = false;
+        for (std::size_t i = 0; i < common && !big_change; ++i)
+            big_change = big(fresh[i], stored[i]);
+        note_change(now, big_change);
         stored.assign(fresh.begin(), fresh.end());
         return true;
     };
@@ -482,10 +526,8 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
         read_array(handle, get_bytes, buffers.byte_buf, limit);
         const bool changed = array(std::get<std::vector<std::uint8_t>>(v), buffers.byte_buf,
                                    [](std::uint8_t, std::uint8_t) { return false; });
-        if (changed) {
-            last_updated_big_ = now;
-            changed_big_ = true;
-        }
+        if (changed)
+            note_change(now, true);
         return changed;
     }
     case DatarefValue::Kind::Ignored:
@@ -685,15 +727,15 @@ std::optional<Clock::duration> since(const std::optional<TimePoint>& when, TimeP
 } // namespace
 
 std::optional<Clock::duration> RefRecord::time_since_update(TimePoint now) const {
-    return since(last_updated_, now);
+    return since(get_last_updated(), now);
 }
 
 std::optional<Clock::duration> RefRecord::time_since_big_update(TimePoint now) const {
-    return since(last_updated_big_, now);
+    return since(get_last_updated_big(), now);
 }
 
 std::string RefRecord::get_name_lowercase() const {
-    return kolv::to_lower(name_);
+    return kolv::to_lower(get_name());
 }
 
 std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
@@ -716,7 +758,7 @@ std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string
 }
 
 std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b) {
-    return compare_names(a.name_, a.name_is_ascii_, b.name_, b.name_is_ascii_);
+    return compare_names(a.get_name(), a.name_is_ascii_, b.get_name(), b.name_is_ascii_);
 }
 
 } // namespace twk

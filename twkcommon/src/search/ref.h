@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
 // Where a name was found; the order is fixed and the display text is the enumerator's name.
-enum class RefSource {
+enum class RefSource : std::uint8_t {
     Aircraft,
     TWKInternalList,
     FlyWithLua,
@@ -84,6 +85,8 @@ int command_handler(XPLMCommandRef command, XPLMCommandPhase phase, void* refcon
 // The block whose address is the command handler's reference; it never moves while registered.
 struct CommandWatchData {
     RefRecord* rr;
+    // The same record as activations hold it: they must not keep it alive.
+    std::weak_ptr<RefRecord> self;
     // Told of every run of the handler, when the record belongs to a collection.
     std::shared_ptr<CommandActivations> activations;
 };
@@ -92,7 +95,7 @@ struct CommandWatchData {
 // lives; its record owns it, so the handler never sees a record that is gone.
 class CommandWatch {
 public:
-    CommandWatch(RefRecord& rr, XPLMCommandRef command,
+    CommandWatch(const std::shared_ptr<RefRecord>& rr, XPLMCommandRef command,
                  std::shared_ptr<CommandActivations> activations);
     ~CommandWatch();
     CommandWatch(const CommandWatch&) = delete;
@@ -142,12 +145,18 @@ struct UpdateStructures {
 // plug-in claims.
 inline constexpr std::size_t ARRAY_PREFIX_ELEMENTS = 4096;
 
-class RefRecord : public std::enable_shared_from_this<RefRecord> {
+// A record keeps its name's length in 16 bits; longer names give no record.
+inline constexpr std::size_t MAX_RECORD_NAME_BYTES = std::numeric_limits<std::uint16_t>::max();
+
+// A hundred thousand of these are alive at once, so the record is packed: its name lives in the
+// same heap block, right behind it, and change times are clock ticks with a sentinel.
+class RefRecord {
     struct Key {};
 
 public:
-    // No record (null) for a name with a NUL byte or invalid UTF-8, one the simulator does
-    // not know, or a dataref without a readable type. Deprecated names need no lookup.
+    // No record (null) for a name with a NUL byte or invalid UTF-8, one longer than
+    // MAX_RECORD_NAME_BYTES, one the simulator does not know, or a dataref without a readable
+    // type. Deprecated names need no lookup.
     static std::shared_ptr<RefRecord> make_dataref(std::string name, RefSource source);
     // The record comes with its command handler registered; each run of the handler is noted
     // in `activations` when given.
@@ -155,7 +164,7 @@ public:
     make_command(std::string name, RefSource source,
                  std::shared_ptr<CommandActivations> activations = nullptr);
 
-    RefRecord(Key, std::string name, RefValue value, std::optional<TimePoint> changed,
+    RefRecord(Key, std::string_view name, RefValue value, std::optional<TimePoint> changed,
               float update_fraction, RefSource source);
     RefRecord(const RefRecord&) = delete;
     RefRecord& operator=(const RefRecord&) = delete;
@@ -182,21 +191,25 @@ public:
     bool is_data() const;
     bool is_ignored() const { return source_ == RefSource::IgnoreFile; }
 
-    // While the returned token lives (a window shows the whole value), reads of an array take
-    // all of it; otherwise at most ARRAY_PREFIX_ELEMENTS. The next read applies the change.
-    std::shared_ptr<void> watch_full_value();
+    // While the returned token lives (a window shows the whole value), reads of the record's
+    // array take all of it; otherwise at most ARRAY_PREFIX_ELEMENTS. The next read applies the
+    // change. The token holds the record only weakly.
+    static std::shared_ptr<void> watch_full_value(const std::shared_ptr<RefRecord>& record);
     bool full_value_watched() const { return full_value_watchers_ > 0; }
 
     std::optional<Clock::duration> time_since_update(TimePoint now) const;
     std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
-    std::optional<TimePoint> get_last_updated() const { return last_updated_; }
-    std::optional<TimePoint> get_last_updated_big() const { return last_updated_big_; }
+    std::optional<TimePoint> get_last_updated() const { return time_of(last_updated_); }
+    std::optional<TimePoint> get_last_updated_big() const { return time_of(last_updated_big_); }
     // Whether the value changed (bigly) after the first read: the first read sets the timestamps
     // for the "Last change" texts but is no change to highlight.
     bool changed_since_first_read() const { return changed_; }
     bool changed_big_since_first_read() const { return changed_big_; }
 
-    const std::string& get_name() const { return name_; }
+    // Followed by a NUL in memory, so that data() is also a C string.
+    std::string_view get_name() const {
+        return {reinterpret_cast<const char*>(this + 1) + name_gap_, name_size_};
+    }
     // Derived on each call: the collection's search layout keeps the lower-case names.
     std::string get_name_lowercase() const;
     bool name_is_ascii() const { return name_is_ascii_; }
@@ -209,7 +222,9 @@ public:
 
     // Result order: the lower-case name, then the exact name, both byte-wise. Records are equal
     // only when their exact names are.
-    friend bool operator==(const RefRecord& a, const RefRecord& b) { return a.name_ == b.name_; }
+    friend bool operator==(const RefRecord& a, const RefRecord& b) {
+        return a.get_name() == b.get_name();
+    }
     friend std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b);
 
 private:
@@ -218,32 +233,48 @@ private:
     friend class SortedRefs;
     friend class SearchResults;
 
+    // A change time as kept: clock ticks, NEVER for none.
+    static constexpr Clock::rep NEVER = std::numeric_limits<Clock::rep>::min();
+    static Clock::rep ticks(TimePoint t) { return t.time_since_epoch().count(); }
+    static std::optional<TimePoint> time_of(Clock::rep t) {
+        if (t == NEVER)
+            return std::nullopt;
+        return TimePoint(Clock::duration(t));
+    }
+    // A shared record whose heap block also holds its name.
+    static std::shared_ptr<RefRecord> make_record(std::string_view name, RefValue value,
+                                                  std::optional<TimePoint> changed,
+                                                  float update_fraction, RefSource source);
     template <class T, class Big> bool take_scalar(TimePoint now, T fresh, Big big);
+    void note_change(TimePoint now, bool big);
 
-    std::string name_;
     // The place in result order within the collection that gave it (epoch not 0): keys of one
     // epoch compare as the records do.
     std::uint64_t order_key_ = 0;
-    std::uint32_t order_epoch_ = 0;
-    std::optional<TimePoint> last_updated_;
-    std::optional<TimePoint> last_updated_big_;
+    Clock::rep last_updated_;
+    Clock::rep last_updated_big_;
     RefValue value_;
+    const RefInfo* info_ = nullptr;
+    std::uint32_t order_epoch_ = 0;
     float update_fraction_;
+    std::uint16_t name_size_;
+    // Windows that show the whole value; far fewer than fit.
+    std::uint16_t full_value_watchers_ = 0;
     RefSource source_;
+    // Where the name starts behind the record, within its heap block.
+    std::uint8_t name_gap_;
     bool name_is_ascii_;
     // Already in its collection's list of activated commands.
-    bool activation_noted_ = false;
-    bool changed_ = false;
-    bool changed_big_ = false;
-    int full_value_watchers_ = 0;
-    const RefInfo* info_ = nullptr;
+    bool activation_noted_ : 1 = false;
+    bool changed_ : 1 = false;
+    bool changed_big_ : 1 = false;
 };
 
 // The command records whose handler ran since they were last taken, each noted once however
 // often it ran. The handler may run inside any call to the host, so noting only appends.
 class CommandActivations {
 public:
-    void note(RefRecord& record);
+    void note(RefRecord& record, const std::weak_ptr<RefRecord>& self);
     // Appends the records noted since the last call, in the order first noted; records that are
     // gone since are left out.
     void take(std::vector<std::shared_ptr<RefRecord>>& out);

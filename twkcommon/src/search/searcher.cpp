@@ -1,6 +1,7 @@
 // Term compilation with PCRE2, plain-text shortcuts, the filter and result-set maintenance.
 #include "twkcommon/src/search/searcher.h"
 
+#include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
 
@@ -437,110 +438,182 @@ bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
 struct SortedRefs::Index {
     static constexpr std::uint8_t ASCII = 1;
     static constexpr std::uint8_t SAME_AS_PREVIOUS = 2;
+    // The bits from here up hold the record's value kind.
+    static constexpr int KIND_SHIFT = 2;
 
     Records records;
     // Every name followed by a NUL; starts has one entry more than there are names.
     std::string exact;
-    std::vector<std::size_t> exact_starts{0};
+    std::vector<std::uint32_t> starts{0};
     std::vector<std::uint8_t> flags;
-    std::vector<RefValue::Kind> kinds;
-    std::vector<std::size_t> non_ascii;
-    // Each record's order key, while the collection is keyed (epoch not 0).
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> non_ascii;
+    // The epoch of the records' order keys; 0 while they have none from here.
     std::uint32_t epoch = 0;
     // Whether some record is equal to the one before it.
     bool has_equal_neighbours = false;
+    // The collection went on with a copy, so records it took in since are missing here.
+    bool superseded = false;
 
-    static std::string_view slice(const std::string& text, const std::vector<std::size_t>& starts,
-                                  std::size_t i) {
-        return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
+    std::size_t size() const { return records.size(); }
+    std::string_view exact_name(std::size_t i) const {
+        return std::string_view(exact).substr(starts[i], starts[i + 1] - starts[i] - 1);
     }
-    std::string_view exact_name(std::size_t i) const { return slice(exact, exact_starts, i); }
+    bool ascii(std::size_t i) const { return (flags[i] & ASCII) != 0; }
     NameView view(std::size_t i) const {
-        return {exact_name(i), (flags[i] & ASCII) != 0, kinds[i]};
+        return {exact_name(i), ascii(i), static_cast<RefValue::Kind>(flags[i] >> KIND_SHIFT)};
     }
-    // Result order, from the laid-out names alone.
-    bool less(std::size_t i, const Index& other, std::size_t j) const {
-        return compare_names(exact_name(i), (flags[i] & ASCII) != 0, other.exact_name(j),
-                             (other.flags[j] & ASCII) != 0) < 0;
-    }
-
-    // Appends record i of from; with a key (0 when from has none) when this layout is keyed.
-    void take(Index& from, std::size_t i, bool move) {
-        const std::size_t at = records.size();
-        const std::string_view name = from.exact_name(i);
-        const bool same = at > 0 && exact_name(at - 1) == name;
-        has_equal_neighbours = has_equal_neighbours || same;
-        exact.append(name).push_back('\0');
-        exact_starts.push_back(exact.size());
-        const auto ascii = static_cast<std::uint8_t>(from.flags[i] & ASCII);
-        flags.push_back(ascii | (same ? SAME_AS_PREVIOUS : 0));
-        if (ascii == 0)
-            non_ascii.push_back(at);
-        kinds.push_back(from.kinds[i]);
-        if (epoch != 0)
-            keys.push_back(from.keys.empty() ? 0 : from.keys[i]);
-        if (move)
-            records.push_back(std::move(from.records[i]));
-        else
-            records.push_back(from.records[i]);
+    static std::uint8_t flags_of(const RefRecord& record, bool same) {
+        return static_cast<std::uint8_t>((record.name_is_ascii() ? ASCII : 0) |
+                                         (same ? SAME_AS_PREVIOUS : 0) |
+                                         static_cast<int>(record.get_value().kind()) << KIND_SHIFT);
     }
 
-    // The layout of records already in result order, without keys.
-    static Index of(Records sorted) {
-        Index index;
-        for (const auto& record : sorted) {
-            index.exact.append(record->get_name()).push_back('\0');
-            index.exact_starts.push_back(index.exact.size());
-            index.flags.push_back(record->name_is_ascii() ? ASCII : 0);
-            index.kinds.push_back(record->get_value().kind());
+    // The first place in [lo, hi) not before the name's bound: after the records equal to it
+    // (upper) or at the first of them.
+    std::size_t bound(std::string_view name, bool name_ascii, std::size_t lo, std::size_t hi,
+                      bool upper) const {
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const auto c = compare_names(name, name_ascii, exact_name(mid), ascii(mid));
+            if (upper ? c >= 0 : c > 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
-        index.records = std::move(sorted);
-        return index;
+        return lo;
+    }
+    // The same from a place known to lie at or before it, galloping: a batch in order costs
+    // about a merge with the present names when it is large and a search per name when small.
+    std::size_t upper_bound_from(std::string_view name, bool name_ascii, std::size_t from) const {
+        std::size_t step = 1;
+        std::size_t hi = from;
+        while (hi < size() && compare_names(name, name_ascii, exact_name(hi), ascii(hi)) >= 0) {
+            from = hi + 1;
+            hi = from + step;
+            step *= 2;
+        }
+        return bound(name, name_ascii, from, std::min(hi, size()), true);
+    }
+    bool contains(std::string_view name, bool name_ascii) const {
+        const std::size_t at = bound(name, name_ascii, 0, size(), false);
+        return at < size() && exact_name(at) == name;
     }
 
-    std::size_t bytes() const {
-        return exact.capacity() +
-               (exact_starts.capacity() + non_ascii.capacity()) * sizeof(std::size_t) +
-               flags.capacity() + kinds.capacity() * sizeof(RefValue::Kind) +
-               keys.capacity() * sizeof(std::uint64_t);
+    void reserve(std::size_t count, std::size_t bytes) {
+        kolv::make_room(records, count);
+        kolv::make_room(flags, count);
+        kolv::make_room(starts, count + 1);
+        kolv::make_room(exact, bytes);
+    }
+    // Appends a record whose place is at the end.
+    void push(std::shared_ptr<RefRecord> record, std::string_view name, std::uint8_t record_flags) {
+        records.push_back(std::move(record));
+        exact.append(name).push_back('\0');
+        starts.push_back(static_cast<std::uint32_t>(exact.size()));
+        flags.push_back(record_flags);
+    }
+    // What follows from the flags, after they changed.
+    void derive_from_flags() {
+        non_ascii.clear();
+        has_equal_neighbours = false;
+        for (std::size_t i = 0; i < size(); ++i) {
+            if (!ascii(i))
+                non_ascii.push_back(static_cast<std::uint32_t>(i));
+            has_equal_neighbours = has_equal_neighbours || (flags[i] & SAME_AS_PREVIOUS) != 0;
+        }
+        non_ascii.shrink_to_fit();
     }
 
-    // Gives keys to the records without one, spread between their neighbours' keys; all records
-    // are numbered anew under a new epoch when some run does not fit.
-    void assign_keys(const std::vector<bool>& fresh) {
-        const std::size_t n = records.size();
-        keys.resize(n, 0);
+    // Puts records given in result order into their places, in the lists as they are: each run
+    // of present records moves once, from the back, by the records and bytes put before it. Of
+    // equal ones the present record comes first. Returns the places the records went to.
+    std::vector<std::size_t> insert(Records& added) {
+        const std::size_t n = size();
+        const std::size_t m = added.size();
+        std::vector<std::size_t> at(m);
+        std::vector<bool> same(m);
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::string_view name = added[k]->get_name();
+            at[k] = upper_bound_from(name, added[k]->name_is_ascii(), k > 0 ? at[k - 1] : 0);
+            if (k > 0 && at[k - 1] == at[k])
+                same[k] = added[k - 1]->get_name() == name;
+            else
+                same[k] = at[k] > 0 && exact_name(at[k] - 1) == name;
+            bytes += name.size() + 1;
+        }
+        const std::size_t old_bytes = exact.size();
+        reserve(n + m, old_bytes + bytes);
+        records.resize(n + m);
+        flags.resize(n + m);
+        starts.resize(n + m + 1);
+        exact.resize(old_bytes + bytes);
+        starts[n + m] = static_cast<std::uint32_t>(old_bytes + bytes);
+        std::size_t end = n;
+        for (std::size_t k = m; k-- > 0;) {
+            const std::size_t p = at[k];
+            const std::string_view name = added[k]->get_name();
+            // Bytes of the added records up to k, before and after it.
+            const std::size_t shift = bytes;
+            bytes -= name.size() + 1;
+            const std::size_t run_start = starts[p];
+            std::memmove(exact.data() + run_start + shift, exact.data() + run_start,
+                         starts[end] - run_start);
+            for (std::size_t i = end; i-- > p;)
+                starts[i + k + 1] = static_cast<std::uint32_t>(starts[i] + shift);
+            std::move_backward(records.begin() + static_cast<std::ptrdiff_t>(p),
+                               records.begin() + static_cast<std::ptrdiff_t>(end),
+                               records.begin() + static_cast<std::ptrdiff_t>(end + k + 1));
+            std::copy_backward(flags.begin() + static_cast<std::ptrdiff_t>(p),
+                               flags.begin() + static_cast<std::ptrdiff_t>(end),
+                               flags.begin() + static_cast<std::ptrdiff_t>(end + k + 1));
+            const std::size_t place = p + k;
+            const std::size_t start = run_start + bytes;
+            std::memcpy(exact.data() + start, name.data(), name.size());
+            exact[start + name.size()] = '\0';
+            starts[place] = static_cast<std::uint32_t>(start);
+            flags[place] = flags_of(*added[k], same[k]);
+            records[place] = std::move(added[k]);
+            at[k] = place;
+            end = p;
+        }
+        derive_from_flags();
+        return at;
+    }
+
+    // Gives keys to the records at the places given (in order), spread between their
+    // neighbours' keys; all records are numbered anew under a new epoch when some run does not
+    // fit.
+    void assign_keys(const std::vector<std::size_t>& fresh) {
+        const std::size_t n = size();
+        const auto key = [&](std::size_t i) -> std::uint64_t& { return records[i]->order_key_; };
         bool fits = epoch != 0;
-        for (std::size_t i = 0; fits && i < n;) {
-            if (!fresh[i]) {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < n && fresh[end])
-                ++end;
-            const std::uint64_t low = i > 0 ? keys[i - 1] : 0;
-            const std::uint64_t count = end - i;
-            const std::uint64_t high = end < n ? keys[end] : low + (count + 1) * KEY_SPACING;
+        for (std::size_t k = 0; fits && k < fresh.size();) {
+            std::size_t run = k + 1;
+            while (run < fresh.size() && fresh[run] == fresh[run - 1] + 1)
+                ++run;
+            const std::size_t first = fresh[k];
+            const std::size_t after = fresh[run - 1] + 1;
+            const std::uint64_t count = run - k;
+            const std::uint64_t low = first > 0 ? key(first - 1) : 0;
+            const std::uint64_t high = after < n ? key(after) : low + (count + 1) * KEY_SPACING;
             if (high < low || high - low <= count) {
                 fits = false;
                 break;
             }
             const std::uint64_t step = (high - low) / (count + 1);
-            for (std::size_t k = i; k < end; ++k)
-                keys[k] = low + step * (k - i + 1);
-            i = end;
+            for (std::size_t i = first; i < after; ++i)
+                key(i) = low + step * (i - first + 1);
+            k = run;
         }
-        if (!fits) {
-            epoch = next_epoch();
-            for (std::size_t i = 0; i < n; ++i)
-                keys[i] = (i + 1) * KEY_SPACING;
+        if (fits) {
+            for (std::size_t i : fresh)
+                records[i]->order_epoch_ = epoch;
+            return;
         }
+        epoch = next_epoch();
         for (std::size_t i = 0; i < n; ++i) {
-            if (fits && !fresh[i])
-                continue;
-            records[i]->order_key_ = keys[i];
+            key(i) = (i + 1) * KEY_SPACING;
             records[i]->order_epoch_ = epoch;
         }
     }
@@ -552,8 +625,19 @@ const std::vector<std::shared_ptr<RefRecord>>& SortedRefs::records() const {
     return index_->records;
 }
 
+std::size_t SortedRefs::name_bytes() const {
+    return index_->exact.size();
+}
+
+bool SortedRefs::contains(std::string_view name) const {
+    return index_->contains(name, kolv::is_ascii(name));
+}
+
 std::size_t SortedRefs::layout_bytes() const {
-    return index_->bytes() + index_->records.capacity() * sizeof(std::shared_ptr<RefRecord>);
+    const Index& index = *index_;
+    return index.records.capacity() * sizeof(std::shared_ptr<RefRecord>) + index.exact.capacity() +
+           (index.starts.capacity() + index.non_ascii.capacity()) * sizeof(std::uint32_t) +
+           index.flags.capacity();
 }
 
 void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
@@ -564,49 +648,53 @@ void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
     // A record keyed by another collection keeps its key; this one then orders by name alone.
     keyed_ = keyed_ && std::all_of(records.begin(), records.end(),
                                    [](const auto& r) { return r->order_epoch_ == 0; });
-    Index added = Index::of(std::move(records));
-    Index& old = *index_;
-    // The old layout is taken apart when no result set shares it.
-    const bool move = index_.use_count() == 1;
-    auto merged = std::make_shared<Index>();
-    const std::size_t n = old.records.size() + added.records.size();
-    merged->exact.reserve(old.exact.size() + added.exact.size());
-    merged->records.reserve(n);
-    merged->exact_starts.reserve(n + 1);
-    merged->flags.reserve(n);
-    merged->kinds.reserve(n);
-    merged->epoch = keyed_ ? old.epoch : 0;
-    std::vector<bool> fresh;
-    fresh.reserve(n);
-    std::size_t i = 0;
-    std::size_t j = 0;
-    // Of equal ones the present record comes first.
-    while (i < old.records.size() || j < added.records.size()) {
-        const bool from_added =
-            i == old.records.size() || (j < added.records.size() && added.less(j, old, i));
-        if (from_added)
-            merged->take(added, j++, true);
-        else
-            merged->take(old, i++, move);
-        fresh.push_back(from_added);
+    // A layout a result set shares stays as it is; the collection goes on with a copy.
+    if (index_.use_count() > 1) {
+        const Index& shared = *index_;
+        std::size_t bytes = shared.exact.size();
+        for (const auto& record : records)
+            bytes += record->get_name().size() + 1;
+        auto copy = std::make_shared<Index>();
+        copy->reserve(shared.size() + records.size(), bytes);
+        copy->records = shared.records;
+        copy->exact = shared.exact;
+        copy->starts = shared.starts;
+        copy->flags = shared.flags;
+        copy->epoch = shared.epoch;
+        index_->superseded = true;
+        index_ = std::move(copy);
     }
+    const std::vector<std::size_t> places = index_->insert(records);
     if (keyed_)
-        merged->assign_keys(fresh);
-    index_ = std::move(merged);
+        index_->assign_keys(places);
+    else
+        index_->epoch = 0;
 }
 
 void SortedRefs::remove_if(const std::function<bool(const RefRecord&)>& drop) {
     Index& old = *index_;
     auto kept = std::make_shared<Index>();
+    kept->reserve(old.size(), old.exact.size());
     kept->epoch = old.epoch;
-    for (std::size_t i = 0; i < old.records.size(); ++i) {
-        if (!drop(*old.records[i])) {
-            kept->take(old, i, false);
-        } else if (keyed_) {
+    // Equal records lie side by side, so a record stays equal to the one before it only while
+    // that one stays.
+    bool previous_kept = false;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (drop(*old.records[i])) {
             // Out of the collection: no set may place it by its key any more.
-            old.records[i]->order_epoch_ = 0;
+            if (keyed_)
+                old.records[i]->order_epoch_ = 0;
+            previous_kept = false;
+            continue;
         }
+        auto record_flags = old.flags[i];
+        if (!previous_kept)
+            record_flags &= static_cast<std::uint8_t>(~Index::SAME_AS_PREVIOUS);
+        kept->push(old.records[i], old.exact_name(i), record_flags);
+        previous_kept = true;
     }
+    kept->derive_from_flags();
+    old.superseded = true;
     index_ = std::move(kept);
 }
 
@@ -631,11 +719,11 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
             refs.back() == records[i - 1]) {
             refs.back() = records[i];
             if (keyed)
-                keys.back() = names.keys[i];
+                keys.back() = records[i]->order_key_;
         } else {
             refs.push_back(records[i]);
             if (keyed)
-                keys.push_back(names.keys[i]);
+                keys.push_back(records[i]->order_key_);
         }
     };
 
@@ -661,12 +749,12 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
             consider(i);
     } else {
         const std::string_view text = names.exact;
-        const auto& starts = names.exact_starts;
+        const auto& starts = names.starts;
         const auto find = seed->case_sensitive ? find_bytes : find_caseless;
         // Caseless plain text is looked for in ASCII names only; the other names
         // are filtered one by one, in their places in the order.
-        const std::span<const std::size_t> others =
-            seed->case_sensitive ? std::span<const std::size_t>() : names.non_ascii;
+        const std::span<const std::uint32_t> others =
+            seed->case_sensitive ? std::span<const std::uint32_t>() : names.non_ascii;
         std::size_t next_other = 0;
         std::size_t from = 0;
         auto start_it = starts.begin();
@@ -681,7 +769,7 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                 consider(others[next_other++]);
             if (hit == std::string_view::npos)
                 break;
-            if (seed->case_sensitive || (names.flags[index] & SortedRefs::Index::ASCII) != 0)
+            if (seed->case_sensitive || names.ascii(index))
                 consider(index);
             from = starts[index + 1];
         }
@@ -722,8 +810,11 @@ void SearchResults::own_records() {
     const std::size_t room = all_->records.size() + all_->records.size() / 8 + 16;
     refs_.reserve(room);
     refs_.assign(all_->records.begin(), all_->records.end());
-    keys_.reserve(room);
-    keys_.assign(all_->keys.begin(), all_->keys.end());
+    if (epoch_ != 0) {
+        keys_.reserve(room);
+        for (const auto& record : refs_)
+            keys_.push_back(record->order_key_);
+    }
     all_.reset();
 }
 
@@ -731,6 +822,11 @@ bool SearchResults::update_by_keys(Records& batch, TimePoint now) {
     if (epoch_ == 0 || !std::all_of(batch.begin(), batch.end(),
                                     [&](const auto& r) { return r->order_epoch_ == epoch_; }))
         return false;
+    // Every record keyed in this epoch is in the collection, and a shared layout the collection
+    // still uses holds them all, each once: nothing to take in.
+    if (all_ && !all_->superseded)
+        return true;
+    own_records();
     // In key order, and of equal records only the one fed last.
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     order.reserve(batch.size());
@@ -746,9 +842,6 @@ bool SearchResults::update_by_keys(Records& batch, TimePoint now) {
     }
     order.resize(out);
 
-    const std::vector<std::uint64_t>& keys = all_ ? all_->keys : keys_;
-    const Records& refs = get_refs();
-    // Places first, so that a set shared with its collection is copied only when it changes.
     struct Place {
         std::size_t at;
         std::size_t fed;
@@ -758,22 +851,21 @@ bool SearchResults::update_by_keys(Records& batch, TimePoint now) {
     std::size_t from = 0;
     for (const auto& [key, fed] : order) {
         const auto it =
-            std::lower_bound(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end(), key);
-        const auto at = static_cast<std::size_t>(it - keys.begin());
+            std::lower_bound(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(), key);
+        const auto at = static_cast<std::size_t>(it - keys_.begin());
         from = at;
-        if (at < refs.size() && refs[at] == batch[fed])
+        if (at < refs_.size() && refs_[at] == batch[fed])
             continue;
         // An equal record of the set lies right before or at the place.
-        if (at > 0 && *refs[at - 1] == *batch[fed])
+        if (at > 0 && *refs_[at - 1] == *batch[fed])
             places.push_back({at - 1, fed, true});
-        else if (at < refs.size() && *refs[at] == *batch[fed])
+        else if (at < refs_.size() && *refs_[at] == *batch[fed])
             places.push_back({at, fed, true});
         else
             places.push_back({at, fed, false});
     }
     if (places.empty())
         return true;
-    own_records();
     std::size_t inserted = 0;
     for (const Place& place : places) {
         if (place.replaces) {
@@ -841,9 +933,9 @@ void SearchResults::update(std::span<const std::shared_ptr<RefRecord>> records) 
     if (update_by_keys(batch, now))
         return;
     // Fed records from elsewhere: placed by comparing names, and the keys no longer apply.
+    epoch_ = 0;
     own_records();
     keys_.clear();
-    epoch_ = 0;
     sort_unique(batch);
     // Equal records are replaced where they are; the others are noted with their places and
     // then moved in, from the back, in one pass.

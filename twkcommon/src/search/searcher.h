@@ -113,8 +113,12 @@ public:
 
     const std::vector<std::shared_ptr<RefRecord>>& records() const;
     std::size_t size() const { return records().size(); }
+    // Whether some record has exactly this name.
+    bool contains(std::string_view name) const;
+    // Bytes of all names laid out, each with a NUL.
+    std::size_t name_bytes() const;
 
-    // Heap bytes of the name layout and order keys, beyond the records themselves.
+    // Heap bytes of the name layout and the record handles, beyond the records themselves.
     std::size_t layout_bytes() const;
 
 private:

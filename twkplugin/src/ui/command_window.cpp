@@ -33,8 +33,8 @@ CommandWindow::~CommandWindow() {
     if (!hold_->held())
         return;
     if (const auto host = host_.lock())
-        host->log(kolv::LogLevel::Debug,
-                  "Ending " + command_->get_name() + ": its window went away while it was held");
+        host->log(kolv::LogLevel::Debug, "Ending " + std::string(command_->get_name()) +
+                                             ": its window went away while it was held");
     hold_->end();
 }
 

@@ -46,7 +46,7 @@ std::string dataref_type_name(const RefRecord& record) {
 
 DatarefWindow::DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host)
     : window_(std::make_shared<kolv::Window>()), dataref_(std::move(dataref)),
-      full_value_(dataref_->watch_full_value()), host_(std::move(host)) {}
+      full_value_(RefRecord::watch_full_value(dataref_)), host_(std::move(host)) {}
 
 std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> dataref,
                                                      std::shared_ptr<RefRecords> refs,

@@ -35,7 +35,7 @@ std::string FrozenValuesWindow::list_text(const Freezes& freezes) {
         if (i > 0)
             text += '\n';
         // A huge name or array value must not blow the window up to the size of its text.
-        text += clip_to_width(active[i]->record->get_name() + " = " +
+        text += clip_to_width(std::string(active[i]->record->get_name()) + " = " +
                                   value_display_string(active[i]->held) + ": " +
                                   Freezes::status_text(*active[i]),
                               DETAILS_LINE_WIDTH, kolv::MAIN_FONT);

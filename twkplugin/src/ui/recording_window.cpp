@@ -92,7 +92,8 @@ void RecordingWindow::update() {
     for (std::size_t i = 0; i < columns.size() && i < MAX_LISTED; ++i) {
         if (i > 0)
             list += '\n';
-        list += clip_to_width(columns[i]->get_name() + " = " + columns[i]->get_display_string(),
+        list += clip_to_width(std::string(columns[i]->get_name()) + " = " +
+                                  columns[i]->get_display_string(),
                               DETAILS_LINE_WIDTH, kolv::MAIN_FONT);
     }
     if (columns.size() > MAX_LISTED)

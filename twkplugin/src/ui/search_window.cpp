@@ -285,7 +285,7 @@ void SearchWindow::copy_selected(bool value) const {
     if (!row)
         return;
     const RefRecord& record = *row->item();
-    copy_text_to_clipboard(value ? record.get_display_string() : record.get_name(),
+    copy_text_to_clipboard(value ? record.get_display_string() : std::string(record.get_name()),
                            "Failed to copy to clipboard: ");
 }
 

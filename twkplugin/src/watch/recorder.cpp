@@ -58,7 +58,7 @@ kolv::Result<void> Recorder::add(std::shared_ptr<RefRecord> record) {
     if (recording())
         return kolv::make_error("Stop the recording before adding datarefs.");
     if (std::find(columns_.begin(), columns_.end(), record) != columns_.end())
-        return kolv::make_error(record->get_name() + " is already recorded.");
+        return kolv::make_error(std::string(record->get_name()) + " is already recorded.");
     if (columns_.size() >= MAX_COLUMNS)
         return kolv::make_error("At most " + std::to_string(MAX_COLUMNS) +
                                 " datarefs can be recorded at once.");
