@@ -507,6 +507,71 @@ TEST_F(RefRecordsTest, DeprecatedNamesResolvedAgain) {
     EXPECT_EQ(refs.get_refs().size(), count);
 }
 
+// Deprecated records leave from between the others: later reads still reach the records they
+// belong to, and the records new since the last update still reach the sets, without the
+// deprecated ones.
+TEST_F(RefRecordsTest, ReadsAndNewRecordsKeepTheirRecordsWhenDeprecatedOnesLeave) {
+    const XPLMDataRef a = define_float("r/a", 1.0f);
+    const XPLMDataRef b = define_float("r/b", 2.0f);
+    const XPLMDataRef c = define_float("r/c", 3.0f);
+    refs.add(Names{"r/a"}, RefSource::Xplane);
+    refs.add(Names{"r/old1", "r/old2"}, RefSource::DeprecatedFile);
+    refs.add(Names{"r/b"}, RefSource::Xplane);
+    refs.update();
+    const auto fed = SearchResults::create(SearchParams{}, twk::SortedRefs{});
+    refs.add_search_results(fed);
+    refs.add(Names{"r/old3"}, RefSource::DeprecatedFile);
+    refs.add(Names{"r/c"}, RefSource::Xplane);
+
+    refs.load_deprecated_datarefs();
+    refs.update();
+    ASSERT_EQ(fed->len(), 1u);
+    EXPECT_EQ(fed->get_refs()[0]->get_name(), "r/c");
+
+    datarefs().put_float(a, 10.0f);
+    datarefs().put_float(b, 20.0f);
+    datarefs().put_float(c, 30.0f);
+    refs.update();
+    Names values;
+    for (const auto& record : refs.get_refs())
+        values.push_back(std::string(record->get_name()) + "=" + record->get_display_string());
+    EXPECT_EQ(values, (Names{"r/a=10", "r/b=20", "r/c=30"}));
+    EXPECT_EQ(fed->len(), 3u);
+}
+
+// The search layout places names by 32-bit offsets: names that would take all names past the
+// collection's limit are refused with a log line, and the names already in stay searchable.
+TEST_F(RefRecordsTest, NamesPastTheLimitOfAllNamesAreRefused) {
+    kolv::init_xplog("Tarnwick");
+    twk::RefRecords small(16);
+    for (const char* name : {"l/one", "l/two", "l/three"})
+        define_float(name);
+    EXPECT_EQ(small.add(Names{"l/one", "l/two"}, RefSource::Plugin).size(), 1u);
+    EXPECT_TRUE(host.log_contains("Tarnwick:WARN - Refused 1 names from source Plugin: the names "
+                                  "of all records would take more than 16 bytes"));
+    EXPECT_TRUE(small.add(Names{"l/three"}, RefSource::Plugin).empty());
+    ASSERT_EQ(small.get_refs().size(), 1u);
+    SearchParams p;
+    p.set_search_terms("l/");
+    EXPECT_EQ(SearchResults::create(p, small.get_sorted_refs())->len(), 1u);
+}
+
+// A record's name is its own: it stays whole after the collection and every set are gone.
+TEST_F(RefRecordsTest, ARecordKeepsItsNameAfterTheCollectionIsGone) {
+    const std::string name = "keep/" + std::string(300, 'n');
+    define_float(name);
+    std::shared_ptr<twk::RefRecord> kept;
+    {
+        twk::RefRecords other;
+        kept = other.add(Names{name}, RefSource::Xplane).at(0);
+        SearchParams p;
+        p.set_search_terms("keep");
+        EXPECT_EQ(SearchResults::create(p, other.get_sorted_refs())->len(), 1u);
+    }
+    EXPECT_EQ(kept->get_name(), name);
+    EXPECT_EQ(kept->get_name().data()[name.size()], '\0');
+}
+
 class LastRunFilesTest : public RefRecordsTest {
 protected:
     twk_test::TempDir temp;

@@ -360,6 +360,61 @@ TEST_F(SearchTest, CollectionSearchEqualsRecordByRecordFiltering) {
     }
 }
 
+// The layout takes each batch in where its names belong, in place or, while a set shares it,
+// in a copy: at the front, between, at the end, next to a name it already has in another case or
+// as the other kind, and non-ASCII names. Searches over it agree with filtering record by record
+// after every batch, and the set that shares it keeps what it had.
+TEST_F(SearchTest, LayoutTakesBatchesInWhereverTheyLand) {
+    struct Batch {
+        Names datarefs;
+        Names commands;
+        bool shared;
+    };
+    const Batch batches[] = {
+        {{"m/mid", "m/MID2"}, {}, false},
+        {{"a/first", "z/last"}, {"m/mid"}, false},
+        {{"m/mid1", "M/Mid1b", "m/\xC3\xA4", "0/zero"}, {"m/mid1"}, true},
+        {{"z/last2", "m/mid0", "a/first"}, {"a/\xCE\xA3", "z/last2"}, false},
+        {{"b/x", "b/X", "y/\xC3\x84"}, {}, true},
+    };
+    for (const Batch& batch : batches) {
+        const auto before = SearchResults::create(params(""), refs.get_sorted_refs());
+        const Names held = names(*before);
+        std::shared_ptr<const SearchResults> sharing = batch.shared ? before : nullptr;
+        publish(batch.datarefs, batch.commands);
+        for (const std::string text : {"", "m", "MID", "mid1", "a/", "last", "\xC3\xA4", "b/x"}) {
+            for (const bool case_sensitive : {false, true}) {
+                const auto p = params(text, false, case_sensitive);
+                EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->get_refs(),
+                          SearchResults::create(p, refs.get_refs())->get_refs())
+                    << "'" << text << "' case " << case_sensitive;
+            }
+        }
+        EXPECT_EQ(names(*before), held);
+        EXPECT_EQ(refs.get_sorted_refs().size(), refs.get_refs().size());
+    }
+}
+
+// A record equal to one the layout holds, given in a later batch, goes after it and is the one
+// a set lists.
+TEST_F(SearchTest, LayoutPutsARecordEqualToAPresentOneAfterIt) {
+    define_float("e/both");
+    define_command("e/both");
+    define_float("e/other");
+    twk::SortedRefs sorted;
+    const auto dataref = twk::RefRecord::make_dataref("e/both", RefSource::Xplane);
+    const auto command = twk::RefRecord::make_command("e/both", RefSource::Xplane);
+    sorted.insert({dataref, twk::RefRecord::make_dataref("e/other", RefSource::Xplane)});
+    sorted.insert({command});
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted.records()[1], command);
+    for (const std::string text : {"", "e/", "both"}) {
+        const auto results = SearchResults::create(params(text), sorted);
+        ASSERT_GE(results->len(), 1u) << text;
+        EXPECT_EQ(results->get_refs()[0], command) << text;
+    }
+}
+
 // Texts no one types are cut to the limits, with a log line, instead of stalling the frame.
 TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
     kolv::init_xplog("Tarnwick");
