@@ -1,5 +1,6 @@
 // ScrollContainer and its bar: the scroll arithmetic, click and wheel routing, the clip box from
-// the view datarefs, and a thumb drag through a window with mouse capture.
+// the view datarefs, contents moved by whole pixels, a thumb drag through a window with mouse
+// capture, and widgets found inside scrolled contents getting their whole press converted.
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplane_ui/scroll_container.h"
@@ -668,7 +669,7 @@ TEST_F(ScrollWindowTest, WheelOverTheContainerIsAlwaysConsumed) {
 
 class NestedClickTest : public ScrollTest {
 protected:
-    // column (one child above the target, the target, one below) in a container of min height.
+    // A column of a child, middle and another child, in a container of that minimum height.
     static std::shared_ptr<ScrollContainer> scrolled_column(std::shared_ptr<Widget> middle,
                                                             std::uint32_t min_height) {
         auto column = std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
@@ -697,18 +698,7 @@ protected:
         return fake_host::click(window->window_id(), x, y, status);
     }
 
-    struct Seen {
-        std::int32_t x;
-        std::int32_t y;
-        MouseStatus status;
-        friend bool operator==(const Seen&, const Seen&) = default;
-    };
-    static std::vector<Seen> seen(const ProbeWidget& p) {
-        std::vector<Seen> out;
-        for (const auto& c : p.clicks)
-            out.push_back({c.x, c.y, c.status});
-        return out;
-    }
+    using Click = ProbeWidget::Click;
 
     std::shared_ptr<ProbeWidget> target = probe({50, 600});
     std::unique_ptr<Window> window;
@@ -729,11 +719,11 @@ TEST_F(NestedClickTest, PressDragAndReleaseReachTheTargetInContentSpace) {
     // Dragged out of the window, released elsewhere: still the target's, still converted.
     EXPECT_EQ(click(-40, 600, xplm_MouseDrag), 1);
     EXPECT_EQ(click(60, 200, xplm_MouseUp), 1);
-    EXPECT_EQ(seen(*target), (std::vector<Seen>{{20, -150, MouseStatus::Down},
-                                                {40, -300, MouseStatus::Drag},
-                                                {40, -316, MouseStatus::Drag},
-                                                {-40, 134, MouseStatus::Drag},
-                                                {60, -266, MouseStatus::Up}}));
+    EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -150, MouseStatus::Down},
+                                                  {40, -300, MouseStatus::Drag},
+                                                  {40, -316, MouseStatus::Drag},
+                                                  {-40, 134, MouseStatus::Drag},
+                                                  {60, -266, MouseStatus::Up}}));
 }
 
 TEST_F(NestedClickTest, EveryContainerOnTheWayConvertsWithItsOwnDistance) {
@@ -752,10 +742,10 @@ TEST_F(NestedClickTest, EveryContainerOnTheWayConvertsWithItsOwnDistance) {
     click(30, 150, xplm_MouseDrag);
     scroll_to(*outer, 310);
     click(30, 150, xplm_MouseUp);
-    EXPECT_EQ(seen(*target), (std::vector<Seen>{{20, -600, MouseStatus::Down},
-                                                {30, -650, MouseStatus::Drag},
-                                                {30, -700, MouseStatus::Drag},
-                                                {30, -710, MouseStatus::Up}}));
+    EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -600, MouseStatus::Down},
+                                                  {30, -650, MouseStatus::Drag},
+                                                  {30, -700, MouseStatus::Drag},
+                                                  {30, -710, MouseStatus::Up}}));
 }
 
 } // namespace
