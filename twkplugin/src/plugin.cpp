@@ -390,8 +390,8 @@ float TWKPlugin::run_frame(float since_last_call) {
     if (since_last_call > 0.0f && std::isfinite(since_last_call))
         schedule_clock_ += since_last_call;
     refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
-    freezes_->run_frame(Clock::now());
-    // Recorded rows are timed on the same clock, for the same reason.
+    // Freeze counts and recorded rows are timed on the same clock, for the same reason.
+    freezes_->run_frame(schedule_clock_);
     recorder_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;
