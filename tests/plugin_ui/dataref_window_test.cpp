@@ -348,12 +348,12 @@ protected:
         DatarefWindowTest::SetUp();
         tool_host->frozen = std::make_shared<twk::Freezes>();
     }
-    // A frame as the plug-in runs it: reads, the freezes, then the windows.
+    // A frame as the plug-in runs it: the freezes, the reads, then the windows.
     void driven_frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
             as_plugin([&] {
-                tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime());
                 tool_host->frozen->run_frame(tool_host->frame_clock());
+                tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime());
             });
             tool_host->ahead += std::chrono::milliseconds(16);
             frame();
@@ -430,9 +430,10 @@ TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {
         driven_frame();
     }
     EXPECT_EQ(host.datarefs().get_dataf(ref), 12.0f);
+    EXPECT_EQ(window->value_text(), "Value: 12") << "the held value, written back before the reads";
     // The host's own datarefs are X-Plane's, as the registry says.
     EXPECT_EQ(window->freeze_text(), "Frozen; overwritten 20 times in the last second\n"
-                                     "Registered by X-Plane (its owner; the writer may be another)");
+                                     "Registered by X-Plane (not necessarily the writer)");
     save_screenshot("frozen_overwritten");
     click(*window->freeze_button());
     host.datarefs().put_float(ref, 99.0f);
@@ -483,8 +484,7 @@ TEST_F(DatarefWatchTest, AnOverwrittenFreezeNamesTheRegisteredOwnerWhenKnown) {
         EXPECT_EQ(window->freeze_text(),
                   c.owner_line == nullptr
                       ? overwritten
-                      : overwritten + "\n" + c.owner_line +
-                            " (its owner; the writer may be another)");
+                      : overwritten + "\n" + c.owner_line + " (not necessarily the writer)");
         click(*window->freeze_button());
         driven_frame();
     }

@@ -10,8 +10,8 @@
 #include "xphost/src/render.h"
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -118,7 +118,8 @@ private:
                 each_button(*button);
         } else if (dynamic_cast<const twk::DatarefEditField*>(&widget)) {
             labels.push_back("editor");
-        } else if (const auto* box = dynamic_cast<const kolv::SingleAxisLayoutContainer*>(&widget)) {
+        } else if (const auto* box =
+                       dynamic_cast<const kolv::SingleAxisLayoutContainer*>(&widget)) {
             const bool rows = box->axis() == kolv::LayoutAxis::Vertical;
             for (const auto& child : box->widgets()) {
                 if (rows && !labels.empty())

@@ -133,10 +133,8 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<Datare
     record_button->set_action(record_button_action(host_, dataref_));
     row->add(record_button, false, false);
     record_button_ = std::move(record_button);
-    if (!host->freezes() || !dataref_->writable()) {
-        row->add(freeze_text_.widget(), true, false);
+    if (!host->freezes() || !dataref_->writable())
         return row;
-    }
     freeze_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
     freeze_button_->set_states({{false, "Freeze", kolv::ButtonStyle::Secondary},
                                 {true, "Unfreeze", kolv::ButtonStyle::Primary}});
@@ -145,8 +143,11 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<Datare
             self->toggle_freeze(on);
     });
     row->add(freeze_button_, false, false);
-    row->add(freeze_text_.widget(), true, false);
-    return row;
+    // The report goes below the buttons, so that its two lines do not widen the window.
+    auto box = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    box->add(std::move(row), false, true);
+    box->add(freeze_text_.widget(), false, true);
+    return box;
 }
 
 void DatarefWindow::toggle_freeze(bool on) {
@@ -170,8 +171,7 @@ void DatarefWindow::update_freeze() {
     if (freeze != nullptr) {
         const std::string owner = Freezes::owner_text(*freeze);
         freeze_text_.set(Freezes::status_text(*freeze) + (owner.empty() ? "" : "\n" + owner));
-    }
-    else
+    } else
         freeze_text_.set(freeze_refused_ ? "This value cannot be frozen." : "");
 }
 

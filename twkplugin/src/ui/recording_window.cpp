@@ -23,8 +23,8 @@ std::tm local_time_now() {
 
 } // namespace
 
-std::function<kolv::UIHandlerResponse(bool)> record_button_action(std::weak_ptr<ToolWindowHost> host,
-                                                                  std::shared_ptr<RefRecord> record) {
+std::function<kolv::UIHandlerResponse(bool)>
+record_button_action(std::weak_ptr<ToolWindowHost> host, std::shared_ptr<RefRecord> record) {
     return [host = std::move(host), record = std::move(record)](bool) -> kolv::UIHandlerResponse {
         return kolv::Deferred{[host, record]() -> kolv::UIHandlerResponse {
             if (const auto owner = host.lock())

@@ -151,7 +151,7 @@ std::string Freezes::status_text(const Freeze& freeze) {
 std::string Freezes::owner_text(const Freeze& freeze) {
     if (freeze.ended || freeze.owner.empty() || overwrites_per_second(freeze) == 0)
         return "";
-    return "Registered by " + freeze.owner + " (its owner; the writer may be another)";
+    return "Registered by " + freeze.owner + " (not necessarily the writer)";
 }
 
 std::vector<std::shared_ptr<const Freezes::Freeze>> Freezes::active() const {
