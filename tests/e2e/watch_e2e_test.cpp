@@ -318,14 +318,14 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
                   click_in(one_found(terms[i]), RECORD_DX, RECORD_DY);
     }
     // The search window lies over the recording window's buttons.
-    script += "close-window " + one_found(terms.back()) + "\nframes 2\n" +
-              click_in("Recording", START_DX, START_DY) + "frames 118\n" +
-              click_in("Recording", START_DX, START_DY) + "windows\n" +
+    script += "screenshot-window record-bar.png " + one_found(terms.back()) + "\nclose-window " +
+              one_found(terms.back()) + "\nframes 2\n" + click_in("Recording", START_DX, START_DY) +
+              "frames 118\n" + click_in("Recording", START_DX, START_DY) + "windows\n" +
               "screenshot-window recording.png Recording\n";
     steps.push_back({script});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"recording.png"});
+    keep_screenshots(world, {"recording.png", "record-bar.png"});
 
     std::vector<fs::path> files;
     std::error_code ec;

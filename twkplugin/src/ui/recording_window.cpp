@@ -108,8 +108,8 @@ void RecordingWindow::update() {
     }
     if (columns.size() > MAX_LISTED)
         list += "\n... and " + std::to_string(columns.size() - MAX_LISTED) + " more";
-    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a dataref "
-                                     "window."
+    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a search "
+                                     "or dataref window."
                                    : list);
     const Recorder::Status status = recorder->status();
     start_button_->set_value(status.recording);
