@@ -168,11 +168,12 @@ void DatarefWindow::update_freeze() {
     const auto freezes = host ? host->freezes() : nullptr;
     const Freezes::Freeze* freeze = freezes ? freezes->find(*dataref_) : nullptr;
     freeze_button_->set_value(freeze != nullptr && !freeze->ended);
-    if (freeze != nullptr) {
-        const std::string owner = Freezes::owner_text(*freeze);
-        freeze_text_.set(Freezes::status_text(*freeze) + (owner.empty() ? "" : "\n" + owner));
-    } else
+    if (freeze == nullptr) {
         freeze_text_.set(freeze_refused_ ? "This value cannot be frozen." : "");
+        return;
+    }
+    const std::string owner = Freezes::owner_text(*freeze);
+    freeze_text_.set(Freezes::status_text(*freeze) + (owner.empty() ? "" : "\n" + owner));
 }
 
 std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
