@@ -173,7 +173,12 @@ TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
         {"alpha/read_only", {"Copy name", "Copy value", "Record", "|", "View..."}},
         {"alpha/array", {"Copy name", "Copy value", "Record", "|", "Edit..."}},
         {"alpha/command", {"Copy name", "Actuate", "Details..."}},
+        {"alpha/deprecated", {"Copy name", "Load value", "View..."}},
     };
+    as_plugin([&] {
+        const std::string names[] = {"alpha/deprecated"};
+        tool_host->refs->add(names, twk::RefSource::DeprecatedFile);
+    });
     auto w = open();
     EXPECT_TRUE(bar_labels(*w).empty());
     for (const auto& c : cases) {
