@@ -256,6 +256,12 @@ TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {
     ASSERT_TRUE(w) << run;
     const PngImage shot = read_png(world.out_dir() / "plot-desktop.png");
     ASSERT_FALSE(shot.empty());
+    // The window alone: its bounds, the title bar above them and the frame around the rest.
+    const PngImage alone = read_png(world.out_dir() / "plot.png");
+    ASSERT_EQ(alone.width, w->right - w->left + 2 * 5);
+    ASSERT_EQ(alone.height, w->top - w->bottom + 24 + 5);
+    for (const auto& [x, y] : {std::pair{w->left, w->top - 1}, std::pair{w->right - 1, w->bottom}})
+        EXPECT_EQ(alone.at(x - w->left + 5, w->top + 24 - 1 - y), shot.at_desktop(x, y));
 
     // The plot's box, by its background, and the line in it, by its colour.
     constexpr Rgb PLOT_BACKGROUND = {20, 23, 28}, LINE = {87, 181, 232};
