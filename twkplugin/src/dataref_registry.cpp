@@ -36,19 +36,35 @@ void DatarefRegistry::note_added() {
     target_ = std::max(target_, calls_.count());
 }
 
+std::optional<std::string> loaded_plugin_name(XPLMPluginID id) {
+    // Only ids the host lists are asked about: another plug-in may report any number.
+    for (int i = 0, n = XPLMCountPlugins(); i < n; ++i) {
+        if (XPLMGetNthPlugin(i) != id)
+            continue;
+        std::array<char, 256> name{};
+        XPLMGetPluginInfo(id, name.data(), nullptr, nullptr, nullptr);
+        name.back() = '\0';
+        return kolv::utf8_lossy(name.data());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> registered_owner(XPLMDataRef handle) {
+    const auto calls = find_registry_calls();
+    if (!calls || handle == nullptr)
+        return std::nullopt;
+    XPLMDataRefInfo_t info{};
+    info.structSize = sizeof(info);
+    info.owner = XPLM_NO_PLUGIN_ID;
+    calls->info(handle, &info);
+    return loaded_plugin_name(info.owner);
+}
+
 const RefInfo* DatarefRegistry::owner_info(XPLMPluginID owner) {
     if (auto it = owners_.find(owner); it != owners_.end())
         return it->second;
-    const RefInfo* info = nullptr;
-    // Only ids the host lists are asked about: another plug-in may report any number.
-    for (int i = 0, n = XPLMCountPlugins(); i < n && info == nullptr; ++i) {
-        if (XPLMGetNthPlugin(i) != owner)
-            continue;
-        std::array<char, 256> name{};
-        XPLMGetPluginInfo(owner, name.data(), nullptr, nullptr, nullptr);
-        name.back() = '\0';
-        info = REF_INFO_POOL.with_owner(nullptr, kolv::utf8_lossy(name.data()));
-    }
+    const auto name = loaded_plugin_name(owner);
+    const RefInfo* info = name ? REF_INFO_POOL.with_owner(nullptr, *name) : nullptr;
     owners_.emplace(owner, info);
     return info;
 }
