@@ -63,10 +63,15 @@ TEST(HistoryRing, KeepsTheLastMinuteAndMarksGapsForValuesThatAreNotFinite) {
     EXPECT_EQ(h[0].time, 3.0) << "older than a minute behind the newest";
     h.add(10.0, 1.0);
     EXPECT_EQ(h.size(), 1u) << "time went backwards";
-    for (int i = 0; i < 10'000; ++i)
-        h.add(20.0 + i * 0.001, i);
-    EXPECT_EQ(h.size(), History::CAPACITY);
-    EXPECT_EQ(h.newest().value, 9999.0);
+    // 144 frames a second for 70 s: still the whole last minute, newest sample last.
+    const double frame = 1.0 / 144;
+    for (int i = 0; i < 70 * 144; ++i)
+        h.add(20.0 + i * frame, i);
+    EXPECT_LE(h.size(), History::CAPACITY);
+    EXPECT_NEAR(h.newest().time - h[0].time, History::SPAN_SECONDS, 0.05);
+    EXPECT_EQ(h.newest().value, 70 * 144 - 1);
+    for (std::size_t i = 2; i < h.size(); ++i)
+        ASSERT_GE(h[i - 1].time - h[i - 2].time, History::SPAN_SECONDS / History::CAPACITY);
 }
 
 TEST(Csv, CellsRowsAndFileNames) {
