@@ -31,10 +31,10 @@ constexpr int SEARCH_FIELD_X = 40, SEARCH_FIELD_DY = 15;
 constexpr int RECORD_DX = 354, RECORD_DY = 244;
 // "Start" / "Stop" in the recording window once three datarefs are listed.
 constexpr int START_DX = 133, START_DY = 74;
-// "Freeze" in the dataref window of a float with units and a description, and the two lines of
-// its report below it.
-constexpr int FREEZE_DX = 106, FREEZE_DY = 277;
-constexpr int REPORT_DY = 302, REPORT_LINE = 17;
+// "Freeze" in the dataref window of a float with units, an owner and a description, and the two
+// lines of its report below it.
+constexpr int FREEZE_DX = 106, FREEZE_DY = 304;
+constexpr int REPORT_DY = 329, REPORT_LINE = 17;
 
 // The host's animation (xphost/src/world.cpp) at elapsed time t.
 double elevation_at(double t) {

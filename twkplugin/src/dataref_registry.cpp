@@ -1,10 +1,12 @@
 // Reading the simulator's dataref registry over several frames, and attaching listed metadata.
 #include "twkplugin/src/dataref_registry.h"
 
+#include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -117,20 +119,33 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
         }
     } while (next_ < target_ && Clock::now() < end);
     std::vector<std::string> names;
-    std::unordered_map<std::string_view, const RefInfo*> owners;
     names.reserve(found.size());
     for (const Found& f : found)
         names.push_back(f.name);
+    created_ += refs.add(names, RefSource::Registry).size();
+    // Names first found in a list or a binary learn their owner as well as the new ones.
     for (const Found& f : found)
-        owners.emplace(f.name, f.owner);
-    for (const auto& record : refs.add(names, RefSource::Registry)) {
-        ++created_;
-        if (const auto it = owners.find(record->get_name()); it != owners.end() && it->second)
-            record->set_info(REF_INFO_POOL.with_owner(record->get_info(), it->second->owner));
-    }
+        if (f.owner != nullptr)
+            attach_owner(refs.get_sorted_refs().records(), f.name, f.owner->owner);
     if (!reading())
         finish_pass();
     return read;
+}
+
+void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
+                  std::string_view owner) {
+    const bool ascii = kolv::is_ascii(name);
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), name,
+                         [ascii](const std::shared_ptr<RefRecord>& r, std::string_view n) {
+                             return compare_names(r->get_name(), r->name_is_ascii(), n, ascii) < 0;
+                         });
+    for (; it != sorted.end() && (*it)->get_name() == name; ++it) {
+        RefRecord& record = **it;
+        const RefInfo* had = record.get_info();
+        if (record.get_value().kind() != RefValue::Kind::Command && (!had || had->owner.empty()))
+            record.set_info(REF_INFO_POOL.with_owner(had, owner));
+    }
 }
 
 void DatarefRegistry::finish_pass() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::optional<std::string> loaded_plugin_name(XPLMPluginID id);
 std::optional<std::string> registered_owner(XPLMDataRef handle);
 
 inline constexpr const char* DATAREF_NOTIFICATIONS = "XPLM_WANTS_DATAREF_NOTIFICATIONS";
+
+// Gives the dataref records of the name in a collection's result-ordered records this owner,
+// unless they have one.
+void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
+                  std::string_view owner);
 
 class DatarefRegistry {
 public:
