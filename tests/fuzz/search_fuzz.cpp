@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& record : SORTED.records()) {
         if (params.filter(*record, twk::Clock::now()) &&
             (expected.empty() || expected.back() != record->get_name()))
-            expected.push_back(record->get_name());
+            expected.emplace_back(record->get_name());
     }
 
     check_set(*twk::SearchResults::create(params, SORTED), expected);
