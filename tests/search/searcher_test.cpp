@@ -415,6 +415,25 @@ TEST_F(SearchTest, LayoutPutsARecordEqualToAPresentOneAfterIt) {
     }
 }
 
+// Lookups start where the last one ended; whatever order names come in, each answer is whether
+// a record has exactly that name.
+TEST_F(SearchTest, LayoutKnowsExactlyItsNames) {
+    Names present;
+    for (int i = 0; i < 300; i += 3)
+        present.push_back("k/" + std::to_string(1000 + i));
+    present.push_back("K/1003");
+    publish(present);
+    Names asked = {"k/1000", "k/1001", "k/1297", "k/1003",  "K/1003",  "k/1299",
+                   "k/0",    "k/9999", "k/1150", "k/1149",  "k/1148",  "k/1000",
+                   "a",      "z",      "K/1000", "k/10030", "k/1003 ", ""};
+    for (int i = 299; i >= 0; i -= 7)
+        asked.push_back("k/" + std::to_string(1000 + i));
+    for (const std::string& name : asked) {
+        const bool expected = std::find(present.begin(), present.end(), name) != present.end();
+        EXPECT_EQ(refs.get_sorted_refs().contains(name), expected) << "'" << name << "'";
+    }
+}
+
 // Texts no one types are cut to the limits, with a log line, instead of stalling the frame.
 TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
     kolv::init_xplog("Tarnwick");

@@ -192,7 +192,8 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, B
             continue;
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
-        if (batch.names.count(trimmed) != 0 || sorted_refs_.contains(trimmed))
+        if ((!batch.names.empty() && batch.names.count(trimmed) != 0) ||
+            sorted_refs_.contains(trimmed))
             continue;
         // Room for two records: a name may be a dataref and a command.
         if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >

@@ -746,7 +746,15 @@ std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string
             return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         };
         const std::size_t n = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < n; ++i)
+        // Equal bytes are equal in lower case too: the common start goes by a word at a time.
+        std::size_t i = 0;
+        for (std::uint64_t x = 0, y = 0; i + sizeof x <= n; i += sizeof x) {
+            std::memcpy(&x, a.data() + i, sizeof x);
+            std::memcpy(&y, b.data() + i, sizeof y);
+            if (x != y)
+                break;
+        }
+        for (; i < n; ++i)
             if (const auto c = lower(a[i]) <=> lower(b[i]); c != 0)
                 return c;
         if (const auto c = a.size() <=> b.size(); c != 0)

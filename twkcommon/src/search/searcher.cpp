@@ -482,21 +482,37 @@ struct SortedRefs::Index {
         }
         return lo;
     }
-    // The same from a place known to lie at or before it, galloping: a batch in order costs
-    // about a merge with the present names when it is large and a search per name when small.
-    std::size_t upper_bound_from(std::string_view name, bool name_ascii, std::size_t from) const {
+    // The same over all places, galloping outward from a place near the bound: names in order
+    // cost a few comparisons each, so a large batch costs about a merge with the present names.
+    std::size_t bound_near(std::string_view name, bool name_ascii, std::size_t hint,
+                           bool upper) const {
+        const auto before = [&](std::size_t i) {
+            const auto c = compare_names(name, name_ascii, exact_name(i), ascii(i));
+            return upper ? c >= 0 : c > 0;
+        };
+        // Everything below lo lies before the bound, nothing from hi on does.
+        std::size_t lo = 0;
+        std::size_t hi = std::min(hint, size());
         std::size_t step = 1;
-        std::size_t hi = from;
-        while (hi < size() && compare_names(name, name_ascii, exact_name(hi), ascii(hi)) >= 0) {
-            from = hi + 1;
-            hi = from + step;
-            step *= 2;
+        if (hi < size() && before(hi)) {
+            do {
+                lo = hi + 1;
+                hi = lo + step - 1;
+                step *= 2;
+            } while (hi < size() && before(hi));
+            hi = std::min(hi, size());
+        } else {
+            while (hi > 0) {
+                const std::size_t probe = hi > step ? hi - step : 0;
+                if (before(probe)) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+                step *= 2;
+            }
         }
-        return bound(name, name_ascii, from, std::min(hi, size()), true);
-    }
-    bool contains(std::string_view name, bool name_ascii) const {
-        const std::size_t at = bound(name, name_ascii, 0, size(), false);
-        return at < size() && exact_name(at) == name;
+        return bound(name, name_ascii, lo, hi, upper);
     }
 
     void reserve(std::size_t count, std::size_t bytes) {
@@ -535,7 +551,7 @@ struct SortedRefs::Index {
         std::size_t bytes = 0;
         for (std::size_t k = 0; k < m; ++k) {
             const std::string_view name = added[k]->get_name();
-            at[k] = upper_bound_from(name, added[k]->name_is_ascii(), k > 0 ? at[k - 1] : 0);
+            at[k] = bound_near(name, added[k]->name_is_ascii(), k > 0 ? at[k - 1] : 0, true);
             if (k > 0 && at[k - 1] == at[k])
                 same[k] = added[k - 1]->get_name() == name;
             else
@@ -630,7 +646,9 @@ std::size_t SortedRefs::name_bytes() const {
 }
 
 bool SortedRefs::contains(std::string_view name) const {
-    return index_->contains(name, kolv::is_ascii(name));
+    const Index& index = *index_;
+    hint_ = index.bound_near(name, kolv::is_ascii(name), hint_, false);
+    return hint_ < index.size() && index.exact_name(hint_) == name;
 }
 
 std::size_t SortedRefs::layout_bytes() const {

@@ -129,6 +129,8 @@ private:
     std::shared_ptr<Index> index_;
     // Whether every record's order key comes from this collection.
     bool keyed_ = true;
+    // Where the last lookup ended: names are mostly looked up in the order of their lists.
+    mutable std::size_t hint_ = 0;
 };
 
 // The matching records, sorted in result order and unique by exact name.
