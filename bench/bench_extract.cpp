@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -81,17 +82,20 @@ void write_sparse_file(const fs::path& path) {
     write_file(path, bytes);
 }
 
-// A large executable's shape: string tables of up to 64 names back to back between stretches
-// of code, 800,000 names drawn from 100,000 with a skew, as a few names are mentioned all over
-// a program and most only here and there.
+// A large executable's shape, as measured on a 707 MB one (806,000 candidates, 299,000 of them
+// distinct, a third of the first few thousand already repeats): string tables of up to 64 names
+// back to back between stretches of code, 800,000 names of which three in ten repeat one of the
+// last thousand written, the others drawn from 450,000 with a skew towards the first.
 void write_dense_file(const fs::path& path) {
     constexpr std::size_t CANDIDATES = 800'000;
-    constexpr std::size_t DISTINCT = 100'000;
+    constexpr std::size_t POOL = 450'000;
+    constexpr std::size_t RECENT = 1024;
     Random random;
     std::vector<unsigned char> bytes = noise(random, DENSE_SIZE);
-    std::vector<std::string> pool(DISTINCT);
+    std::vector<std::string> pool(POOL);
     for (std::string& name : pool)
         name = make_name(random) + "_" + std::to_string(random.next() % 100);
+    std::vector<std::size_t> recent(RECENT);
     const std::size_t stride = DENSE_SIZE / CANDIDATES;
     std::size_t written = 0;
     while (written < CANDIDATES) {
@@ -100,9 +104,12 @@ void write_dense_file(const fs::path& path) {
         std::size_t at = written * stride;
         bytes[at++] = 0;
         for (std::size_t i = 0; i < names; ++i) {
-            // The cube of a uniform fraction picks the first names far more often.
             const double u = static_cast<double>(random.next() >> 11) / 9007199254740992.0;
-            const std::string& name = pool[static_cast<std::size_t>(u * u * u * DISTINCT)];
+            const std::size_t pick = written + i >= RECENT && random.next() % 10 < 3
+                                         ? recent[random.next() % RECENT]
+                                         : static_cast<std::size_t>(u * std::sqrt(u) * POOL);
+            recent[(written + i) % RECENT] = pick;
+            const std::string& name = pool[pick];
             std::memcpy(&bytes[at], name.c_str(), name.size() + 1);
             at += name.size() + 1;
         }
