@@ -29,11 +29,12 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too),
+# without the benchmarks, which nothing runs there.
 # The host processes of the end-to-end tests unload plug-ins whose static C++ runtime keeps a
 # buffer for life, which the leak checker would report, so they run without it.
 sanitize: setup
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTWK_SANITIZE=ON
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DTWK_SANITIZE=ON -DTWK_BUILD_BENCH=OFF
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --output-on-failure -j$(JOBS) --timeout 900 -LE e2e

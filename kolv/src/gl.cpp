@@ -33,7 +33,6 @@ struct Functions {
     void(KOLV_GL_API* tex_image2d)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
                                    const void*) = nullptr;
     void(KOLV_GL_API* tex_parameteri)(GLenum, GLenum, GLint) = nullptr;
-    void(KOLV_GL_API* generate_mipmap)(GLenum) = nullptr;
     void(KOLV_GL_API* delete_textures)(GLsizei, const GLuint*) = nullptr;
 };
 
@@ -91,7 +90,6 @@ void load_gl_functions(const SymbolLookup& lookup) {
     resolve(f.get_integerv, lookup, {"glGetIntegerv"});
     resolve(f.tex_image2d, lookup, {"glTexImage2D"});
     resolve(f.tex_parameteri, lookup, {"glTexParameteri"});
-    resolve(f.generate_mipmap, lookup, {"glGenerateMipmap", "glGenerateMipmapEXT"});
     resolve(f.delete_textures, lookup, {"glDeleteTextures"});
 }
 
@@ -148,9 +146,6 @@ void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei widt
 }
 void tex_parameteri(GLenum target, GLenum name, GLint value) {
     call(GL_FUNCTIONS.tex_parameteri, target, name, value);
-}
-void generate_mipmap(GLenum target) {
-    call(GL_FUNCTIONS.generate_mipmap, target);
 }
 void delete_textures(GLsizei count, const GLuint* textures) {
     call(GL_FUNCTIONS.delete_textures, count, textures);

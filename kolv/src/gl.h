@@ -56,7 +56,6 @@ void get_integerv(GLenum name, GLint* values);
 void tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
                  GLint border, GLenum format, GLenum type, const void* pixels);
 void tex_parameteri(GLenum target, GLenum name, GLint value);
-void generate_mipmap(GLenum target);
 void delete_textures(GLsizei count, const GLuint* textures);
 
 } // namespace kolv::gl

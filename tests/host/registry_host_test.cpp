@@ -165,6 +165,42 @@ TEST(RegistryInHost, AHostileRegistryIsReadAsFarAsItMakesSense) {
     EXPECT_TRUE(registry.reading());
 }
 
+TEST(RegistryInHost, NamesFoundEarlierLearnTheirOwnerAndKeepOneTheyHave) {
+    PluginHost world;
+    xphost::Host& host = world.make_host(12100);
+    world.start();
+    static std::vector<std::string> storage = built_names("owned/value_", 4);
+    HostileRegistry::handles.clear();
+    HostileRegistry::names.clear();
+    for (const std::string& name : storage) {
+        HostileRegistry::handles.push_back(
+            host.datarefs().define(name, xphost::DataType::Int, false));
+        HostileRegistry::names.push_back(name.c_str());
+    }
+    HostileRegistry::owners.assign(storage.size(), XPLM_PLUGIN_XPLANE);
+    HostileRegistry::reported = static_cast<int>(storage.size());
+
+    twk::RefRecords refs;
+    twk::DatarefRegistry registry(HostileRegistry::calls());
+    host.call_as(world.id(), [&] {
+        // Two names come from the simulator's list first, one of them with an owner already.
+        const auto listed =
+            refs.add(std::vector<std::string>{storage[1], storage[2]}, twk::RefSource::Xplane);
+        ASSERT_EQ(listed.size(), 2u);
+        listed[1]->set_info(twk::REF_INFO_POOL.with_owner(nullptr, "Builder"));
+        registry.start();
+        while (registry.reading())
+            registry.run_slice(refs);
+    });
+    ASSERT_EQ(refs.get_refs().size(), storage.size());
+    for (const auto& record : refs.get_refs()) {
+        SCOPED_TRACE(record->get_name());
+        ASSERT_NE(record->get_info(), nullptr);
+        EXPECT_EQ(record->get_info()->owner,
+                  record->get_name() == storage[2] ? "Builder" : "X-Plane");
+    }
+}
+
 TEST(RegistryInHost, ASliceReadsOneChunkAtLeastAndStopsWhenItsTimeIsUp) {
     PluginHost world;
     xphost::Host& host = world.make_host(12100);

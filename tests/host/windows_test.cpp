@@ -143,12 +143,15 @@ TEST_F(PluginWindows, FreezesWriteEveryFrameAndEndWithThePlugin) {
     const XPLMDataRef handle =
         host().datarefs().define("sim/test/frozen", xphost::DataType::Int, true);
     host().datarefs().put_int(handle, 4);
-    auto record = as_plugin(
-        [] { return twk::RefRecord::make_dataref("sim/test/frozen", twk::RefSource::Xplane); });
+    auto record = as_plugin([&] {
+        const std::string names[] = {"sim/test/frozen"};
+        return plugin->get_refs()->add(names, twk::RefSource::Xplane).at(0);
+    });
     ASSERT_TRUE(as_plugin([&] { return plugin->freezes()->freeze(record); }));
     host().datarefs().put_int(handle, 40);
     frame();
     EXPECT_EQ(host().datarefs().get_datai(handle), 4);
+    EXPECT_EQ(record->get_display_string(), "4") << "written back before the frame's reads";
     as_plugin([&] { plugin.reset(); });
     host().datarefs().put_int(handle, 40);
     host().run_frame();

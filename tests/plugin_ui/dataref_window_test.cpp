@@ -348,12 +348,12 @@ protected:
         DatarefWindowTest::SetUp();
         tool_host->frozen = std::make_shared<twk::Freezes>();
     }
-    // A frame as the plug-in runs it: reads, the freezes, then the windows.
+    // A frame as the plug-in runs it: the freezes, the reads, then the windows.
     void driven_frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
             as_plugin([&] {
+                tool_host->frozen->run_frame(tool_host->frame_clock());
                 tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime());
-                tool_host->frozen->run_frame(tool_host->now());
             });
             tool_host->ahead += std::chrono::milliseconds(16);
             frame();
@@ -430,7 +430,10 @@ TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {
         driven_frame();
     }
     EXPECT_EQ(host.datarefs().get_dataf(ref), 12.0f);
-    EXPECT_EQ(window->freeze_text(), "Frozen; overwritten 20 times in the last second");
+    EXPECT_EQ(window->value_text(), "Value: 12") << "the held value, written back before the reads";
+    // The host's own datarefs are X-Plane's, as the registry says.
+    EXPECT_EQ(window->freeze_text(), "Frozen; overwritten 20 times in the last second\n"
+                                     "Registered by X-Plane (not necessarily the writer)");
     save_screenshot("frozen_overwritten");
     click(*window->freeze_button());
     host.datarefs().put_float(ref, 99.0f);
@@ -438,4 +441,51 @@ TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {
     EXPECT_EQ(host.datarefs().get_dataf(ref), 99.0f);
     EXPECT_FALSE(window->freeze_button()->value());
     EXPECT_EQ(window->freeze_text(), "");
+}
+
+// Who owns an overwritten dataref: what the record already knows, else the registry's answer for
+// its handle; nothing for an owner id no loaded plug-in has, and nothing while nobody overwrites.
+TEST_F(DatarefWatchTest, AnOverwrittenFreezeNamesTheRegisteredOwnerWhenKnown) {
+    const XPLMPluginID builder = host.plugins().add_fake(
+        {.name = "Builder", .path = "b.xpl", .signature = "test.builder", .description = ""});
+    // A plug-in has its name once started.
+    host.plugins().start_all();
+    struct Case {
+        const char* name;
+        XPLMPluginID owner;
+        const char* listed_owner;
+        const char* owner_line;
+    };
+    const Case cases[] = {
+        {"own/by_builder", builder, nullptr, "Registered by Builder"},
+        {"own/by_simulator", XPLM_PLUGIN_XPLANE, nullptr, "Registered by X-Plane"},
+        {"own/listed", builder, "Lists Co", "Registered by Lists Co"},
+        {"own/unknown_id", 4242, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = std::make_shared<float>(1.0f);
+        xphost::Accessors accessors;
+        accessors.read_float = [value] { return *value; };
+        accessors.write_float = [value](float v) { *value = v; };
+        host.datarefs().define_accessor(c.name, xplmType_Float, true, accessors, c.owner);
+        if (c.listed_owner != nullptr)
+            record(c.name)->set_info(twk::REF_INFO_POOL.with_owner(nullptr, c.listed_owner));
+        auto window = open(c.name);
+        click(*window->freeze_button());
+        driven_frame(3);
+        EXPECT_EQ(window->freeze_text(), "Frozen") << "held, nobody else writes: no owner named";
+        for (int i = 0; i < 3; ++i) {
+            *value = 50.0f;
+            driven_frame();
+            EXPECT_EQ(*value, 1.0f) << "written back";
+        }
+        const std::string overwritten = "Frozen; overwritten 3 times in the last second";
+        EXPECT_EQ(window->freeze_text(),
+                  c.owner_line == nullptr
+                      ? overwritten
+                      : overwritten + "\n" + c.owner_line + " (not necessarily the writer)");
+        click(*window->freeze_button());
+        driven_frame();
+    }
 }

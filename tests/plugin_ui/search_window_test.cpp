@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -79,20 +80,53 @@ protected:
             }
         FAIL() << name << " is not listed";
     }
-    // The action bar's button labels, with "editor" for an inline value editor.
+    // The action bar's parts, row by row: a button by its label, an inline value editor as
+    // "editor", and "|" where a new row begins.
     static std::vector<std::string> bar_labels(const twk::SearchWindow& w) {
         std::vector<std::string> labels;
         if (w.layout()->widget_count() != 3)
             return labels;
-        const auto& bar =
-            static_cast<const kolv::SingleAxisLayoutContainer&>(*w.layout()->widgets()[2].widget);
-        for (const auto& child : bar.widgets()) {
-            if (const auto* button = dynamic_cast<const kolv::ButtonWidget*>(child.widget.get()))
-                labels.push_back(button->label());
-            else if (dynamic_cast<const twk::DatarefEditField*>(child.widget.get()))
-                labels.push_back("editor");
-        }
+        collect(*w.layout()->widgets()[2].widget, labels, nullptr);
         return labels;
+    }
+    // The action bar's button labelled `label`.
+    static const kolv::ButtonWidget* bar_button(const twk::SearchWindow& w,
+                                                const std::string& label) {
+        std::vector<std::string> labels;
+        const kolv::ButtonWidget* found = nullptr;
+        collect(*w.layout()->widgets().at(2).widget, labels, [&](const kolv::ButtonWidget& b) {
+            if (b.label() == label)
+                found = &b;
+        });
+        return found;
+    }
+    void click_button(const twk::SearchWindow& w, const std::string& label) {
+        const kolv::ButtonWidget* button = bar_button(w, label);
+        ASSERT_NE(button, nullptr) << label;
+        const auto [x, y] = centre(*button);
+        ASSERT_TRUE(host.windows().mouse_down(x, y)) << label;
+        host.windows().mouse_up(x, y);
+        frame();
+    }
+
+private:
+    static void collect(const kolv::Widget& widget, std::vector<std::string>& labels,
+                        const std::function<void(const kolv::ButtonWidget&)>& each_button) {
+        if (const auto* button = dynamic_cast<const kolv::ButtonWidget*>(&widget)) {
+            labels.push_back(button->label());
+            if (each_button)
+                each_button(*button);
+        } else if (dynamic_cast<const twk::DatarefEditField*>(&widget)) {
+            labels.push_back("editor");
+        } else if (const auto* box =
+                       dynamic_cast<const kolv::SingleAxisLayoutContainer*>(&widget)) {
+            const bool rows = box->axis() == kolv::LayoutAxis::Vertical;
+            for (const auto& child : box->widgets()) {
+                if (rows && !labels.empty())
+                    labels.push_back("|");
+                collect(*child.widget, labels, each_button);
+            }
+        }
     }
 };
 
@@ -132,12 +166,19 @@ TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
         const char* name;
         std::vector<std::string> labels;
     };
+    // Datarefs with a value can be recorded; that button takes the first row, the editing ones
+    // the second.
     const Case cases[] = {
-        {"alpha/writable", {"Copy name", "Copy value", "editor", "Edit..."}},
-        {"alpha/read_only", {"Copy name", "Copy value", "View..."}},
-        {"alpha/array", {"Copy name", "Copy value", "Edit..."}},
+        {"alpha/writable", {"Copy name", "Copy value", "Record", "|", "editor", "Edit..."}},
+        {"alpha/read_only", {"Copy name", "Copy value", "Record", "|", "View..."}},
+        {"alpha/array", {"Copy name", "Copy value", "Record", "|", "Edit..."}},
         {"alpha/command", {"Copy name", "Actuate", "Details..."}},
+        {"alpha/deprecated", {"Copy name", "Load value", "View..."}},
     };
+    as_plugin([&] {
+        const std::string names[] = {"alpha/deprecated"};
+        tool_host->refs->add(names, twk::RefSource::DeprecatedFile);
+    });
     auto w = open();
     EXPECT_TRUE(bar_labels(*w).empty());
     for (const auto& c : cases) {
@@ -145,6 +186,10 @@ TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
         select(*w, c.name);
         EXPECT_EQ(bar_labels(*w), c.labels);
         EXPECT_EQ(w->result_list()->selected()->item()->get_name(), c.name);
+        frame();
+        EXPECT_EQ(w->get_window()->get_window_bounds().width(),
+                  twk::SearchWindow::DEFAULT_SIZE.width)
+            << "the bar fits the default width";
     }
 }
 
@@ -153,25 +198,19 @@ TEST_F(SearchWindowTest, CopyAndDetailsActOnTheSelectedRecord) {
     kolv::install_clipboard(clipboard);
     auto w = open();
     select(*w, "beta/value");
-    const auto& bar =
-        static_cast<const kolv::SingleAxisLayoutContainer&>(*w->layout()->widgets()[2].widget);
-    const auto click = [&](std::size_t child) {
-        const auto [x, y] = centre(*bar.widgets()[child].widget);
-        ASSERT_TRUE(host.windows().mouse_down(x, y));
-        host.windows().mouse_up(x, y);
-        frame();
-    };
-    click(0);
+    click_button(*w, "Copy name");
     EXPECT_EQ(clipboard->text, "beta/value");
-    click(1);
+    click_button(*w, "Copy value");
     EXPECT_EQ(clipboard->text, "0");
-    click(bar.widget_count() - 1);
+    click_button(*w, "Edit...");
     EXPECT_EQ(tool_host->opened, std::vector<std::string>{"beta/value"});
+    click_button(*w, "Record");
+    EXPECT_EQ(tool_host->recorded, std::vector<std::string>{"beta/value"});
     clipboard->set_error = "no owner";
-    click(0);
+    click_button(*w, "Copy name");
     EXPECT_TRUE(host.log_contains("Failed to copy to clipboard: no owner"));
     clipboard->open_error = "no display";
-    click(1);
+    click_button(*w, "Copy value");
     EXPECT_TRUE(host.log_contains("Error accessing clipboard: no display"));
     kolv::install_clipboard(nullptr);
 }

@@ -63,10 +63,15 @@ TEST(HistoryRing, KeepsTheLastMinuteAndMarksGapsForValuesThatAreNotFinite) {
     EXPECT_EQ(h[0].time, 3.0) << "older than a minute behind the newest";
     h.add(10.0, 1.0);
     EXPECT_EQ(h.size(), 1u) << "time went backwards";
-    for (int i = 0; i < 10'000; ++i)
-        h.add(20.0 + i * 0.001, i);
-    EXPECT_EQ(h.size(), History::CAPACITY);
-    EXPECT_EQ(h.newest().value, 9999.0);
+    // 144 frames a second for 70 s: still the whole last minute, newest sample last.
+    const double frame = 1.0 / 144;
+    for (int i = 0; i < 70 * 144; ++i)
+        h.add(20.0 + i * frame, i);
+    EXPECT_LE(h.size(), History::CAPACITY);
+    EXPECT_NEAR(h.newest().time - h[0].time, History::SPAN_SECONDS, 0.05);
+    EXPECT_EQ(h.newest().value, 70 * 144 - 1);
+    for (std::size_t i = 2; i < h.size(); ++i)
+        ASSERT_GE(h[i - 1].time - h[i - 2].time, History::SPAN_SECONDS / History::CAPACITY);
 }
 
 TEST(Csv, CellsRowsAndFileNames) {
@@ -196,11 +201,11 @@ TEST_F(FreezeTest, HoldsTheValueAndCountsOverwritesInTheLastSecond) {
     auto& d = host.datarefs();
     const XPLMDataRef h = d.find("freeze/f");
     d.put_float(h, 4.0f);
-    const twk::TimePoint t0 = twk::Clock::now();
     ASSERT_TRUE(as_plugin([&] { return freezes.freeze(r); }));
+    // Seconds on the frame clock, a frame every 50 ms.
     for (int i = 0; i < 10; ++i) {
         d.put_float(h, 100.0f + static_cast<float>(i));
-        as_plugin([&] { freezes.run_frame(t0 + std::chrono::milliseconds(50 * i)); });
+        as_plugin([&] { freezes.run_frame(0.05 * i); });
         EXPECT_EQ(d.get_dataf(h), 4.0f);
     }
     const auto* f = freezes.find(*r);
@@ -209,12 +214,12 @@ TEST_F(FreezeTest, HoldsTheValueAndCountsOverwritesInTheLastSecond) {
     EXPECT_EQ(twk::Freezes::status_text(*f), "Frozen; overwritten 10 times in the last second");
     // Nobody writes any more: the count falls to none within a second.
     for (int i = 0; i < 25; ++i)
-        as_plugin([&] { freezes.run_frame(t0 + std::chrono::milliseconds(500 + 50 * i)); });
+        as_plugin([&] { freezes.run_frame(0.5 + 0.05 * i); });
     EXPECT_EQ(twk::Freezes::status_text(*f), "Frozen");
 
     freezes.unfreeze(*r);
     d.put_float(h, 7.0f);
-    as_plugin([&] { freezes.run_frame(t0 + std::chrono::seconds(3)); });
+    as_plugin([&] { freezes.run_frame(3.0); });
     EXPECT_EQ(d.get_dataf(h), 7.0f);
     EXPECT_EQ(freezes.find(*r), nullptr);
 }
@@ -231,7 +236,7 @@ TEST_F(FreezeTest, RefusesWhatCannotBeWrittenAndEndsWhenTheDatarefIsGone) {
     ASSERT_TRUE(as_plugin([&] { return freezes.freeze(arr); }));
     const float other[] = {9};
     d.put_floats(d.find("freeze/arr"), other, 1);
-    as_plugin([&] { freezes.run_frame(twk::Clock::now()); });
+    as_plugin([&] { freezes.run_frame(0.0); });
     float now[3] = {};
     d.get_datavf(d.find("freeze/arr"), now, 0, 3);
     EXPECT_EQ(std::vector<float>(now, now + 3), std::vector<float>(held, held + 3));
@@ -241,11 +246,11 @@ TEST_F(FreezeTest, RefusesWhatCannotBeWrittenAndEndsWhenTheDatarefIsGone) {
     auto other_plugins = plugin_float("freeze/plugin", value);
     ASSERT_TRUE(as_plugin([&] { return freezes.freeze(other_plugins); }));
     value = 3.0f;
-    as_plugin([&] { freezes.run_frame(twk::Clock::now()); });
+    as_plugin([&] { freezes.run_frame(0.0); });
     EXPECT_EQ(value, 2.0f);
     d.unregister(d.find("freeze/plugin"));
     value = 5.0f;
-    as_plugin([&] { freezes.run_frame(twk::Clock::now()); });
+    as_plugin([&] { freezes.run_frame(0.0); });
     EXPECT_EQ(value, 5.0f) << "nothing is written to a dataref that is gone";
     ASSERT_NE(freezes.find(*other_plugins), nullptr);
     EXPECT_EQ(twk::Freezes::status_text(*freezes.find(*other_plugins)),

@@ -104,9 +104,6 @@ TWK_GL_EXPORT void glTexImage2D(unsigned target, int level, int internal_format,
 TWK_GL_EXPORT void glTexParameteri(unsigned target, unsigned name, int value) {
     record("glTexParameteri", {double(target), double(name), double(value)});
 }
-TWK_GL_EXPORT void glGenerateMipmap(unsigned target) {
-    record("glGenerateMipmap", {double(target)});
-}
 TWK_GL_EXPORT void glDeleteTextures(int count, const unsigned* textures) {
     std::vector<double> args{double(count)};
     for (int i = 0; textures != nullptr && i < count; ++i)

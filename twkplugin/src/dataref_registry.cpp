@@ -1,10 +1,12 @@
 // Reading the simulator's dataref registry over several frames, and attaching listed metadata.
 #include "twkplugin/src/dataref_registry.h"
 
+#include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -36,19 +38,35 @@ void DatarefRegistry::note_added() {
     target_ = std::max(target_, calls_.count());
 }
 
+std::optional<std::string> loaded_plugin_name(XPLMPluginID id) {
+    // Only ids the host lists are asked about: another plug-in may report any number.
+    for (int i = 0, n = XPLMCountPlugins(); i < n; ++i) {
+        if (XPLMGetNthPlugin(i) != id)
+            continue;
+        std::array<char, 256> name{};
+        XPLMGetPluginInfo(id, name.data(), nullptr, nullptr, nullptr);
+        name.back() = '\0';
+        return kolv::utf8_lossy(name.data());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> registered_owner(XPLMDataRef handle) {
+    const auto calls = find_registry_calls();
+    if (!calls || handle == nullptr)
+        return std::nullopt;
+    XPLMDataRefInfo_t info{};
+    info.structSize = sizeof(info);
+    info.owner = XPLM_NO_PLUGIN_ID;
+    calls->info(handle, &info);
+    return loaded_plugin_name(info.owner);
+}
+
 const RefInfo* DatarefRegistry::owner_info(XPLMPluginID owner) {
     if (auto it = owners_.find(owner); it != owners_.end())
         return it->second;
-    const RefInfo* info = nullptr;
-    // Only ids the host lists are asked about: another plug-in may report any number.
-    for (int i = 0, n = XPLMCountPlugins(); i < n && info == nullptr; ++i) {
-        if (XPLMGetNthPlugin(i) != owner)
-            continue;
-        std::array<char, 256> name{};
-        XPLMGetPluginInfo(owner, name.data(), nullptr, nullptr, nullptr);
-        name.back() = '\0';
-        info = REF_INFO_POOL.with_owner(nullptr, kolv::utf8_lossy(name.data()));
-    }
+    const auto name = loaded_plugin_name(owner);
+    const RefInfo* info = name ? REF_INFO_POOL.with_owner(nullptr, *name) : nullptr;
     owners_.emplace(owner, info);
     return info;
 }
@@ -101,20 +119,33 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
         }
     } while (next_ < target_ && Clock::now() < end);
     std::vector<std::string> names;
-    std::unordered_map<std::string_view, const RefInfo*> owners;
     names.reserve(found.size());
     for (const Found& f : found)
         names.push_back(f.name);
+    created_ += refs.add(names, RefSource::Registry).size();
+    // Names first found in a list or a binary learn their owner as well as the new ones.
     for (const Found& f : found)
-        owners.emplace(f.name, f.owner);
-    for (const auto& record : refs.add(names, RefSource::Registry)) {
-        ++created_;
-        if (const auto it = owners.find(record->get_name()); it != owners.end() && it->second)
-            record->set_info(REF_INFO_POOL.with_owner(record->get_info(), it->second->owner));
-    }
+        if (f.owner != nullptr)
+            attach_owner(refs.get_sorted_refs().records(), f.name, f.owner->owner);
     if (!reading())
         finish_pass();
     return read;
+}
+
+void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
+                  std::string_view owner) {
+    const bool ascii = kolv::is_ascii(name);
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), name,
+                         [ascii](const std::shared_ptr<RefRecord>& r, std::string_view n) {
+                             return compare_names(r->get_name(), r->name_is_ascii(), n, ascii) < 0;
+                         });
+    for (; it != sorted.end() && (*it)->get_name() == name; ++it) {
+        RefRecord& record = **it;
+        const RefInfo* had = record.get_info();
+        if (record.get_value().kind() != RefValue::Kind::Command && (!had || had->owner.empty()))
+            record.set_info(REF_INFO_POOL.with_owner(had, owner));
+    }
 }
 
 void DatarefRegistry::finish_pass() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,7 +29,19 @@ struct RegistryCalls {
 // Through XPLMFindSymbol; nothing unless all three exist.
 std::optional<RegistryCalls> find_registry_calls();
 
+// The name of a plug-in the host lists; none for any other id (a registry entry may carry any
+// number).
+std::optional<std::string> loaded_plugin_name(XPLMPluginID id);
+// The name of the plug-in that registered a dataref, as the simulator's registry tells it; none
+// without a registry or for an owner the host does not list.
+std::optional<std::string> registered_owner(XPLMDataRef handle);
+
 inline constexpr const char* DATAREF_NOTIFICATIONS = "XPLM_WANTS_DATAREF_NOTIFICATIONS";
+
+// Gives the dataref records of the name in a collection's result-ordered records this owner,
+// unless they have one.
+void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
+                  std::string_view owner);
 
 class DatarefRegistry {
 public:

@@ -389,9 +389,10 @@ float TWKPlugin::run_frame(float since_last_call) {
     // intervals instead, kept in double.
     if (since_last_call > 0.0f && std::isfinite(since_last_call))
         schedule_clock_ += since_last_call;
+    // Freeze counts and recorded rows are timed on the same clock, for the same reason. Frozen
+    // values are written back before the reads, so that windows show the value held.
+    freezes_->run_frame(schedule_clock_);
     refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
-    freezes_->run_frame(Clock::now());
-    // Recorded rows are timed on the same clock, for the same reason.
     recorder_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;

@@ -8,6 +8,7 @@
 #include "xphost/src/text.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
-    "              [--xp-version N] [--ui-scale 1|1.5|2] [--window]\n";
+    "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n";
 
 struct Options {
     fs::path make_world;
@@ -39,6 +40,8 @@ struct Options {
     int xp_version = 12100;
     // Window pixels per boxel.
     float ui_scale = 1.0f;
+    // Simulated seconds per frame.
+    float frame_step = 1.0f / 60.0f;
     // After the script: show the desktop in a window until the user closes it.
     bool window = false;
 };
@@ -76,6 +79,15 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
+        } else if (arg == "--frame-step") {
+            // Longer steps run a minute of simulated time in few frames; at most a minute each.
+            char* end = nullptr;
+            const float step = std::strtof(value, &end);
+            if (end == value || *end != '\0' || !(step > 0.0f && step <= 60.0f)) {
+                std::cerr << "xphost: bad value for --frame-step: " << value << '\n';
+                return false;
+            }
+            o.frame_step = step;
         } else if (arg == "--frames" || arg == "--xp-version") {
             const std::optional<int> n = xphost::parse_int(value);
             const bool version_ok = n && *n >= 11000 && *n < 13000;
@@ -144,7 +156,10 @@ int run(const Options& o) {
     fs::create_directories(o.out, ec);
     xphost::register_ui_script_commands();
     xphost::register_clipboard_script_commands();
-    xphost::Host host({.world_dir = o.world, .xp_version = o.xp_version, .ui_scale = o.ui_scale});
+    xphost::Host host({.world_dir = o.world,
+                       .xp_version = o.xp_version,
+                       .frame_step = o.frame_step,
+                       .ui_scale = o.ui_scale});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)
         if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {

@@ -102,6 +102,25 @@ const char* cursor_name(XPLMCursorStatus status) {
     }
 }
 
+// The last frame drawn, or the part of the desktop given (boxels), as a PNG in the output
+// folder. Before the first frame there is nothing to show yet: one is drawn.
+void screenshot(Host& host, const std::string& name, const Rect* boxels, ScriptContext& ctx) {
+    Render* render = Render::instance();
+    if (!render) {
+        ctx.fail("no GL context to take a screenshot with");
+        return;
+    }
+    if (!host.windows().has_drawn())
+        host.windows().draw_frame();
+    auto file = ctx.out_path(name);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (auto why = render->write_png(file, boxels); !why.empty())
+        ctx.fail(why);
+    else
+        ctx.out() << "screenshot " << file.string() << '\n';
+}
+
 constexpr const char* NO_FOCUS = "no window has the keyboard focus\n";
 
 void send_keys(Host& host, const std::vector<KeyPress>& keys, ScriptContext& ctx) {
@@ -258,22 +277,21 @@ void register_ui_script_commands() {
         const auto part = a.size() == 5 ? trailing_ints(a, 4, 1) : std::nullopt;
         if (a.size() != 1 && !part)
             return false;
-        Render* render = Render::instance();
-        if (!render) {
-            ctx.fail("no GL context to take a screenshot with");
-            return true;
-        }
-        // The last frame drawn; before the first frame there is nothing to show yet.
-        if (!host.windows().has_drawn())
-            host.windows().draw_frame();
-        auto file = ctx.out_path(a[0]);
-        std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
         const Rect boxels = part ? Rect{(*part)[0], (*part)[1], (*part)[2], (*part)[3]} : Rect{};
-        if (auto why = render->write_png(file, part ? &boxels : nullptr); !why.empty())
-            ctx.fail(why);
-        else
-            ctx.out() << "screenshot " << file.string() << '\n';
+        screenshot(host, a[0], part ? &boxels : nullptr, ctx);
+        return true;
+    });
+    // FILE TITLE...: only the window, with its title bar and frame.
+    register_script_command("screenshot-window", [](Host& host, Args a, ScriptContext& ctx) {
+        if (a.size() < 2)
+            return false;
+        if (XPLMWindowID id = window_named(host, join(a, 1, a.size()), ctx)) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            host.windows().get_geometry(id, &left, &top, &right, &bottom);
+            const Rect outer{left - Windows::FRAME_WIDTH, top + Windows::TITLE_BAR_HEIGHT,
+                             right + Windows::FRAME_WIDTH, bottom - Windows::FRAME_WIDTH};
+            screenshot(host, a[0], &outer, ctx);
+        }
         return true;
     });
 }

@@ -1,4 +1,4 @@
-// Rectangles and sizes in boxels of the host's desktop (x right, y up), and the conversions
+// Points, rectangles and sizes in boxels of the host's desktop (x right, y up), and the conversions
 // layout needs between float text metrics and unsigned sizes.
 #pragma once
 
@@ -15,6 +15,14 @@ template <class T> struct SizeGeneric {
 
     static constexpr SizeGeneric zero() { return {}; }
     friend constexpr bool operator==(const SizeGeneric&, const SizeGeneric&) = default;
+};
+
+// A point in boxels, as widgets receive the mouse.
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    friend constexpr bool operator==(const Point&, const Point&) = default;
 };
 
 template <class T> struct RectGeneric {

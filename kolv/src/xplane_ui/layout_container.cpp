@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace kolv {
 
@@ -181,13 +182,12 @@ const WidgetAndProperties* SingleAxisLayoutContainer::child_at(std::int32_t x,
     return nullptr;
 }
 
-std::shared_ptr<Widget> SingleAxisLayoutContainer::find_click_target(std::int32_t x,
-                                                                     std::int32_t y) {
+ClickTarget SingleAxisLayoutContainer::find_click_target(std::int32_t x, std::int32_t y) {
     const WidgetAndProperties* child = child_at(x, y);
     if (child == nullptr)
-        return nullptr;
-    auto deeper = child->widget->find_click_target(x, y);
-    return deeper ? deeper : child->widget;
+        return {};
+    ClickTarget deeper = child->widget->find_click_target(x, y);
+    return deeper.widget ? std::move(deeper) : ClickTarget{child->widget, {}};
 }
 
 bool SingleAxisLayoutContainer::scroll(std::int32_t x, std::int32_t y, std::int32_t clicks) {

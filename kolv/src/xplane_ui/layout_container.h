@@ -46,7 +46,7 @@ public:
 
     int handle_cursor(std::int32_t x, std::int32_t y, bool inside) override;
     void draw(Rect visible) override;
-    std::shared_ptr<Widget> find_click_target(std::int32_t x, std::int32_t y) override;
+    ClickTarget find_click_target(std::int32_t x, std::int32_t y) override;
     bool scroll(std::int32_t x, std::int32_t y, std::int32_t clicks) override;
     std::string describe() const override;
 

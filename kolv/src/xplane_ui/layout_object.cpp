@@ -1,7 +1,17 @@
-// The defaults of the widget interfaces and the evaluation of handler responses.
+// The defaults of the widget interfaces, the evaluation of handler responses and the mapping of
+// click targets.
 #include "kolv/src/xplane_ui/layout_object.h"
 
+#include <utility>
+
 namespace kolv {
+
+void ClickTarget::enter_through(std::function<Point(Point)> outer) {
+    to_widget = [outer = std::move(outer), inner = std::move(to_widget)](Point point) {
+        const Point entered = outer(point);
+        return inner ? inner(entered) : entered;
+    };
+}
 
 bool UIHandlerResponse::evaluate() && {
     // A loop rather than recursion: work may hand back more work.
@@ -45,8 +55,8 @@ UIHandlerResponse MouseClickHandlingObject::left_click(std::int32_t, std::int32_
 UIHandlerResponse MouseClickHandlingObject::right_click(std::int32_t, std::int32_t, MouseStatus) {
     return NotHandled{};
 }
-std::shared_ptr<Widget> MouseClickHandlingObject::find_click_target(std::int32_t, std::int32_t) {
-    return nullptr;
+ClickTarget MouseClickHandlingObject::find_click_target(std::int32_t, std::int32_t) {
+    return {};
 }
 
 bool ScrollActionHandler::scroll(std::int32_t, std::int32_t, std::int32_t) {

@@ -70,6 +70,19 @@ private:
 
 class Widget;
 
+// A widget that takes a press, and how a point of the space it was found from becomes a point of
+// its own space. Every event of the press (the down, each drag, the release) is mapped alike,
+// each with the scroll distances in force at its own moment.
+struct ClickTarget {
+    std::shared_ptr<Widget> widget;
+    // Empty: the same space (no scrolled contents lie between).
+    std::function<Point(Point)> to_widget;
+
+    Point map(Point point) const { return to_widget ? to_widget(point) : point; }
+    // The target as found from outside a space whose points outer maps inward.
+    void enter_through(std::function<Point(Point)> outer);
+};
+
 class LayoutObject {
 public:
     virtual ~LayoutObject() = default;
@@ -112,8 +125,9 @@ public:
     virtual ~MouseClickHandlingObject() = default;
     virtual UIHandlerResponse left_click(std::int32_t x, std::int32_t y, MouseStatus status);
     virtual UIHandlerResponse right_click(std::int32_t x, std::int32_t y, MouseStatus status);
-    // The deepest widget inside this one that takes a click at (x, y); null means this one.
-    virtual std::shared_ptr<Widget> find_click_target(std::int32_t x, std::int32_t y);
+    // The deepest widget inside this one that takes a click at (x, y), with the mapping of this
+    // widget's points into its own; no widget means this one.
+    virtual ClickTarget find_click_target(std::int32_t x, std::int32_t y);
 };
 
 class ScrollActionHandler {

@@ -13,12 +13,31 @@ std::optional<PixelGrid>& current() {
     return grid;
 }
 
+bool has_pixels(float scale) {
+    return std::isfinite(scale) && scale > 0.0f;
+}
+
 float snap_axis(float value, float scale, float offset) {
     // A grid no pixel lies on leaves the point where it was.
-    if (!std::isfinite(value) || !std::isfinite(scale) || !(scale > 0.0f) || !std::isfinite(offset))
+    if (!std::isfinite(value) || !has_pixels(scale) || !std::isfinite(offset))
         return value;
     const float pixel = scale * value + offset;
     return value + (std::round(pixel) - pixel) / scale;
+}
+
+struct AxisShift {
+    float boxels;
+    float pixels;
+};
+
+AxisShift shift_axis(float distance, float scale, TranslationScope::Rounding rounding) {
+    if (rounding == TranslationScope::Rounding::None || !std::isfinite(distance) ||
+        !has_pixels(scale))
+        return {distance, scale * distance};
+    // The grid moves by the rounded count itself: pixels / scale * scale need not give it back,
+    // and a point exactly between two pixels would then snap to the other one.
+    const float pixels = std::round(distance * scale);
+    return {pixels / scale, pixels};
 }
 
 } // namespace
@@ -39,12 +58,18 @@ PixelGridScope::~PixelGridScope() {
     current() = previous_;
 }
 
-TranslationScope::TranslationScope(float dx, float dy) : dx_(dx), dy_(dy), previous_(current()) {
-    gl::translatef(dx_, dy_, 0.0f);
-    if (auto& grid = current()) {
-        grid->offset_x += grid->scale_x * dx_;
-        grid->offset_y += grid->scale_y * dy_;
+TranslationScope::TranslationScope(float dx, float dy, Rounding rounding)
+    : dx_(dx), dy_(dy), previous_(current()) {
+    auto& grid = current();
+    if (grid) {
+        const AxisShift x = shift_axis(dx, grid->scale_x, rounding);
+        const AxisShift y = shift_axis(dy, grid->scale_y, rounding);
+        dx_ = x.boxels;
+        dy_ = y.boxels;
+        grid->offset_x += x.pixels;
+        grid->offset_y += y.pixels;
     }
+    gl::translatef(dx_, dy_, 0.0f);
 }
 
 TranslationScope::~TranslationScope() {

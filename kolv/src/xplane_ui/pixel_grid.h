@@ -42,10 +42,19 @@ private:
 // with it, so what is drawn inside still snaps to the window's pixels.
 class TranslationScope {
 public:
-    TranslationScope(float dx, float dy);
+    // WholePixels moves by the whole number of the current grid's pixels nearest to (dx, dy)
+    // boxels (exactly (dx, dy) without a grid): what lay on the window's pixels before lies on
+    // them inside too, at any UI scale.
+    enum class Rounding : bool { None, WholePixels };
+
+    TranslationScope(float dx, float dy, Rounding rounding = Rounding::None);
     ~TranslationScope();
     TranslationScope(const TranslationScope&) = delete;
     TranslationScope& operator=(const TranslationScope&) = delete;
+
+    // The boxels moved, after rounding.
+    float dx() const { return dx_; }
+    float dy() const { return dy_; }
 
 private:
     float dx_;

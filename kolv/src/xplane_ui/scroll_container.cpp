@@ -1,9 +1,9 @@
 // Scroll arithmetic, clipping and event routing of ScrollContainer and its VerticalScrollBar.
 #include "kolv/src/xplane_ui/scroll_container.h"
 
-#include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/layout_container.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
@@ -30,18 +30,14 @@ float thumb_travel(Rect bar) {
     return static_cast<float>(std::int64_t{bar.top} - bar.bottom) - thumb_height(bar);
 }
 
-// Content space drawn dy higher, undone even when the contents throw, so the host's matrix
-// never leaks into what is drawn after us.
-class ShiftScope {
-public:
-    explicit ShiftScope(float dy) : dy_(dy) { gl::translatef(0.0f, dy_, 0.0f); }
-    ~ShiftScope() { gl::translatef(0.0f, -dy_, 0.0f); }
-    ShiftScope(const ShiftScope&) = delete;
-    ShiftScope& operator=(const ShiftScope&) = delete;
-
-private:
-    float dy_;
-};
+// The visible rectangle in content space under a shift of dy boxels, rounded outward: a row that
+// the rounding to whole pixels moved a fraction of a boxel into the view is drawn too.
+Rect in_content_space(Rect visible, float dy) {
+    const double shift = dy;
+    return {visible.left, saturate_i32(static_cast<std::int64_t>(std::ceil(visible.top - shift))),
+            visible.right,
+            saturate_i32(static_cast<std::int64_t>(std::floor(visible.bottom - shift)))};
+}
 
 } // namespace
 
@@ -205,9 +201,12 @@ UIHandlerResponse ScrollContainer::key_press(char32_t key, KeyFlags flags,
 void ScrollContainer::draw(Rect visible) {
     {
         ClipScope clip(bounds_.cast<float>(), view_datarefs_);
-        ShiftScope shift(static_cast<float>(scroll_distance_));
-        contents_->draw(
-            {visible.left, to_content_y(visible.top), visible.right, to_content_y(visible.bottom)});
+        // Half a pixel off (an odd distance at UI scale 1.5), text and edges would blur. The
+        // shift drawn stays within half a pixel of the distance: at a pixel per boxel or more,
+        // under half a boxel, so a click still lands in the content boxel shown under it.
+        const TranslationScope shift(0.0f, static_cast<float>(scroll_distance_),
+                                     TranslationScope::Rounding::WholePixels);
+        contents_->draw(in_content_space(visible, shift.dy()));
     }
     if (scroll_bar_visible_)
         scroll_bar_.draw();
@@ -228,11 +227,20 @@ UIHandlerResponse ScrollContainer::left_click(std::int32_t x, std::int32_t y, Mo
     return contents_->left_click(x, to_content_y(y), status);
 }
 
-std::shared_ptr<Widget> ScrollContainer::find_click_target(std::int32_t x, std::int32_t y) {
+ClickTarget ScrollContainer::find_click_target(std::int32_t x, std::int32_t y) {
     // Contents wider than their share could reach under the bar; the bar's strip is ours.
     if (on_bar(x, y))
-        return nullptr;
-    return contents_->find_click_target(x, to_content_y(y));
+        return {};
+    ClickTarget deeper = contents_->find_click_target(x, to_content_y(y));
+    // The view may scroll while the button is held: each event is moved by the distance of its
+    // own moment, as a press routed through left_click would be.
+    if (deeper.widget)
+        deeper.enter_through([self = weak_from_this()](Point point) {
+            if (const auto container = self.lock())
+                point.y = container->to_content_y(point.y);
+            return point;
+        });
+    return deeper;
 }
 
 bool ScrollContainer::scroll(std::int32_t, std::int32_t, std::int32_t clicks) {

@@ -37,7 +37,7 @@ private:
     float scroll_fraction_ = 0.0f;
 };
 
-class ScrollContainer : public Widget {
+class ScrollContainer : public Widget, public std::enable_shared_from_this<ScrollContainer> {
 public:
     static constexpr std::int32_t WHEEL_STEP = 8;
     static constexpr std::uint32_t DEFAULT_MINIMUM_HEIGHT = 100;
@@ -79,7 +79,7 @@ public:
 
     void draw(Rect visible) override;
     UIHandlerResponse left_click(std::int32_t x, std::int32_t y, MouseStatus status) override;
-    std::shared_ptr<Widget> find_click_target(std::int32_t x, std::int32_t y) override;
+    ClickTarget find_click_target(std::int32_t x, std::int32_t y) override;
     bool scroll(std::int32_t x, std::int32_t y, std::int32_t clicks) override;
     std::string describe() const override;
 

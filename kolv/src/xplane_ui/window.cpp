@@ -7,6 +7,7 @@
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -50,8 +51,10 @@ struct Window::WindowData {
     Rect last_geometry = Rect::zero();
     bool geometry_dirty = true;
     // The widget a mouse-down went to gets the drags and the release that follow, so a
-    // press-and-hold button always hears its release. Weak: it keeps no widget alive.
+    // press-and-hold button always hears its release, each event in the widget's own space as
+    // the down was. Weak: it keeps no widget alive.
     std::weak_ptr<Widget> mouse_capture;
+    std::function<Point(Point)> mouse_capture_to_widget;
 
     bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
 
@@ -120,26 +123,30 @@ struct Window::WindowData {
         const std::optional<MouseStatus> status = mouse_status_from_host(host_status);
         if (!status)
             return 0;
-        std::shared_ptr<Widget> target;
+        ClickTarget target;
         if (*status != MouseStatus::Down)
-            target = mouse_capture.lock();
-        if (!target) {
+            target = {mouse_capture.lock(), mouse_capture_to_widget};
+        if (!target.widget) {
             auto root = top_level_widget;
             target = root->find_click_target(x, y);
-            if (!target && root->accepts_keyboard_focus())
-                target = root;
+            if (!target.widget && root->accepts_keyboard_focus())
+                target = {root, {}};
         }
-        if (*status == MouseStatus::Down)
-            mouse_capture = target;
-        else if (*status == MouseStatus::Up)
+        if (*status == MouseStatus::Down) {
+            mouse_capture = target.widget;
+            mouse_capture_to_widget = target.to_widget;
+        } else if (*status == MouseStatus::Up) {
             mouse_capture.reset();
-        if (!target)
+            mouse_capture_to_widget = nullptr;
+        }
+        if (!target.widget)
             return 0;
-        if (!target->has_keyboard_focus() && target->accepts_keyboard_focus())
-            set_keyboard_focus_to_widget(target);
-        UIHandlerResponse response = target->left_click(x, y, *status);
+        if (!target.widget->has_keyboard_focus() && target.widget->accepts_keyboard_focus())
+            set_keyboard_focus_to_widget(target.widget);
+        const Point point = target.map({x, y});
+        UIHandlerResponse response = target.widget->left_click(point.x, point.y, *status);
         // The tree is released before deferred work runs: it may use any widget or this window.
-        target.reset();
+        target = {};
         return std::move(response).evaluate() ? 1 : 0;
     }
 

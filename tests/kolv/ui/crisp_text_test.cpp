@@ -1,11 +1,14 @@
 // Text drawn by the stand-in host's real OpenGL at UI scales 1, 1.5 and 2: every glyph one texel
-// to one pixel, nothing beside a glyph but the background, stems crisp, and the atlas made anew
-// when the scale changes.
+// to one pixel, nothing beside a glyph but the background, stems crisp, the atlas made anew
+// when the scale changes, and scrolled text the same pixels as unscrolled text, moved.
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/clip.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_container.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
+#include "kolv/src/xplane_ui/scroll_container.h"
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
+#include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
@@ -63,7 +66,7 @@ protected:
             window = std::make_shared<kolv::Window>();
             auto root =
                 std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-            root->add(widget, false, false);
+            add_contents(*root);
             window->set_top_level_widget(root);
             window->set_window_size(320, 90);
             window->set_window_centered();
@@ -80,6 +83,11 @@ protected:
         host.run_frame();
         host.run_frame();
         xphost::Render::instance()->finish();
+    }
+
+    // What the window shows: the string alone.
+    virtual void add_contents(kolv::SingleAxisLayoutContainer& root) {
+        root.add(widget, false, false);
     }
 
     Pixel pixel(int x, int y) const { return xphost::Render::instance()->pixel(x, y); }
@@ -227,5 +235,73 @@ TEST_P(CrispTextScaleChange, TheAtlasFollowsTheUiSizeTheUserPicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromScaleOne, CrispTextScaleChange, ::testing::Values(1.0f));
+
+// The string below a margin in contents taller than the view, so that it can scroll either way
+// and stay in view.
+class ScrolledText : public CrispText {
+protected:
+    void add_contents(kolv::SingleAxisLayoutContainer& root) override {
+        const auto spacer = [](kolv::Size size) {
+            auto made = std::make_shared<kolv::SpacerWidget>();
+            made->set_min_size(size);
+            return made;
+        };
+        auto column = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+        column->add(spacer({300, 30}), false, false);
+        column->add(widget, false, false);
+        column->add(spacer({300, 200}), false, false);
+        scroll = kolv::ScrollContainer::create();
+        scroll->set_contents(column);
+        root.add(scroll, true, true);
+    }
+
+    // Every pixel of the view left of the bar, the last frame's.
+    std::vector<Pixel> view_pixels(const kolv::PixelBox& box) const {
+        std::vector<Pixel> out;
+        for (int y = box.y1; y < box.y2; ++y)
+            for (int x = box.x1; x < box.x2; ++x)
+                out.push_back(pixel(x, y));
+        return out;
+    }
+
+    std::shared_ptr<kolv::ScrollContainer> scroll;
+};
+
+TEST_P(ScrolledText, ScrolledByAnyDistanceTheTextIsTheSamePixelsMoved) {
+    ASSERT_TRUE(scroll->scroll_bar_visible());
+    kolv::PixelBox box;
+    as_plugin([&] {
+        const kolv::Rect view = scroll->get_bounds();
+        box = kolv::project_to_window_pixels(
+            kolv::Rect{view.left, view.top, scroll->scroll_bar().bounds().left, view.bottom}
+                .cast<float>());
+    });
+    const std::vector<Pixel> unscrolled = view_pixels(box);
+    const int width = box.x2 - box.x1;
+    const Pixel background = unscrolled.front();
+    for (const std::int32_t d : {1, 3, 7, 12, 25}) {
+        SCOPED_TRACE(d);
+        as_plugin([&] {
+            const kolv::Rect view = scroll->get_bounds();
+            scroll->scroll_into_view({view.left, view.top - d, view.right, view.bottom - d});
+        });
+        ASSERT_EQ(scroll->scroll_distance(), d);
+        frame();
+        // Half a pixel is rounded away from zero; at scale 1.5 an odd distance is that far off.
+        const int shift = static_cast<int>(std::lround(static_cast<double>(d) * GetParam()));
+        const std::vector<Pixel> scrolled = view_pixels(box);
+        int inked = 0;
+        for (int y = 0; y + shift < box.y2 - box.y1; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel was = unscrolled[std::size_t(y) * width + x];
+                inked += was != background;
+                ASSERT_EQ(scrolled[std::size_t(y + shift) * width + x], was)
+                    << "pixel " << box.x1 + x << ", " << box.y1 + y << " moved by " << shift;
+            }
+        EXPECT_GT(inked, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledText, ::testing::Values(1.0f, 1.5f, 2.0f));
 
 } // namespace

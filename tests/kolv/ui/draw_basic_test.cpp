@@ -143,19 +143,20 @@ TEST(ChromeStyle, PalettesDifferWhereTheHostsDo) {
 
 TEST(GlLoader, MissingFunctionsAreLoggedAndTheirCallsDoNothing) {
     twk_test::clear_captured_log();
-    gl::load_gl_functions([](const char* name) -> void* {
-        const std::string n = name;
-        return n == "glScissor" || n.starts_with("glGenerateMipmap") ? nullptr
-                                                                     : dlsym(RTLD_DEFAULT, name);
+    std::vector<std::string> asked;
+    gl::load_gl_functions([&](const char* name) -> void* {
+        asked.emplace_back(name);
+        return asked.back() == "glScissor" ? nullptr : dlsym(RTLD_DEFAULT, name);
     });
+    // Only what the toolkit calls: a lookup nothing uses would log an error on a host without it.
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"glBegin", "glEnd", "glVertex3f", "glColor3f", "glColor4f",
+                                        "glTexCoord2f", "glTranslatef", "glLineWidth", "glEnable",
+                                        "glDisable", "glScissor", "glIsEnabled", "glGetIntegerv",
+                                        "glTexImage2D", "glTexParameteri", "glDeleteTextures"}));
     EXPECT_EQ(twk_test::captured_log_lines(),
-              (std::vector<std::string>{
-                  "Tarnwick:ERROR - When loading OpenGL function glScissor, a null pointer was "
-                  "returned\n",
-                  "Tarnwick:ERROR - When loading OpenGL function glGenerateMipmap, a null pointer "
-                  "was returned\n",
-                  "Tarnwick:ERROR - When loading OpenGL function glGenerateMipmapEXT, a null "
-                  "pointer was returned\n"}));
+              (std::vector<std::string>{"Tarnwick:ERROR - When loading OpenGL function glScissor, "
+                                        "a null pointer was returned\n"}));
     twk_test::clear_recorded_gl_calls();
     gl::scissor(1, 2, 3, 4);
     gl::enable(gl::SCISSOR_TEST);

@@ -173,7 +173,7 @@ struct RoutedTree {
 TEST(SingleAxisLayoutContainer, PointsInTheGapOrOnABorderHitNoChild) {
     RoutedTree t;
     for (int x : {50, 55, 60}) {
-        EXPECT_EQ(t.root.find_click_target(x, 10), nullptr) << x;
+        EXPECT_EQ(t.root.find_click_target(x, 10).widget, nullptr) << x;
         EXPECT_FALSE(t.root.scroll(x, 10, 1)) << x;
     }
     EXPECT_EQ(t.root.handle_cursor(55, 10, true), 0);
@@ -183,7 +183,7 @@ TEST(SingleAxisLayoutContainer, PointsInTheGapOrOnABorderHitNoChild) {
 
 TEST(SingleAxisLayoutContainer, RoutesToTheChildUnderThePoint) {
     RoutedTree t;
-    EXPECT_EQ(t.root.find_click_target(70, 10), t.right);
+    EXPECT_EQ(t.root.find_click_target(70, 10).widget, t.right);
     EXPECT_TRUE(t.root.scroll(70, 10, -2));
     EXPECT_EQ(t.right->scrolled, (std::vector<std::int32_t>{-2}));
     t.right->cursor_result = 2;
@@ -203,8 +203,8 @@ TEST(SingleAxisLayoutContainer, FindsTheDeepestTarget) {
     root.add(inner, false, true);
     root.set_bounds({0, 100, 100, 0});
     root.recompute_layout();
-    EXPECT_EQ(root.find_click_target(5, 95), leaf);
-    EXPECT_EQ(root.find_click_target(50, 95), inner);
+    EXPECT_EQ(root.find_click_target(5, 95).widget, leaf);
+    EXPECT_EQ(root.find_click_target(50, 95).widget, inner);
 }
 
 TEST(SingleAxisLayoutContainer, DrawsOnlyChildrenInViewClippedToIt) {

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace kolv;
 
@@ -78,6 +80,31 @@ TEST(PixelGrid, TranslationsMoveTheGridAndAreUndone) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].text(), "glTranslatef(0, 3, 0)");
     EXPECT_EQ(calls[1].text(), "glTranslatef(-0, -3, 0)");
+}
+
+TEST(PixelGrid, WholePixelTranslationsMoveByTheNearestWholePixels) {
+    using Rounding = TranslationScope::Rounding;
+    for (const float scale : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f}) {
+        const PixelGridScope window(PixelGrid{scale, scale, 0.5f, 3.0f});
+        for (std::int32_t d = -700; d <= 700; ++d) {
+            const float pixels = std::round(static_cast<float>(d) * scale);
+            const TranslationScope scrolled(0, static_cast<float>(d), Rounding::WholePixels);
+            // The grid by exactly the count: a point between two pixels snaps as it did before.
+            ASSERT_EQ(current_pixel_grid()->offset_y, 3.0f + pixels) << scale << " " << d;
+            ASSERT_EQ(current_pixel_grid()->offset_x, 0.5f);
+            ASSERT_NEAR(scrolled.dy() * scale, pixels, 1e-3) << scale << " " << d;
+        }
+        EXPECT_EQ(current_pixel_grid()->offset_y, 3.0f);
+    }
+    // Without a grid there are no pixels to round to.
+    twk_test::clear_recorded_gl_calls();
+    {
+        const TranslationScope scrolled(0, 3, Rounding::WholePixels);
+        EXPECT_EQ(scrolled.dy(), 3.0f);
+        EXPECT_FALSE(current_pixel_grid().has_value());
+    }
+    EXPECT_EQ(twk_test::recorded_gl_texts(),
+              (std::vector<std::string>{"glTranslatef(0, 3, 0)", "glTranslatef(-0, -3, 0)"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,11 @@ public:
         std::int32_t x;
         std::int32_t y;
         kolv::MouseStatus status;
+
+        friend bool operator==(const Click&, const Click&) = default;
+        friend std::ostream& operator<<(std::ostream& os, const Click& c) {
+            return os << '(' << c.x << ", " << c.y << ", status " << int(c.status) << ')';
+        }
     };
 
     bool focused = false;

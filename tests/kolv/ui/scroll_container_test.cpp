@@ -1,7 +1,10 @@
 // ScrollContainer and its bar: the scroll arithmetic, click and wheel routing, the clip box from
-// the view datarefs, and a thumb drag through a window with mouse capture.
+// the view datarefs, contents moved by whole pixels, a thumb drag through a window with mouse
+// capture, and widgets found inside scrolled contents getting their whole press converted.
 #include "kolv/src/gl.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplane_ui/scroll_container.h"
+#include "kolv/src/xplane_ui/widgets/text.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "tests/kolv/ui/fake_host.h"
 #include "tests/kolv/ui/probe_widget.h"
@@ -312,13 +315,13 @@ TEST_F(ScrollTest, ClickTargetsAreFoundInContentSpaceButNeverUnderTheBar) {
     c->set_contents(column);
     c->set_bounds({0, 300, 200, 0});
     c->recompute_layout();
-    EXPECT_EQ(c->find_click_target(20, 250), first);
+    EXPECT_EQ(c->find_click_target(20, 250).widget, first);
     scroll_to(*c, 300);
     // Screen y 50 is content y -250, in the second child (from -110 down to -710).
-    EXPECT_EQ(c->find_click_target(20, 50), second);
-    EXPECT_EQ(c->find_click_target(195, 50), nullptr);
+    EXPECT_EQ(c->find_click_target(20, 50).widget, second);
+    EXPECT_EQ(c->find_click_target(195, 50).widget, nullptr);
     // Content y -5: beside the first child, above the second.
-    EXPECT_EQ(c->find_click_target(100, 295), nullptr);
+    EXPECT_EQ(c->find_click_target(100, 295).widget, nullptr);
 }
 
 TEST_F(ScrollTest, FocusAndKeysPassToTheContents) {
@@ -374,7 +377,7 @@ TEST_F(ScrollTest, NullContentsStandForEmptyContents) {
     EXPECT_EQ(c->contents()->get_bounds(), (Rect{0, 300, 200, 0}));
     c->draw({0, 300, 200, 0});
     EXPECT_FALSE(run(c->left_click(50, 50, MouseStatus::Down)));
-    EXPECT_EQ(c->find_click_target(50, 50), nullptr);
+    EXPECT_EQ(c->find_click_target(50, 50).widget, nullptr);
 }
 
 TEST_F(ScrollTest, DescribeShowsTheContentsAndTheDistance) {
@@ -402,7 +405,7 @@ TEST_F(ScrollTest, DrawClipsShiftsTheContentsAndDrawsTheThumbUnclipped) {
     std::vector<std::string> texts = twk_test::recorded_gl_texts();
     const std::vector<std::string> clip_and_shift{"glScissor(0, 100, 300, 300)", "glEnable(3089)",
                                                   "glTranslatef(0, 280, 0)",
-                                                  "glTranslatef(0, -280, 0)", "glDisable(3089)"};
+                                                  "glTranslatef(-0, -280, 0)", "glDisable(3089)"};
     ASSERT_GE(texts.size(), clip_and_shift.size());
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5), clip_and_shift);
     // The visible rectangle moved into content space.
@@ -439,8 +442,97 @@ TEST_F(ScrollTest, ContentsThatFitAreClippedWithoutAThumb) {
     c->draw({0, 400, 300, 100});
     EXPECT_EQ(twk_test::recorded_gl_texts(),
               (std::vector<std::string>{"glScissor(0, 100, 300, 300)", "glEnable(3089)",
-                                        "glTranslatef(0, 0, 0)", "glTranslatef(0, -0, 0)",
+                                        "glTranslatef(0, 0, 0)", "glTranslatef(-0, -0, 0)",
                                         "glDisable(3089)"}));
+}
+
+// Where every textured vertex lands in window pixels on grid: each glVertex3f moved by the
+// translations in force when it was drawn.
+std::vector<double> textured_vertex_rows(const PixelGrid& grid) {
+    double dy = 0;
+    bool textured = false;
+    std::vector<double> rows;
+    for (const auto& call : twk_test::recorded_gl_calls()) {
+        if (call.function == "XPLMSetGraphicsState")
+            textured = call.args.at(1) != 0;
+        else if (call.function == "glTranslatef")
+            dy += call.args.at(1);
+        else if (call.function == "glVertex3f" && textured)
+            rows.push_back((call.args.at(1) + dy) * grid.scale_y + grid.offset_y);
+    }
+    return rows;
+}
+
+TEST_F(ScrollTest, ScrolledTextLandsOnWholePixelsAtEveryUiScale) {
+    ui_test::ensure_main_font();
+    auto text = std::make_shared<TextWidget>();
+    text->set_text("Scrolled 0.625 |Il");
+    // The text at content y -110, in view for distances from about 230 to 500.
+    auto column = std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
+    column->add(probe({50, 500}), false, false);
+    column->add(text, false, false);
+    column->add(probe({50, 1000}), false, false);
+    auto c = ScrollContainer::create();
+    c->set_contents(column);
+    c->set_bounds({0, 400, 300, 100});
+    c->recompute_layout();
+    for (const float scale : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f}) {
+        const PixelGrid grid{scale, scale, 0.0f, 7.0f};
+        std::vector<double> reference;
+        constexpr std::int32_t REFERENCE = 300;
+        for (const std::int32_t d : {REFERENCE, 301, 303, 307, 250, 229, 451, 501}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", distance " << d);
+            scroll_to(*c, d);
+            twk_test::clear_recorded_gl_calls();
+            {
+                const PixelGridScope window(grid);
+                c->draw(c->get_bounds());
+                EXPECT_EQ(current_pixel_grid()->offset_y, grid.offset_y);
+            }
+            const std::vector<double> rows = textured_vertex_rows(grid);
+            ASSERT_FALSE(rows.empty());
+            if (d == REFERENCE)
+                reference = rows;
+            ASSERT_EQ(rows.size(), reference.size());
+            // Each distance moves by its nearest whole number of pixels (half a pixel rounds
+            // away from zero), so the text is the reference's, moved.
+            const double shift = std::round(double(d) * scale) - std::round(REFERENCE * scale);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                ASSERT_NEAR(rows[i], std::round(rows[i]), 1e-3) << i;
+                ASSERT_NEAR(rows[i], reference[i] + shift, 1e-3) << i;
+            }
+        }
+    }
+}
+
+TEST_F(ScrollTest, RowsTheRoundedShiftMovesIntoTheViewAreDrawn) {
+    auto column = std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
+    auto rows = probe({50, 1000});
+    column->add(rows, false, false);
+    auto c = ScrollContainer::create();
+    c->set_contents(column);
+    c->set_bounds({0, 400, 300, 100});
+    c->recompute_layout();
+    struct Case {
+        float scale;
+        std::int32_t d;
+        Rect visible;
+    };
+    // At 1.5 a distance of 1 is drawn 4/3 boxels up, 3 as 10/3 up: a third of a boxel more comes
+    // into view at the bottom. At 1.25, 1 is drawn 0.8 boxels up: a fifth more at the top.
+    const Case cases[] = {{1.0f, 3, {0, 397, 50, 97}},
+                          {1.5f, 1, {0, 399, 50, 98}},
+                          {1.5f, 3, {0, 397, 50, 96}},
+                          {1.5f, 2, {0, 398, 50, 98}},
+                          {1.25f, 1, {0, 400, 50, 99}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << k.scale << ", distance " << k.d);
+        scroll_to(*c, k.d);
+        rows->drawn.clear();
+        const PixelGridScope window(PixelGrid{k.scale, k.scale, 0.0f, 0.0f});
+        c->draw(c->get_bounds());
+        EXPECT_EQ(rows->drawn, (std::vector<Rect>{k.visible}));
+    }
 }
 
 struct ViewCase {
@@ -571,6 +663,89 @@ TEST_F(ScrollWindowTest, WheelOverTheContainerIsAlwaysConsumed) {
     EXPECT_EQ(fake_host::wheel(window->window_id(), 100, 300, 5), 1);
     EXPECT_EQ(container->scroll_distance(), 0);
     EXPECT_TRUE(contents->scrolled.empty());
+}
+
+// ---- A widget found inside scrolled contents, through a window ----
+
+class NestedClickTest : public ScrollTest {
+protected:
+    // A column of a child, middle and another child, in a container of that minimum height.
+    static std::shared_ptr<ScrollContainer> scrolled_column(std::shared_ptr<Widget> middle,
+                                                            std::uint32_t min_height) {
+        auto column = std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
+        column->add(probe({50, 400}), false, false);
+        column->add(std::move(middle), false, true);
+        column->add(probe({50, 400}), false, false);
+        auto c = ScrollContainer::create();
+        c->set_contents(column);
+        c->set_minimum_height(min_height);
+        return c;
+    }
+
+    void show(std::shared_ptr<ScrollContainer> outer) {
+        auto root = std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
+        root->add(std::move(outer), true, true);
+        window = std::make_unique<Window>();
+        window->set_top_level_widget(root);
+        window->set_bounds({0, 400, 300, 100});
+        window->resize_check();
+        // Nested containers take a pass each to hand their contents new bounds.
+        for (int pass = 0; pass < 4 && window->has_layout_changed(); ++pass)
+            window->recompute_layout();
+    }
+
+    int click(int x, int y, XPLMMouseStatus status) {
+        return fake_host::click(window->window_id(), x, y, status);
+    }
+
+    using Click = ProbeWidget::Click;
+
+    std::shared_ptr<ProbeWidget> target = probe({50, 600});
+    std::unique_ptr<Window> window;
+};
+
+TEST_F(NestedClickTest, PressDragAndReleaseReachTheTargetInContentSpace) {
+    auto outer = scrolled_column(target, 100);
+    show(outer);
+    ASSERT_EQ(target->get_bounds(), (Rect{0, -10, 290, -610}));
+    scroll_to(*outer, 450);
+    target->on_click = [] { return UIHandlerResponse(Handled{}); };
+    EXPECT_EQ(click(20, 300, xplm_MouseDown), 1);
+    EXPECT_EQ(click(40, 150, xplm_MouseDrag), 1);
+    // Scrolled while the button is held: later events use the distance of their moment.
+    EXPECT_EQ(fake_host::wheel(window->window_id(), 100, 300, -2), 1);
+    ASSERT_EQ(outer->scroll_distance(), 466);
+    EXPECT_EQ(click(40, 150, xplm_MouseDrag), 1);
+    // Dragged out of the window, released elsewhere: still the target's, still converted.
+    EXPECT_EQ(click(-40, 600, xplm_MouseDrag), 1);
+    EXPECT_EQ(click(60, 200, xplm_MouseUp), 1);
+    EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -150, MouseStatus::Down},
+                                                  {40, -300, MouseStatus::Drag},
+                                                  {40, -316, MouseStatus::Drag},
+                                                  {-40, 134, MouseStatus::Drag},
+                                                  {60, -266, MouseStatus::Up}}));
+}
+
+TEST_F(NestedClickTest, EveryContainerOnTheWayConvertsWithItsOwnDistance) {
+    auto inner = scrolled_column(target, 200);
+    auto outer = scrolled_column(inner, 100);
+    show(outer);
+    // The inner view is in the outer contents, the target in the inner ones.
+    ASSERT_EQ(inner->get_bounds(), (Rect{0, -10, 290, -210}));
+    ASSERT_EQ(target->get_bounds(), (Rect{0, -420, 280, -1020}));
+    scroll_to(*outer, 300);
+    scroll_to(*inner, 500);
+    // Screen y 200: outer content -100, inner content -600.
+    click(20, 200, xplm_MouseDown);
+    click(30, 150, xplm_MouseDrag);
+    scroll_to(*inner, 550);
+    click(30, 150, xplm_MouseDrag);
+    scroll_to(*outer, 310);
+    click(30, 150, xplm_MouseUp);
+    EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -600, MouseStatus::Down},
+                                                  {30, -650, MouseStatus::Drag},
+                                                  {30, -700, MouseStatus::Drag},
+                                                  {30, -710, MouseStatus::Up}}));
 }
 
 } // namespace

@@ -38,11 +38,14 @@ TEST_F(Widgets, ButtonMinimumSizeIsTheLabelPlusMarginsAtLeastTheFloor) {
     EXPECT_FALSE(button.has_layout_changed());
 }
 
-// One click step: the response's tag and the action values its evaluation produced.
+// One click step at a point (inside the button's 0..10 box unless moved): the response's tag,
+// the action values its evaluation produced and whether the button is then drawn pressed.
 struct Step {
     MouseStatus status;
     UIHandlerResponse::Tag tag;
     std::vector<bool> actions;
+    bool pressed_after;
+    std::int32_t x = 5;
 };
 
 struct ButtonCase {
@@ -58,28 +61,50 @@ TEST_F(Widgets, ButtonClicksRunTheActionDeferredByKind) {
         {"push runs once on release",
          ButtonKind::Push,
          true,
-         {{MouseStatus::Down, T::Handled, {}},
-          {MouseStatus::Drag, T::Handled, {}},
-          {MouseStatus::Up, T::Deferred, {true}}}},
+         {{MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Drag, T::Handled, {}, true},
+          {MouseStatus::Up, T::Deferred, {true}, false}}},
         {"press and hold runs on down and up",
          ButtonKind::PressAndHold,
          true,
-         {{MouseStatus::Down, T::Deferred, {true}}, {MouseStatus::Up, T::Deferred, {false}}}},
+         {{MouseStatus::Down, T::Deferred, {true}, true},
+          {MouseStatus::Up, T::Deferred, {false}, false}}},
         {"toggle flips on each release",
          ButtonKind::Toggle,
          true,
-         {{MouseStatus::Down, T::Handled, {}},
-          {MouseStatus::Up, T::Deferred, {true}},
-          {MouseStatus::Down, T::Handled, {}},
-          {MouseStatus::Up, T::Deferred, {false}}}},
+         {{MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Up, T::Deferred, {true}, false},
+          {MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Up, T::Deferred, {false}, false}}},
         {"disabled press and hold never runs",
          ButtonKind::PressAndHold,
          false,
-         {{MouseStatus::Down, T::Handled, {}}, {MouseStatus::Up, T::Handled, {}}}},
+         {{MouseStatus::Down, T::Handled, {}, true}, {MouseStatus::Up, T::Handled, {}, false}}},
+        {"push let go outside runs nothing",
+         ButtonKind::Push,
+         true,
+         {{MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Drag, T::Handled, {}, false, 50},
+          {MouseStatus::Drag, T::Handled, {}, true},
+          {MouseStatus::Up, T::Handled, {}, false, 50}}},
+        {"toggle let go outside keeps its state",
+         ButtonKind::Toggle,
+         true,
+         {{MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Up, T::Handled, {}, false, 50},
+          {MouseStatus::Down, T::Handled, {}, true},
+          {MouseStatus::Up, T::Deferred, {true}, false}}},
+        {"press and hold let go outside still ends",
+         ButtonKind::PressAndHold,
+         true,
+         {{MouseStatus::Down, T::Deferred, {true}, true},
+          {MouseStatus::Drag, T::Handled, {}, true, 50},
+          {MouseStatus::Up, T::Deferred, {false}, false, 50}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ButtonWidget button(c.kind);
+        button.set_bounds({0, 10, 10, 0});
         button.set_enabled(c.enabled);
         std::vector<bool> seen;
         button.set_action([&](bool value) -> UIHandlerResponse {
@@ -88,12 +113,12 @@ TEST_F(Widgets, ButtonClicksRunTheActionDeferredByKind) {
         });
         for (const auto& step : c.steps) {
             seen.clear();
-            UIHandlerResponse response = button.left_click(5, 5, step.status);
+            UIHandlerResponse response = button.left_click(step.x, 5, step.status);
             EXPECT_EQ(response.tag(), step.tag);
             EXPECT_TRUE(seen.empty()) << "the action must wait for evaluation";
             EXPECT_TRUE(std::move(response).evaluate());
             EXPECT_EQ(seen, step.actions);
-            EXPECT_EQ(button.pressed(), step.status != MouseStatus::Up);
+            EXPECT_EQ(button.pressed(), step.pressed_after);
         }
     }
 }
@@ -106,7 +131,8 @@ TEST_F(Widgets, ClickUnderWayKeepsTheActionItStartedWith) {
         ++first;
         return Handled{};
     });
-    UIHandlerResponse response = button.left_click(0, 0, MouseStatus::Up);
+    button.set_bounds({0, 10, 10, 0});
+    UIHandlerResponse response = button.left_click(5, 5, MouseStatus::Up);
     button.set_action([&](bool) -> UIHandlerResponse {
         ++second;
         return Handled{};
@@ -118,7 +144,8 @@ TEST_F(Widgets, ClickUnderWayKeepsTheActionItStartedWith) {
 
 TEST_F(Widgets, ButtonDefaultActionDeclines) {
     ButtonWidget button(ButtonKind::Push);
-    EXPECT_FALSE(button.left_click(0, 0, MouseStatus::Up).evaluate());
+    button.set_bounds({0, 10, 10, 0});
+    EXPECT_FALSE(button.left_click(5, 5, MouseStatus::Up).evaluate());
     EXPECT_EQ(button.handle_cursor(0, 0, true), 2);
     EXPECT_FALSE(button.accepts_keyboard_focus());
     EXPECT_FALSE(button.key_press(U'a', KeyFlags{KeyFlags::DOWN}, 65).evaluate());

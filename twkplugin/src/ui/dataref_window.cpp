@@ -5,6 +5,7 @@
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/horizontal_bar.h"
 #include "twkcommon/src/search/format.h"
+#include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/watch/freezes.h"
 
 #include <algorithm>
@@ -129,20 +130,11 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<Datare
     auto record_button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
     record_button->set_label("Record");
     record_button->set_button_style(kolv::ButtonStyle::Secondary);
-    record_button->set_action([owner = host_, record = dataref_](bool) -> kolv::UIHandlerResponse {
-        // The recording window may open: not while this window handles the click.
-        return kolv::Deferred{[owner, record]() -> kolv::UIHandlerResponse {
-            if (const auto h = owner.lock())
-                h->record(record);
-            return kolv::Handled{};
-        }};
-    });
+    record_button->set_action(record_button_action(host_, dataref_));
     row->add(record_button, false, false);
     record_button_ = std::move(record_button);
-    if (!host->freezes() || !dataref_->writable()) {
-        row->add(freeze_text_.widget(), true, false);
+    if (!host->freezes() || !dataref_->writable())
         return row;
-    }
     freeze_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
     freeze_button_->set_states({{false, "Freeze", kolv::ButtonStyle::Secondary},
                                 {true, "Unfreeze", kolv::ButtonStyle::Primary}});
@@ -151,8 +143,11 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_watch_row(std::weak_ptr<Datare
             self->toggle_freeze(on);
     });
     row->add(freeze_button_, false, false);
-    row->add(freeze_text_.widget(), true, false);
-    return row;
+    // The report goes below the buttons, so that its two lines do not widen the window.
+    auto box = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    box->add(std::move(row), false, true);
+    box->add(freeze_text_.widget(), false, true);
+    return box;
 }
 
 void DatarefWindow::toggle_freeze(bool on) {
@@ -173,10 +168,12 @@ void DatarefWindow::update_freeze() {
     const auto freezes = host ? host->freezes() : nullptr;
     const Freezes::Freeze* freeze = freezes ? freezes->find(*dataref_) : nullptr;
     freeze_button_->set_value(freeze != nullptr && !freeze->ended);
-    if (freeze != nullptr)
-        freeze_text_.set(Freezes::status_text(*freeze));
-    else
+    if (freeze == nullptr) {
         freeze_text_.set(freeze_refused_ ? "This value cannot be frozen." : "");
+        return;
+    }
+    const std::string owner = Freezes::owner_text(*freeze);
+    freeze_text_.set(Freezes::status_text(*freeze) + (owner.empty() ? "" : "\n" + owner));
 }
 
 std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
@@ -227,19 +224,25 @@ void DatarefWindow::set_plotted_element(std::size_t element) {
     history_->clear();
 }
 
-void DatarefWindow::update_plot(TimePoint now) {
-    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+void DatarefWindow::update_plot(double seconds) {
     if (const auto value = plotted_value(*dataref_, plotted_element_))
         history_->add(seconds, *value);
     const History& shown = plot_->shown();
     const auto range = shown.range();
     const auto latest = shown.latest();
+    // Float values are written at their own precision, not with the digits of the double the
+    // history keeps them in.
+    const auto kind = dataref_->get_value().as_dataref()->value.kind();
+    const bool single = kind == DatarefValue::Kind::Float || kind == DatarefValue::Kind::FloatArray;
+    const auto number = [single](double v) {
+        return single ? compact_fp_string(static_cast<float>(v)) : compact_fp_string(v);
+    };
     std::string text = dataref_->is_array() ? "[" + std::to_string(plotted_element_) + "] " : "";
     if (!latest || !range)
         text += "No number to plot";
     else
-        text += "Now " + compact_fp_string(*latest) + "  Min " + compact_fp_string(range->minimum) +
-                "  Max " + compact_fp_string(range->maximum);
+        text += "Now " + number(*latest) + "  Min " + number(range->minimum) + "  Max " +
+                number(range->maximum);
     plot_text_.set(std::move(text));
 }
 
@@ -268,8 +271,8 @@ void DatarefWindow::update() {
         update_freeze();
     const auto host = host_.lock();
     const TimePoint now = host ? host->now() : Clock::now();
-    if (plot_)
-        update_plot(now);
+    if (plot_ && host)
+        update_plot(host->frame_clock());
     change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) +
                      "\nLast big change: " + time_ago(dataref_->time_since_big_update(now)));
 }

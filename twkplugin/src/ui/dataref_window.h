@@ -68,7 +68,7 @@ private:
     void toggle_freeze(bool on);
     void update_freeze();
     std::shared_ptr<kolv::Widget> make_plot(std::weak_ptr<DatarefWindow> weak);
-    void update_plot(TimePoint now);
+    void update_plot(double seconds);
 
     std::shared_ptr<kolv::Window> window_;
     std::shared_ptr<RefRecord> dataref_;

@@ -23,6 +23,17 @@ std::tm local_time_now() {
 
 } // namespace
 
+std::function<kolv::UIHandlerResponse(bool)>
+record_button_action(std::weak_ptr<ToolWindowHost> host, std::shared_ptr<RefRecord> record) {
+    return [host = std::move(host), record = std::move(record)](bool) -> kolv::UIHandlerResponse {
+        return kolv::Deferred{[host, record]() -> kolv::UIHandlerResponse {
+            if (const auto owner = host.lock())
+                owner->record(record);
+            return kolv::Handled{};
+        }};
+    };
+}
+
 RecordingWindow::RecordingWindow(std::weak_ptr<Recorder> recorder, std::filesystem::path folder)
     : window_(std::make_shared<kolv::Window>()), recorder_(std::move(recorder)),
       folder_(std::move(folder)) {}
@@ -97,8 +108,8 @@ void RecordingWindow::update() {
     }
     if (columns.size() > MAX_LISTED)
         list += "\n... and " + std::to_string(columns.size() - MAX_LISTED) + " more";
-    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a dataref "
-                                     "window."
+    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a search "
+                                     "or dataref window."
                                    : list);
     const Recorder::Status status = recorder->status();
     start_button_->set_value(status.recording);

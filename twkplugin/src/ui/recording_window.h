@@ -8,11 +8,17 @@
 #include "twkplugin/src/watch/recorder.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace twk {
+
+// The action of a "Record" button: the record joins the host's recording. Deferred, as the
+// recording window may open while the button's window handles the click.
+std::function<kolv::UIHandlerResponse(bool)>
+record_button_action(std::weak_ptr<ToolWindowHost> host, std::shared_ptr<RefRecord> record);
 
 class RecordingWindow final : public TWKWindow {
 public:

@@ -6,6 +6,7 @@
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/command_window.h"
+#include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/ref_text.h"
 
 #include <algorithm>
@@ -341,17 +342,32 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
                                }),
                  false, false);
     }
-    bar->add(spacer(), true, true);
-    bar->add(spacer(), true, true);
+    // A dataref with a value can join the recording. With "Record" the buttons no longer fit
+    // the window's default width in one row: the copy and record buttons take the first row,
+    // the editing ones a second.
+    auto edits = bar;
+    if (record->get_value().as_dataref() != nullptr && !record->is_ignored()) {
+        bar->add(spacer(), true, true);
+        bar->add(action_button("Record", B::Secondary, record_button_action(host_, record)), false,
+                 false);
+        edits = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+    }
+    edits->add(spacer(), true, true);
+    edits->add(spacer(), true, true);
     if (!record->is_array() && record->writable()) {
         // A scalar takes writes without an element index; with one, every write fails.
         bar_editor_ = DatarefEditField::create(record, std::nullopt, refs_);
         bar_editor_->text_field()->set_minimum_size(ACTION_BUTTON_SIZE);
-        bar->add(bar_editor_, false, true);
+        edits->add(bar_editor_, false, true);
     }
-    bar->add(action_button(record->writable() ? "Edit..." : "View...", B::Primary, open), false,
-             false);
-    return bar;
+    edits->add(action_button(record->writable() ? "Edit..." : "View...", B::Primary, open), false,
+               false);
+    if (edits == bar)
+        return bar;
+    auto rows = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    rows->add(std::move(bar), false, true);
+    rows->add(std::move(edits), false, true);
+    return rows;
 }
 
 kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::KeyFlags flags,

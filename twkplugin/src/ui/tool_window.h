@@ -9,6 +9,7 @@
 #include "twkcommon/src/search/ref.h"
 #include "twkplugin/src/prefs.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ public:
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.
     virtual TimePoint now() const { return Clock::now(); }
+    // Seconds on the frame clock that plots and freeze counts are timed on. It moves with the
+    // simulator's frames, so their seconds are the simulator's, however fast frames are drawn.
+    virtual double frame_clock() const {
+        return std::chrono::duration<double>(now().time_since_epoch()).count();
+    }
     // One line of the plug-in's log.
     virtual void log(kolv::LogLevel level, std::string_view message) const {
         if (kolv::log_enabled(level))

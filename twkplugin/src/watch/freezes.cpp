@@ -3,10 +3,11 @@
 #include "twkplugin/src/watch/freezes.h"
 
 #include "kolv/src/xplog.h"
+#include "twkcommon/src/search/ref_info.h"
+#include "twkplugin/src/dataref_registry.h"
 #include "twkplugin/src/watch/snapshot.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace twk {
 
@@ -89,6 +90,13 @@ bool Freezes::freeze(const std::shared_ptr<RefRecord>& record) {
     auto freeze = std::make_shared<Freeze>();
     freeze->record = record;
     freeze->held = std::move(*held);
+    // The owner the lists or the registry gave the record; otherwise the registry is asked for
+    // this handle, as a name found elsewhere first never learnt it.
+    const RefInfo* info = record->get_info();
+    if (info != nullptr && !info->owner.empty())
+        freeze->owner = std::string(info->owner);
+    else
+        freeze->owner = registered_owner(dataref->dataref).value_or("");
     freezes_.push_back(std::move(freeze));
     return true;
 }
@@ -108,7 +116,7 @@ bool Freezes::is_frozen(const RefRecord& record) const {
     return freeze != nullptr && !freeze->ended;
 }
 
-void Freezes::run_frame(TimePoint now) {
+void Freezes::run_frame(double seconds) {
     // A write may run another plug-in's accessor, which may call back into us and unfreeze:
     // the pass works on its own list of the freezes, each kept alive by it.
     const auto pass = freezes_;
@@ -122,11 +130,10 @@ void Freezes::run_frame(TimePoint now) {
             TWK_INFO("Freeze of ", freeze->record->get_name(), " ended: the dataref is gone");
             continue;
         }
-        while (!freeze->overwrites.empty() &&
-               now - freeze->overwrites.front() >= std::chrono::seconds(1))
+        while (!freeze->overwrites.empty() && seconds - freeze->overwrites.front() >= 1.0)
             freeze->overwrites.pop_front();
         if (!same_value(*now_value, freeze->held))
-            freeze->overwrites.push_back(now);
+            freeze->overwrites.push_back(seconds);
         write_dataref_value(handle, freeze->held);
     }
 }
@@ -139,6 +146,12 @@ std::string Freezes::status_text(const Freeze& freeze) {
         return "Frozen";
     return "Frozen; overwritten " + std::to_string(n) + (n == 1 ? " time" : " times") +
            " in the last second";
+}
+
+std::string Freezes::owner_text(const Freeze& freeze) {
+    if (freeze.ended || freeze.owner.empty() || overwrites_per_second(freeze) == 0)
+        return "";
+    return "Registered by " + freeze.owner + " (not necessarily the writer)";
 }
 
 std::vector<std::shared_ptr<const Freezes::Freeze>> Freezes::active() const {

@@ -28,8 +28,11 @@ public:
     struct Freeze {
         std::shared_ptr<RefRecord> record;
         DatarefValue held;
-        // The moments, within the last second, at which the value read was not the one written.
-        std::deque<TimePoint> overwrites;
+        // The plug-in that registered the dataref, when the simulator's registry knows it.
+        std::string owner;
+        // The moments (frame clock seconds), within the last second, at which the value read was
+        // not the one written.
+        std::deque<double> overwrites;
         // Why the freeze ended by itself; the freeze stays listed so that its window can say so.
         std::optional<std::string> ended;
     };
@@ -42,15 +45,19 @@ public:
     const Freeze* find(const RefRecord& record) const;
     bool is_frozen(const RefRecord& record) const;
 
-    // Once per frame: each value is read; one that differs from what we wrote counts as
-    // overwritten; then the held value is written again. A dataref that is gone ends its freeze.
-    void run_frame(TimePoint now);
+    // Once per frame, at the frame clock's seconds: each value is read; one that differs from
+    // what we wrote counts as overwritten; then the held value is written again. A dataref that
+    // is gone ends its freeze.
+    void run_frame(double seconds);
     // How often the value was overwritten in the last second.
     static std::size_t overwrites_per_second(const Freeze& freeze) {
         return freeze.overwrites.size();
     }
     // What a window says of a freeze: held, overwritten, or ended.
     static std::string status_text(const Freeze& freeze);
+    // Who registered an overwritten dataref, when that is known; empty otherwise. The registry
+    // knows the owner, which need not be the plug-in that writes.
+    static std::string owner_text(const Freeze& freeze);
 
     // The freezes that still write, in the order made.
     std::vector<std::shared_ptr<const Freeze>> active() const;

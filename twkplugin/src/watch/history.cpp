@@ -44,6 +44,13 @@ void History::add(double time, double value) {
         clear();
     if (!std::isfinite(value))
         value = std::numeric_limits<double>::quiet_NaN();
+    // Frames faster than the ring holds a minute of: the newest sample moves on until it is a
+    // step past the one before, so the ring always covers the whole span.
+    constexpr double MIN_STEP = SPAN_SECONDS / static_cast<double>(CAPACITY - 2);
+    if (count_ > 1 && newest().time - (*this)[count_ - 2].time < MIN_STEP) {
+        ring_[(first_ + count_ - 1) % CAPACITY] = {time, value};
+        return;
+    }
     if (count_ == CAPACITY) {
         first_ = (first_ + 1) % CAPACITY;
         --count_;

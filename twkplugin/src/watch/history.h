@@ -26,8 +26,7 @@ public:
 
     // Seconds kept behind the newest sample.
     static constexpr double SPAN_SECONDS = 60.0;
-    // The ring's size: a minute at 60 frames a second, and room beyond for faster frames (the
-    // oldest samples go first then).
+    // The ring's size: a minute at 68 frames a second; faster frames share samples.
     static constexpr std::size_t CAPACITY = 4096;
 
     // A value that is not finite is kept as a gap, never drawn. Samples older than the span

@@ -83,7 +83,10 @@ UIHandlerResponse ButtonWidget::run_action(bool value) const {
     return Deferred{[action = action_, value] { return (*action)(value); }};
 }
 
-UIHandlerResponse ButtonWidget::left_click(std::int32_t, std::int32_t, MouseStatus status) {
+UIHandlerResponse ButtonWidget::left_click(std::int32_t x, std::int32_t y, MouseStatus status) {
+    // The window keeps sending a press's events here wherever the pointer goes; letting go
+    // outside cancels a push or a toggle, but always ends a hold.
+    const bool inside = bounds_.contains(x, y);
     switch (status) {
     case MouseStatus::Down:
         pressed_ = true;
@@ -93,7 +96,7 @@ UIHandlerResponse ButtonWidget::left_click(std::int32_t, std::int32_t, MouseStat
         }
         return Handled{};
     case MouseStatus::Up: {
-        if (!enabled_) {
+        if (!enabled_ || (!inside && kind_ != ButtonKind::PressAndHold)) {
             pressed_ = false;
             return Handled{};
         }
@@ -115,6 +118,10 @@ UIHandlerResponse ButtonWidget::left_click(std::int32_t, std::int32_t, MouseStat
         return run_action(value);
     }
     case MouseStatus::Drag:
+        // A hold stays drawn pressed while its command runs.
+        if (kind_ != ButtonKind::PressAndHold) {
+            pressed_ = inside;
+        }
         break;
     }
     return Handled{};
