@@ -1,4 +1,4 @@
-// Name extraction throughput on a generated 256 MiB binary, next to memchr over the same bytes.
+// Name extraction on a sparse and a name-dense generated binary, beside memchr over the bytes.
 #include "bench/bench_memchr.h"
 #include "bench/bench_summary.h"
 #include "kolv/src/os/mapped_file.h"
