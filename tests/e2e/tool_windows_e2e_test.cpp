@@ -35,8 +35,8 @@ constexpr int ROW_X = 40;
 constexpr int FILTER_BAR_DY = 15;
 constexpr int ACTION_BAR_DY = 285;
 constexpr int INLINE_EDITOR_DX = 265;
-// Below the listed units and the one-line description of the array.
-constexpr int ELEMENT_ONE_DX = 133, ELEMENT_ONE_DY = 277;
+// Below the listed units, the owner and the one-line description of the array.
+constexpr int ELEMENT_ONE_DX = 133, ELEMENT_ONE_DY = 304;
 constexpr int PRESS_BUTTON_DY = 134;
 
 constexpr const char* FLOAT_NAME = "sim/cockpit2/controls/parking_brake_ratio";

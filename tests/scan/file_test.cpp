@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace {
 
@@ -176,6 +177,55 @@ TEST(ExtractDatarefStrings, SortsAndDropsRepeatsLikeAPlainSort) {
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
         ASSERT_EQ(twk::extract_dataref_strings(bytes), expected) << count << " names";
+    }
+}
+
+// Names written in order, each ended by a NUL.
+struct WrittenNames {
+    const char* what;
+    std::vector<std::string> names;
+};
+
+std::vector<std::string> numbered(int from, int to, int step = 1) {
+    std::vector<std::string> names;
+    for (int i = from; i < to; i += step)
+        names.push_back("sim/probe/" + std::to_string(i));
+    return names;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Repeats are dropped while they are found only as long as they are common; the cases put them
+// before, after and among thousands of distinct names, so that some are dropped as found and
+// some are left to the sort.
+TEST(ExtractDatarefStrings, DropsRepeatsWhereverTheyFall) {
+    std::vector<std::string> mixed;
+    for (int i = 0; i < 20000; ++i)
+        mixed.push_back(i % 2 == 0 ? "sim/probe/same" : "sim/probe/" + std::to_string(i));
+    std::vector<std::string> reversed = numbered(0, 6000);
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::string> few_first;
+    for (int i = 0; i < 1000; ++i)
+        few_first.push_back("sim/probe/" + std::to_string(i % 10));
+    const WrittenNames cases[] = {
+        {"distinct names, then each again", joined({numbered(0, 6000), reversed})},
+        {"repeats first, then distinct names and late repeats",
+         joined({few_first, numbered(10, 20000), numbered(0, 10), numbered(10, 20000, 7)})},
+        {"one name among distinct ones throughout", mixed},
+    };
+    for (const WrittenNames& c : cases) {
+        std::string bytes;
+        for (const std::string& name : c.names)
+            bytes += name + '\0';
+        const std::set<std::string> distinct(c.names.begin(), c.names.end());
+        EXPECT_EQ(twk::extract_dataref_strings(bytes),
+                  std::vector<std::string>(distinct.begin(), distinct.end()))
+            << c.what;
     }
 }
 

@@ -1,4 +1,4 @@
-// Name extraction: a byte classifier, run finding on class bit masks, and one sort at the end.
+// Name extraction: a byte classifier, run finding on bit masks, repeats dropped by hash, one sort.
 #include "twkscan/src/file.h"
 
 #include "kolv/src/os/mapped_file.h"
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -47,10 +48,139 @@ struct SortKey {
     std::size_t length;
 };
 
-// Extraction's candidates, copied into one buffer while their bytes are still in the cache.
-struct CandidateCopies {
+// Extraction's candidates, copied into one buffer, each followed by a NUL, while their bytes are
+// still in the cache. Binaries repeat names a great deal, and a repeat caught by the hash set
+// here costs a hash and a compare instead of a copy and its share of the sort. A new name costs
+// a cache miss in the set, though, which a file of mostly distinct names does not win back: when
+// fewer than one in eight of the candidates so far were repeats, the rest are copied as they
+// come and the sort drops their repeats.
+class Candidates {
+public:
+    // seed: any number; hashes depend on it, so that no file can be made to collide.
+    explicit Candidates(std::uint64_t seed) : seed_(seed), slots_(MIN_SLOTS) {}
+
+    // While repeats are dropped, the candidate is hashed now and looked up with its batch, so
+    // that the cache misses of the lookups overlap instead of following one another.
+    void add(const char* name, std::size_t length) {
+        if (slots_.empty()) {
+            copy(name, length);
+            return;
+        }
+        batch_[batched_++] = {name, length, hash_name(name, length)};
+        if (batched_ == BATCH)
+            flush();
+    }
+
+    // Takes in the candidates still waiting; called once after the last add.
+    void flush() {
+        if (batched_ == 0)
+            return;
+        for (std::size_t i = 0; i < batched_; ++i)
+            __builtin_prefetch(&slots_[batch_[i].hash & (slots_.size() - 1)]);
+        for (std::size_t i = 0; i < batched_; ++i) {
+            const std::size_t at = find(batch_[i].hash);
+            if (slots_[at].hash != 0)
+                __builtin_prefetch(bytes.data() + slots_[at].offset);
+        }
+        for (std::size_t i = 0; i < batched_; ++i)
+            insert(batch_[i]);
+        seen_ += batched_;
+        batched_ = 0;
+        if (seen_ >= next_check_) {
+            next_check_ *= 2;
+            if (8 * (seen_ - keys.size()) < seen_)
+                std::vector<Slot>().swap(slots_);
+        }
+    }
+
     std::string bytes;
     std::vector<SortKey> keys;
+
+private:
+    // hash 0 marks an empty slot; offset is where the name is in bytes.
+    struct Slot {
+        std::uint64_t hash;
+        std::size_t offset;
+    };
+    struct Candidate {
+        const char* name;
+        std::size_t length;
+        std::uint64_t hash;
+    };
+    static constexpr std::size_t MIN_SLOTS = 1024;
+    static constexpr std::size_t BATCH = 16;
+    static constexpr std::size_t FIRST_CHECK = 4096;
+
+    static std::uint64_t mix(std::uint64_t h) {
+        h *= 0x9E3779B97F4A7C15ULL;
+        return h ^ (h >> 32);
+    }
+
+    // Every candidate is longer than eight bytes, so its last word is always one load.
+    std::uint64_t hash_name(const char* name, std::size_t length) const {
+        std::uint64_t h = seed_ ^ length;
+        std::uint64_t word;
+        for (std::size_t i = 0; i + 8 < length; i += 8) {
+            std::memcpy(&word, name + i, 8);
+            h = mix(h ^ word);
+        }
+        std::memcpy(&word, name + length - 8, 8);
+        h = mix(mix(h ^ word) ^ 0xC2B2AE3D27D4EB4FULL);
+        return h | 1;
+    }
+
+    // The first slot from the hash's own on that is empty or holds the same hash.
+    std::size_t find(std::uint64_t hash) const {
+        std::size_t at = hash & (slots_.size() - 1);
+        while (slots_[at].hash != 0 && slots_[at].hash != hash)
+            at = (at + 1) & (slots_.size() - 1);
+        return at;
+    }
+
+    void copy(const char* name, std::size_t length) {
+        keys.push_back({0, bytes.size(), length});
+        bytes.append(name, length);
+        bytes.push_back('\0');
+    }
+
+    // A name held has its NUL where the candidate ends; a shorter one differs before (names
+    // hold no NUL), and the buffer's own end comes after every NUL.
+    void insert(const Candidate& candidate) {
+        std::size_t at = candidate.hash & (slots_.size() - 1);
+        for (; slots_[at].hash != 0; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.hash == candidate.hash && slot.offset + candidate.length < bytes.size() &&
+                std::memcmp(bytes.data() + slot.offset, candidate.name, candidate.length) == 0 &&
+                bytes[slot.offset + candidate.length] == '\0')
+                return;
+        }
+        slots_[at] = {candidate.hash, bytes.size()};
+        copy(candidate.name, candidate.length);
+        if (2 * keys.size() > slots_.size())
+            grow();
+    }
+
+    // Twice the slots; the load stays at most a half, where linear probing stays short.
+    void grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.hash == 0)
+                continue;
+            std::size_t at = slot.hash & (slots_.size() - 1);
+            while (slots_[at].hash != 0)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    std::uint64_t seed_;
+    // Empty once repeats are left to the sort.
+    std::vector<Slot> slots_;
+    Candidate batch_[BATCH];
+    std::size_t batched_ = 0;
+    std::size_t seen_ = 0;
+    std::size_t next_check_ = FIRST_CHECK;
 };
 
 // Where the kernels put what they find.
@@ -59,10 +189,9 @@ inline void add_candidate(std::vector<NameSpan>& spans, const char*, std::size_t
     spans.push_back({start, length});
 }
 
-inline void add_candidate(CandidateCopies& copies, const char* data, std::size_t start,
+inline void add_candidate(Candidates& candidates, const char* data, std::size_t start,
                           std::size_t length) {
-    copies.keys.push_back({0, copies.bytes.size(), length});
-    copies.bytes.append(data + start, length);
+    candidates.add(data + start, length);
 }
 
 // The run [start, end) ended at a separator; the slash is looked for only in runs long enough.
@@ -473,15 +602,17 @@ void sort_keys(const char* bytes, SortKey* first, SortKey* last, SortKey* scratc
 } // namespace
 
 std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
-    static const CandidateFinder<CandidateCopies> finder = [] {
-        const auto kernels = vector_kernels<CandidateCopies>();
-        return kernels.empty() ? &find_candidates_scalar<CandidateCopies> : kernels.front().find;
+    static const CandidateFinder<Candidates> finder = [] {
+        const auto kernels = vector_kernels<Candidates>();
+        return kernels.empty() ? &find_candidates_scalar<Candidates> : kernels.front().find;
     }();
-    CandidateCopies copies;
-    finder(bytes, copies);
-    copies.bytes.append(8, '\0');
-    const char* const copied = copies.bytes.data();
-    std::vector<SortKey>& keys = copies.keys;
+    Candidates candidates(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    finder(bytes, candidates);
+    candidates.flush();
+    candidates.bytes.append(8, '\0');
+    const char* const copied = candidates.bytes.data();
+    std::vector<SortKey>& keys = candidates.keys;
     for (SortKey& key : keys)
         key.word = word_at(copied, key, 0);
     std::vector<SortKey> scratch(keys.size());
