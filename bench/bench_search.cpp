@@ -311,7 +311,12 @@ int main(int argc, char** argv) {
             std::printf("case frame_update_%s: %.3f us per fed record (target <= 0.5)\n", set,
                         *t * 1e3 / *fed);
     }
+    const auto part = [&](const char* name) {
+        return reporter.counter("collection_memory", name).value_or(0);
+    };
     if (const auto bytes = reporter.counter("collection_memory", "bytes_per_record"))
-        std::printf("case memory: %.0f bytes per record (target <= 300)\n", *bytes);
+        std::printf("case memory: %.0f bytes per record (target <= 300): record block %.0f, search "
+                    "layout %.0f, lists %.0f\n",
+                    *bytes, part("record_block"), part("search_layout"), part("lists"));
     return 0;
 }
