@@ -468,14 +468,18 @@ struct SortedRefs::Index {
                                          static_cast<int>(record.get_value().kind()) << KIND_SHIFT);
     }
 
-    // The first place in [lo, hi) not before the name's bound: after the records equal to it
-    // (upper) or at the first of them.
+    // Whether place i lies before the name's bound: the bound is after the records equal to the
+    // name (upper) or at the first of them.
+    bool before(std::string_view name, bool name_ascii, std::size_t i, bool upper) const {
+        const auto c = compare_names(name, name_ascii, exact_name(i), ascii(i));
+        return upper ? c >= 0 : c > 0;
+    }
+    // The first place in [lo, hi) not before the name's bound.
     std::size_t bound(std::string_view name, bool name_ascii, std::size_t lo, std::size_t hi,
                       bool upper) const {
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            const auto c = compare_names(name, name_ascii, exact_name(mid), ascii(mid));
-            if (upper ? c >= 0 : c > 0)
+            if (before(name, name_ascii, mid, upper))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -486,25 +490,22 @@ struct SortedRefs::Index {
     // cost a few comparisons each, so a large batch costs about a merge with the present names.
     std::size_t bound_near(std::string_view name, bool name_ascii, std::size_t hint,
                            bool upper) const {
-        const auto before = [&](std::size_t i) {
-            const auto c = compare_names(name, name_ascii, exact_name(i), ascii(i));
-            return upper ? c >= 0 : c > 0;
-        };
+        const auto lies_before = [&](std::size_t i) { return before(name, name_ascii, i, upper); };
         // Everything below lo lies before the bound, nothing from hi on does.
         std::size_t lo = 0;
         std::size_t hi = std::min(hint, size());
         std::size_t step = 1;
-        if (hi < size() && before(hi)) {
+        if (hi < size() && lies_before(hi)) {
             do {
                 lo = hi + 1;
                 hi = lo + step - 1;
                 step *= 2;
-            } while (hi < size() && before(hi));
+            } while (hi < size() && lies_before(hi));
             hi = std::min(hi, size());
         } else {
             while (hi > 0) {
                 const std::size_t probe = hi > step ? hi - step : 0;
-                if (before(probe)) {
+                if (lies_before(probe)) {
                     lo = probe + 1;
                     break;
                 }
