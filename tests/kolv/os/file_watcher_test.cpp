@@ -90,6 +90,23 @@ protected:
         EXPECT_FALSE(extra) << extra.value().description();
     }
 
+    // The first event and every one after it until the watcher is quiet. A loaded machine may
+    // pause the test between two steps of one change for longer than the debounce time, and
+    // then the change arrives as more than one event; how a burst coalesces is tested on a fake
+    // clock above.
+    std::vector<FileEvent> events_until_quiet() {
+        std::vector<FileEvent> got;
+        if (auto first = next_event(events()))
+            got.push_back(std::move(*first));
+        for (;;) {
+            std::this_thread::sleep_for(DEBOUNCE * 3);
+            auto more = events().try_recv();
+            if (!more)
+                return got;
+            got.push_back(std::move(more).value());
+        }
+    }
+
     Receiver<FileEvent>& events() { return channel_.second; }
 
     TempDir dir_;
@@ -120,10 +137,10 @@ TEST_F(RealWatcher, SeesAFileReplacedByRenameAndRecreated) {
     // The replaced file is still watched, also through removal and a new file of the name.
     std::filesystem::remove(file_);
     dir_.write("plugin.xpl", "again");
-    got = next_event(events());
-    ASSERT_TRUE(got);
-    EXPECT_THAT(got->paths, ::testing::ElementsAre(file_));
-    expect_quiet();
+    const std::vector<FileEvent> after = events_until_quiet();
+    ASSERT_FALSE(after.empty());
+    for (const FileEvent& e : after)
+        EXPECT_THAT(e.paths, ::testing::ElementsAre(file_)) << e.description();
 }
 
 TEST_F(RealWatcher, ReportsALinkWhenItsTargetChanges) {
