@@ -79,10 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.datarefs_commands = static_cast<twk::CommandDatarefFilterType>((switches >> 4) % 3);
     params.set_search_terms(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 
-    // No record changes here, so any moment gives the same answer.
+    // A record counts as changed for a while after it was made, so the expectation and every
+    // set are worked out at one instant.
+    const twk::ClockFreeze one_instant;
+    const twk::TimePoint now = twk::Clock::now();
     std::vector<std::string> expected;
     for (const auto& record : SORTED.records()) {
-        if (params.filter(*record, twk::Clock::now()) &&
+        if (params.filter(*record, now) &&
             (expected.empty() || expected.back() != record->get_name()))
             expected.emplace_back(record->get_name());
     }

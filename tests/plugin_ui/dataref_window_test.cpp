@@ -38,9 +38,10 @@ protected:
         return window;
     }
     // A frame in which the collection reads the host's values first, as the frame driver does,
-    // on the test's clock.
+    // on the test's clock, a frame's time after what came before.
     void live_frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
+            clock.advance(std::chrono::microseconds(16'667));
             as_plugin([&] { tool_host->refs->update(tool_host->now(), XPLMGetElapsedTime()); });
             frame();
         }

@@ -4,6 +4,7 @@
 
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
+#include "tests/support/manual_clock.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +33,7 @@ public:
     void open_ref_window(const std::shared_ptr<twk::RefRecord>& record) override {
         opened.emplace_back(record->get_name());
     }
-    // Real time moved on by the test, since records note their changes on the real clock.
+    // The records' clock, held still by the test, moved on by what the test says.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
     std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
     void record(const std::shared_ptr<twk::RefRecord>& record) override {
@@ -64,9 +66,11 @@ protected:
 
     template <class F> decltype(auto) as_plugin(F&& f) { return host.call_as(plugin, f); }
 
-    // What the frame driver does for windows, then the host's own frame (drawing included).
+    // What the frame driver does for windows, then the host's own frame (drawing included); each
+    // frame moves the held clock on by one frame's time.
     void frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
+            clock.advance(std::chrono::microseconds(16'667));
             as_plugin([&] { windows.run_frame(); });
             host.run_frame();
         }
@@ -89,6 +93,9 @@ protected:
         return window.top_level_widget()->widgets().at(n).widget;
     }
 
+    // Records note their changes and the windows count their seconds on a clock only the frames
+    // move, so a slow machine between two steps changes nothing a test reads.
+    ManualClock clock;
     xphost::Host host{xphost::HostOptions::bare()};
     twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
     XPLMPluginID plugin = host.plugins().add_fake(

@@ -4,6 +4,7 @@
 #include "kolv/src/xplog.h"
 #include "tests/search/real_names.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_records_sdk.h"
 #include "twkcommon/src/search/allrefs.h"
 
@@ -270,14 +271,44 @@ TEST_F(SearchTest, EmptySetHasNoTimeUntilItGrows) {
 }
 
 TEST_F(SearchTest, ChangedRecordsStayAfterTheirChangeIsOld) {
+    twk_test::ManualClock clock;
     publish({"c/a", "c/b"});
     SearchParams p;
     p.change_filter = ChangeFilterType::AllChanges;
     const auto results = SearchResults::create(p, refs.get_sorted_refs());
     EXPECT_EQ(results->len(), 2u);
-    EXPECT_FALSE(p.filter(*refs.get_refs()[0], twk::Clock::now() + 11s));
+    clock.set(11s);
+    EXPECT_FALSE(p.filter(*refs.get_refs()[0], twk::Clock::now()));
     results->update(refs.get_refs());
     EXPECT_EQ(results->len(), 2u);
+}
+
+// A new record counts as changed for ten seconds: a set made at any moment agrees with the
+// filter at that moment, on both sides of the end, for either change filter.
+TEST_F(SearchTest, TheChangeWindowEndsAtTenSecondsForTheFilterAndTheSets) {
+    twk_test::ManualClock clock;
+    publish({"w/a", "w/b"}, {"w/cmd"});
+    const std::pair<twk::Clock::duration, bool> moments[] = {
+        {0s, true}, {9999ms, true}, {10s, false}, {10001ms, false}, {1h, false}};
+    for (const auto filter : {ChangeFilterType::AllChanges, ChangeFilterType::BigChanges}) {
+        SearchParams p;
+        p.change_filter = filter;
+        p.datarefs_commands = CommandDatarefFilterType::Dataref;
+        for (const auto& [since, changed] : moments) {
+            SCOPED_TRACE(testing::Message()
+                         << change_filter_name(filter) << " at "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(since).count()
+                         << " ms");
+            clock.set(since);
+            const Names expected = changed ? Names{"w/a", "w/b"} : Names{};
+            EXPECT_EQ(search(p), expected);
+            EXPECT_EQ(p.filter(*refs.get_refs()[0], twk::Clock::now()), changed);
+            const auto filled =
+                SearchResults::create(p, std::span<const std::shared_ptr<twk::RefRecord>>());
+            filled->update(refs.get_refs());
+            EXPECT_EQ(names(*filled), expected);
+        }
+    }
 }
 
 TEST_F(SearchTest, RemoveDropsRecords) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kolv/src/text_measure.h"
+#include "twkcommon/src/search/clock.h"
 #include "twkcommon/src/search/ref_info.h"
 #include "xplm/xplm.h"
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace twk {
-
-using Clock = std::chrono::steady_clock;
-using TimePoint = Clock::time_point;
 
 // Where a name was found; the order is fixed and the display text is the enumerator's name.
 enum class RefSource : std::uint8_t {
