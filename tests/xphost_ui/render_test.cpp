@@ -9,6 +9,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace xphost_ui_test {
 namespace {
@@ -111,10 +113,12 @@ TEST_F(RenderTest, AScreenshotIsTheDesktopTopRowFirst) {
     Recorder r;
     r.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
     make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
-    auto dir = std::filesystem::path(::testing::TempDir()) / "xphost_ui_screenshot";
+    // One per process: test processes running at the same time share the temporary folder.
+    const std::string name = "xphost_ui_screenshot_" + std::to_string(getpid());
+    auto dir = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir);
     std::string out;
-    ASSERT_TRUE(run("frames 1\nscreenshot xphost_ui_screenshot/shot.png\n", &out)) << out;
+    ASSERT_TRUE(run("frames 1\nscreenshot " + name + "/shot.png\n", &out)) << out;
     const twk_test::PngImage png = twk_test::read_png(dir / "shot.png");
     ASSERT_FALSE(png.empty());
     ASSERT_EQ(std::pair(png.width, png.height), std::pair(1920, 1080));
@@ -128,11 +132,13 @@ TEST_F(RenderTest, AScreenshotOfPartOfTheDesktopHoldsOnlyThatPart) {
     Recorder r;
     r.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
     make_window(r, {0, 100, 50, 0}, xplm_WindowDecorationNone);
-    auto dir = std::filesystem::path(::testing::TempDir()) / "xphost_ui_part";
+    // One per process: test processes running at the same time share the temporary folder.
+    const std::string name = "xphost_ui_part_" + std::to_string(getpid());
+    auto dir = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir);
     std::string out;
     // Left, top, right, bottom; a part off the desktop is clamped to it.
-    ASSERT_TRUE(run("frames 1\nscreenshot xphost_ui_part/part.png 40 120 60 -10\n", &out)) << out;
+    ASSERT_TRUE(run("frames 1\nscreenshot " + name + "/part.png 40 120 60 -10\n", &out)) << out;
     const twk_test::PngImage png = twk_test::read_png(dir / "part.png");
     ASSERT_EQ(std::pair(png.width, png.height), std::pair(20, 120));
     EXPECT_EQ(png.at(0, 119), RED);
