@@ -11,6 +11,7 @@
 #include "kolv/src/xplane_ui/window.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/about.h"
 #include "twkplugin/src/last_run.h"
 #include "twkplugin/src/menu/plugin_menu.h"
 #include "twkplugin/src/prefs.h"

@@ -26,9 +26,6 @@ struct PluginInfo {
     std::string description;
 };
 
-inline constexpr const char* TWK_VERSION = TWK_VERSION_TEXT;
-inline constexpr const char* TWK_AUTHOR = "Hollin";
-inline constexpr const char* TWK_URL = "https://hollin.dev/tarnwick";
 inline constexpr const char* DRE_SIGNATURE = "xplanesdk.examples.DataRefEditor";
 
 class TWKPlugin;

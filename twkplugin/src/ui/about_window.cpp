@@ -3,7 +3,7 @@
 
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
-#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/about.h"
 
 #include <string>
 
