@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -231,3 +232,19 @@ TEST(PluginFolders, LoadsFatFoldersAndLooseFilesFromTheWorld) {
 }
 
 } // namespace
+
+// The SDK belongs to the simulator's main thread: a call from another thread stops the host at
+// once, in every build; the log alone takes lines from anywhere.
+TEST(MainThread, AnSdkCallFromAnotherThreadStopsTheHost) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            xphost::Host host(xphost::HostOptions::bare());
+            std::thread([] { XPLMGetElapsedTime(); }).join();
+        },
+        "called from a thread other than the simulator's main thread");
+    xphost::Host host(xphost::HostOptions::bare());
+    std::thread([] { XPLMDebugString("from a worker\n"); }).join();
+    EXPECT_TRUE(host.log_contains("from a worker"));
+    EXPECT_EQ(XPLMGetElapsedTime(), host.elapsed_time());
+}

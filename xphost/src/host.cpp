@@ -83,11 +83,21 @@ Host* Host::current() {
     return CURRENT_HOST;
 }
 
+void require_main_thread(const Host& host) {
+    if (std::this_thread::get_id() == host.main_thread())
+        return;
+    std::fputs("xphost: an SDK function was called from a thread other than the simulator's main "
+               "thread\n",
+               stderr);
+    std::abort();
+}
+
 Host& host() {
     if (!CURRENT_HOST) {
         std::fputs("xphost: no Host exists\n", stderr);
         std::abort();
     }
+    require_main_thread(*CURRENT_HOST.load());
     return *CURRENT_HOST.load();
 }
 

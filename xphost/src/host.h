@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
     // Depth of nested call_as; 0 when the host itself is running.
     int callback_depth() const { return callback_depth_; }
 
+    // The thread that made the host: the simulator's main thread.
+    std::thread::id main_thread() const { return main_thread_; }
+
     int xp_version() const { return options_.xp_version; }
     // XPLMGetVersions: the simulator version, SDK 410 and host id 1; null outputs are skipped.
     void get_versions(int* xplane, int* xplm, XPLMHostApplicationID* host_id) const;
@@ -150,6 +154,7 @@ private:
     };
 
     HostOptions options_;
+    std::thread::id main_thread_ = std::this_thread::get_id();
     bool started_ = false;
     XPLMPluginID current_plugin_ = XPLM_PLUGIN_XPLANE;
     int callback_depth_ = 0;
@@ -183,15 +188,24 @@ void copy_to_buffer(char* out, std::string_view text, size_t size);
 // The current host; aborts when there is none (use Host::current() where that can happen).
 Host& host();
 
+// The simulator's SDK may only be called on its main thread: a call from any other thread stops
+// the host with a message, in every build, so that every test checks it.
+void require_main_thread(const Host& host);
+
 // For the extern "C" functions: runs f on the current host, or returns `fallback` without one
 // (a plug-in's static destructor may still call the SDK after the host is gone).
 template <class R, class F> R with_host(R fallback, F&& f) {
     Host* h = Host::current();
-    return h ? std::forward<F>(f)(*h) : fallback;
+    if (!h)
+        return fallback;
+    require_main_thread(*h);
+    return std::forward<F>(f)(*h);
 }
 template <class F> void with_host(F&& f) {
-    if (Host* h = Host::current())
+    if (Host* h = Host::current()) {
+        require_main_thread(*h);
         std::forward<F>(f)(*h);
+    }
 }
 
 } // namespace xphost

@@ -128,8 +128,10 @@ XPLM_API void XPLMGetPrefsPath(char* out) {
 XPLM_API const char* XPLMGetDirectorySeparator(void) {
     return "/";
 }
+// The one call plug-ins make from their own threads too: the log takes lines from anywhere.
 XPLM_API void XPLMDebugString(const char* text) {
-    with_host([&](Host& h) { h.debug_string(text_or_empty(text)); });
+    if (Host* h = Host::current())
+        h->debug_string(text_or_empty(text));
 }
 XPLM_API void XPLMGetVersions(int* xplane, int* xplm, XPLMHostApplicationID* host_id) {
     with_host([&](Host& h) { h.get_versions(xplane, xplm, host_id); });
