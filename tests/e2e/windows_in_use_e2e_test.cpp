@@ -28,13 +28,14 @@ constexpr Rgb SECONDARY_BUTTON = {108, 117, 125};
 constexpr int ROW_X = 40, FIRST_ROW_DY = 49;
 // The search window's action bar: its buttons' rows.
 constexpr int ACTION_BAR_TOP_DY = 225, ACTION_BAR_BOTTOM_DY = 300;
+constexpr int COPY_VALUE_DX = 155, SEARCH_RECORD_DX = 362, SEARCH_BUTTONS_DY = 239;
 // The one editor of a scalar with units, an owner and a description.
 constexpr int LISTED_EDITOR_DX = 100, LISTED_EDITOR_DY = 260;
 // A scalar of the peer (an owner, no units or description): its editor, value line and buttons.
 constexpr int PEER_EDITOR_DY = 207, PEER_VALUE_DY = 29;
 constexpr int RECORD_DX = 35, FREEZE_DX = 111, PEER_BUTTONS_DY = 243;
 // The scrolled editors of a 16-element array of the peer.
-constexpr int EDITORS_TOP_DY = 192, EDITORS_BOTTOM_DY = 300;
+constexpr int EDITORS_TOP_DY = 200, EDITORS_BOTTOM_DY = 300;
 constexpr int WHEEL_STEP = 8;
 
 struct Listed {
@@ -127,8 +128,9 @@ int count_pixels(const PngImage& image, const PixelBox& box, auto&& wanted) {
 
 // Text on the dark fields and window body.
 int light_pixels(const PngImage& image, const PixelBox& box) {
-    return count_pixels(image, box,
-                        [](const Rgb& p) { return std::max({p[0], p[1], p[2]}) > 110; });
+    return count_pixels(image, box, [](const Rgb& p) {
+        return std::max({p[0], p[1], p[2]}) > 110;
+    });
 }
 
 int differing_pixels(const PngImage& a, const PngImage& b, const PixelBox& box) {
@@ -146,8 +148,8 @@ int differing_pixels(const PngImage& a, const PngImage& b, const PixelBox& box) 
 TEST_F(WithPeer, SearchWindowRestoredAtStartLeavesTheKeyboardToTheSimulator) {
     const std::string term = "twk_e2e/";
     const RunResult first =
-        world_.run({{"", SCAN_DONE}, {"menu Tarnwick/Search...\nframes 3\ntype " + term +
-                                      "\nframes 3\nwindows\n"}});
+        world_.run({{"", SCAN_DONE},
+                    {"menu Tarnwick/Search...\nframes 3\ntype " + term + "\nframes 3\nwindows\n"}});
     ASSERT_EQ(first.exit_code, 0) << first;
     std::string title;
     for (int found = 1; found < 10 && title.empty(); ++found)
@@ -166,9 +168,10 @@ TEST_F(WithPeer, SearchWindowRestoredAtStartLeavesTheKeyboardToTheSimulator) {
     const auto restored = listed(run, title, true);
     ASSERT_TRUE(restored) << run;
     EXPECT_FALSE(restored->focus) << run;
-    const auto opened = listed(run, "Search");
-    ASSERT_TRUE(opened) << run;
-    EXPECT_TRUE(opened->focus) << "the window the user opened has no keyboard\n" << run;
+    // The new one has no term: its title is the plug-in's name and the count of every record.
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"re("Tarnwick \(\d+\)" .* focus 1)re")))
+        << "the window the user opened has no keyboard\n"
+        << run;
 }
 
 // Escape clears the list's selection, and the action bar of the row goes with it.
@@ -204,10 +207,9 @@ TEST_P(ScrolledEditors, DrawAsTheyDoUnscrolled) {
     const std::string title = "Dataref: scrolled_array";
     // The wheel is given at a desktop point: a first run finds where the window opens, and the
     // second starts again without the search window it saved.
-    const RunResult probe = world_.run({{"", SCAN_DONE},
-                                        {open_dataref_window("twk_e2e/scrolled_array") +
-                                         "windows\n"}},
-                                       {"--ui-scale", GetParam()});
+    const RunResult probe =
+        world_.run({{"", SCAN_DONE}, {open_dataref_window("twk_e2e/scrolled_array") + "windows\n"}},
+                   {"--ui-scale", GetParam()});
     ASSERT_EQ(probe.exit_code, 0) << probe;
     const auto w = listed(probe, title);
     ASSERT_TRUE(w) << probe;
@@ -273,7 +275,8 @@ TEST_F(WithPeer, ReadOnlyEditorTakesNoKeyboardAndFollowsTheValue) {
     ASSERT_FALSE(clicked.empty());
     ASSERT_FALSE(later.empty());
     // The elevation climbs 2 m a second: half a second later its text is another one.
-    const PixelBox text = pixels_of(clicked, *w, 8, LISTED_EDITOR_DY - 8, 250, LISTED_EDITOR_DY + 8);
+    const PixelBox text =
+        pixels_of(clicked, *w, 8, LISTED_EDITOR_DY - 8, 250, LISTED_EDITOR_DY + 8);
     EXPECT_GT(light_pixels(clicked, text), 50);
     EXPECT_GT(differing_pixels(clicked, later, text), 20) << "the editor stopped following";
 }
@@ -318,7 +321,7 @@ TEST_F(WithPeer, LongArrayIsShownAndCopiedWhole) {
 // A dataref that goes away while its window is open: the window says so, shows no value and
 // offers no editing, freezing or recording; it comes back to life when the dataref does.
 TEST_F(WithPeer, VanishedDatarefWindowSaysSoAndComesBack) {
-    const std::string title = "Dataref: vanishing";
+    const std::string title = "Dataref: vanishing", search = "twk_e2e/vanishing (1)";
     const RunResult run = world_.run(
         {{"", SCAN_DONE},
          {open_dataref_window("twk_e2e/vanishing") + "windows\nscreenshot alive.png\n" +
@@ -330,7 +333,10 @@ TEST_F(WithPeer, VanishedDatarefWindowSaysSoAndComesBack) {
           "expect-get twk_e2e/vanishing 42.5\n" +
           in_window("click-in", title, 100, PEER_EDITOR_DY) +
           "key A CTRL\ntype 7.25\nkey RETURN\nframes 3\nexpect-get twk_e2e/vanishing 7.25\n"
-          "windows\n"}});
+          "windows\nclose-window " +
+          title + "\ncommand-once twk_e2e/withdraw\nframes 3\nclipboard-set untouched\n" +
+          in_window("click-in", search, COPY_VALUE_DX, SEARCH_BUTTONS_DY) +
+          "frames 2\nexpect-clipboard untouched\nwindows\nscreenshot search-gone.png\n"}});
     EXPECT_EQ(run.exit_code, 0) << run;
     keep({"alive.png", "gone.png", "back.png"}, "vanishing-");
     const auto w = listed(run, title);
@@ -343,7 +349,8 @@ TEST_F(WithPeer, VanishedDatarefWindowSaysSoAndComesBack) {
     ASSERT_FALSE(alive.empty());
     ASSERT_FALSE(gone.empty());
     ASSERT_FALSE(back.empty());
-    const PixelBox editor_text = pixels_of(alive, *w, 8, PEER_EDITOR_DY - 8, 200, PEER_EDITOR_DY + 8);
+    const PixelBox editor_text =
+        pixels_of(alive, *w, 8, PEER_EDITOR_DY - 8, 200, PEER_EDITOR_DY + 8);
     const PixelBox value_line = pixels_of(alive, *w, 2, PEER_VALUE_DY - 8, 250, PEER_VALUE_DY + 8);
     const PixelBox record = pixels_of(alive, *w, RECORD_DX - 25, PEER_BUTTONS_DY - 6,
                                       RECORD_DX + 25, PEER_BUTTONS_DY + 6);
@@ -357,12 +364,24 @@ TEST_F(WithPeer, VanishedDatarefWindowSaysSoAndComesBack) {
     // Gone: no value in the editor, another text on the value line, neither button enabled.
     EXPECT_EQ(light_pixels(gone, editor_text), 0) << "the editor shows a value";
     EXPECT_GT(differing_pixels(alive, gone, value_line), 50);
-    EXPECT_EQ(count_pixels(gone, record, secondary), 0) << "Record still offered";
-    EXPECT_EQ(count_pixels(gone, freeze, secondary), 0) << "Freeze still offered";
+    // (A few pixels of the disabled faces' edges come near the enabled colour.)
+    EXPECT_LT(count_pixels(gone, record, secondary), 50) << "Record still offered";
+    EXPECT_LT(count_pixels(gone, freeze, secondary), 50) << "Freeze still offered";
     // Back: as it was.
     EXPECT_EQ(differing_pixels(alive, back, editor_text), 0);
     EXPECT_EQ(differing_pixels(alive, back, value_line), 0);
     EXPECT_GT(count_pixels(back, record, secondary), 200);
+
+    // The search window's action bar offers no "Copy value" (the clipboard kept its text) and no
+    // "Record" for it either.
+    const auto s = listed(run, search);
+    ASSERT_TRUE(s) << run;
+    const PngImage search_gone = read_png(world_.out_dir() / "search-gone.png");
+    ASSERT_FALSE(search_gone.empty());
+    const PixelBox bar_record =
+        pixels_of(search_gone, *s, SEARCH_RECORD_DX - 25, SEARCH_BUTTONS_DY - 6,
+                  SEARCH_RECORD_DX + 25, SEARCH_BUTTONS_DY + 6);
+    EXPECT_LT(count_pixels(search_gone, bar_record, secondary), 50) << "Record still offered";
 }
 
 } // namespace

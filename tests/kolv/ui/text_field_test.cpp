@@ -327,8 +327,13 @@ TEST_F(TextField, FocusAndContentsLeaveTheCaretTimeAlone) {
     EXPECT_EQ(field->end_x(), 0.0f);
     EXPECT_EQ(typed + submitted, 0);
     EXPECT_TRUE(field->accepts_keyboard_focus());
+    field->give_keyboard_focus();
+    // A disabled field is read-only: it gives up the keyboard and takes it no more.
     field->set_enabled(false);
-    EXPECT_TRUE(field->accepts_keyboard_focus());
+    EXPECT_FALSE(field->accepts_keyboard_focus());
+    EXPECT_FALSE(field->has_keyboard_focus());
+    field->give_keyboard_focus();
+    EXPECT_FALSE(field->has_keyboard_focus());
 }
 
 TEST_F(TextField, SetContentsRepairsIllFormedUtf8) {
