@@ -779,8 +779,8 @@ TEST_F(TextField, LookFollowsFocusEnabledAndContents) {
          &ChromeColors::text_field_background, &ChromeColors::text_field_text},
         {"disabled with the focus looks unfocused", "abc", true, false, false, abc,
          &ChromeColors::text_field_background, &ChromeColors::text_field_text},
-        {"disabled, empty, focused: nothing", "", true, false, false, 0,
-         &ChromeColors::text_field_background, nullptr},
+        {"disabled, empty: the placeholder, the focus refused", "", true, false, false, placeholder,
+         &ChromeColors::text_field_background, &ChromeColors::text_field_text},
     };
     const ChromeColors& palette = get_chrome_colors();
     for (const LookCase& c : cases) {
