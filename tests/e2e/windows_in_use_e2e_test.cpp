@@ -224,6 +224,7 @@ TEST_P(ScrolledEditors, DrawAsTheyDoUnscrolled) {
     ASSERT_EQ(run.exit_code, 0) << run;
     const auto shown = listed(run, title);
     ASSERT_TRUE(shown) << run;
+    ASSERT_EQ(std::pair(shown->left, shown->top), std::pair(w->left, w->top)) << "the wheel missed";
     keep({"scroll-0.png", "scroll-2.png", "scroll-22.png"},
          std::string("scale-") + GetParam() + "-");
     const PngImage top = read_png(world_.out_dir() / "scroll-0.png");
