@@ -219,7 +219,9 @@ TEST_F(ToolWindowsOnRealLists, SearchKeysClipboardEditsCommandAndRestart) {
           "resize-window " +
           search + " 460 340\nframes 2\nwindows\nscreenshot before.png\nreload-plugins\n"},
          {"", SCAN_DONE, 2},
-         {"frames 3\nwindows\nscreenshot restored.png\n"}});
+         // A restored window leaves the keyboard alone until the user clicks into it.
+         {"frames 3\nclick-in " + at(search, ROW_X, FILTER_BAR_DY) +
+          "\nframes 2\nwindows\nscreenshot restored.png\n"}});
     ASSERT_EQ(run.exit_code, 0) << run;
     keep_screenshots(world);
 

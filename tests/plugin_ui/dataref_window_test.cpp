@@ -249,23 +249,29 @@ TEST_F(DatarefWindowTest, EditingAnElementMarksBadTextAndWritesGoodTextWithReadB
 TEST_F(DatarefWindowTest, AWriteThatCannotBeMadeSaysSoInTheEditor) {
     define("test/w/ro", xphost::DataType::Int, false);
     define("test/w/int", xphost::DataType::Int);
+    // A read-only editor takes no focus, so nothing keeps its message once it follows the
+    // value again; a writable one keeps it while it has the focus.
     struct Case {
         const char* name;
         const char* typed;
         const char* shown;
+        const char* then;
     };
-    for (const Case& c : {Case{"test/w/ro", "5", twk::DatarefEditField::NOT_WRITABLE},
-                          Case{"test/w/int", "five", twk::DatarefEditField::NOT_WRITTEN}}) {
+    for (const Case& c : {Case{"test/w/ro", "5", twk::DatarefEditField::NOT_WRITABLE, "0"},
+                          Case{"test/w/int", "five", twk::DatarefEditField::NOT_WRITTEN,
+                               twk::DatarefEditField::NOT_WRITTEN}}) {
         auto window = open(c.name);
         const auto& editor = window->edit_fields().at(0);
         as_plugin([&] {
             editor->text_field()->give_keyboard_focus();
             editor->text_field()->set_contents(c.typed);
             editor->submit();
-            editor->update();
         });
         EXPECT_EQ(editor->text_field()->get_contents(), c.shown) << c.name;
         EXPECT_TRUE(editor->text_field()->is_invalid()) << c.name;
+        as_plugin([&] { editor->update(); });
+        EXPECT_EQ(editor->text_field()->get_contents(), c.then) << c.name;
+        EXPECT_EQ(editor->text_field()->is_invalid(), c.then == c.shown) << c.name;
         EXPECT_EQ(host.datarefs().get_datai(host.datarefs().find(c.name)), 0) << c.name;
     }
 }

@@ -320,6 +320,68 @@ TEST_F(RefRecordTest, LongArraysAreReadInFullOnlyWhileWatched) {
     token.reset();
 }
 
+// The whole value's text reads what the record does not hold, and says where a length beyond
+// what is ever read was cut; the record keeps holding only its start.
+TEST_F(RefRecordTest, WholeValueTextReadsPastThePrefixAndSaysWhereItIsCut) {
+    struct Case {
+        const char* name;
+        int claimed;
+        int copied;
+        std::size_t held;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"test/whole_short", 3, 3, 3, ",2]"},
+        {"test/whole_long", 5'000, 5'000, twk::ARRAY_PREFIX_ELEMENTS, ",4999]"},
+        {"test/whole_huge", std::numeric_limits<int>::max(), 10'000, twk::ARRAY_PREFIX_ELEMENTS,
+         ",9999] (cut: the first 10000 of 2147483647 elements)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xphost::Accessors a;
+        a.read_floats = [c](float* out, int offset, int max) {
+            if (out == nullptr)
+                return c.claimed;
+            const int n = std::max(0, std::min(max, c.copied - offset));
+            for (int k = 0; k < n; ++k)
+                out[k] = static_cast<float>(offset + k);
+            return n;
+        };
+        datarefs().define_accessor(c.name, xplmType_FloatArray, false, a);
+        const auto record = make(c.name);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->reported_array_length(), static_cast<std::size_t>(c.claimed));
+        const std::string whole = record->get_full_display_string();
+        EXPECT_TRUE(whole.starts_with("[0,1,2")) << whole.substr(0, 40);
+        EXPECT_TRUE(whole.ends_with(c.tail))
+            << whole.substr(whole.size() - std::min<std::size_t>(whole.size(), 80));
+        EXPECT_EQ(std::count(whole.begin(), whole.end(), ','), c.copied - 1);
+        EXPECT_EQ(record->get_array_length(), c.held);
+    }
+}
+
+// A dataref its publisher withdraws is no longer available, nor writable; published again under
+// its name it is both again, through the same handle.
+TEST_F(RefRecordTest, WithdrawnDatarefIsUnavailableUntilPublishedAgain) {
+    xphost::Accessors a;
+    a.read_float = [] { return 2.5f; };
+    a.write_float = [](float) {};
+    const XPLMDataRef handle =
+        datarefs().define_accessor("test/withdrawn", xplmType_Float, true, a);
+    const auto record = make("test/withdrawn");
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->available());
+    EXPECT_TRUE(record->writable());
+    datarefs().unregister(handle);
+    EXPECT_FALSE(record->available());
+    EXPECT_FALSE(record->writable());
+    EXPECT_EQ(datarefs().define_accessor("test/withdrawn", xplmType_Float, true, a), handle);
+    EXPECT_TRUE(record->available());
+    EXPECT_TRUE(record->writable());
+    // Records of other kinds are always there.
+    EXPECT_TRUE(RefRecord::make_dataref("test/old", RefSource::DeprecatedFile)->available());
+}
+
 TEST_F(RefRecordTest, ScalarWrites) {
     const XPLMDataRef f = define_float("test/f");
     const XPLMDataRef d = datarefs().define("test/d", xphost::DataType::Double, true);

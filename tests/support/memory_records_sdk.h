@@ -18,6 +18,7 @@ public:
         std::string name;
         int types = 0;
         bool writable = true;
+        bool good = true;
         int int_value = 0;
         float float_value = 0.0f;
         double double_value = 0.0;
@@ -44,6 +45,7 @@ public:
     XPLMDataRef find_dataref(const char* name) override;
     int dataref_types(XPLMDataRef ref) override { return dataref_entry(ref).types; }
     bool can_write(XPLMDataRef ref) override { return dataref_entry(ref).writable; }
+    bool is_good(XPLMDataRef ref) override { return dataref_entry(ref).good; }
     int get_int(XPLMDataRef ref) override { return dataref_entry(ref).int_value; }
     float get_float(XPLMDataRef ref) override { return dataref_entry(ref).float_value; }
     double get_double(XPLMDataRef ref) override { return dataref_entry(ref).double_value; }

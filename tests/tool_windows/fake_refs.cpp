@@ -87,6 +87,9 @@ XPLM_API XPLMDataRef XPLMFindDataRef(const char* name) {
 XPLM_API int XPLMCanWriteDataRef(XPLMDataRef handle) {
     return handle != nullptr && ref(handle)->writable ? 1 : 0;
 }
+XPLM_API int XPLMIsDataRefGood(XPLMDataRef handle) {
+    return handle != nullptr ? 1 : 0;
+}
 XPLM_API XPLMDataTypeID XPLMGetDataRefTypes(XPLMDataRef handle) {
     return handle != nullptr ? ref(handle)->types : 0;
 }

@@ -3,6 +3,7 @@
 
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 #include "xplm/xplm.h"
 
@@ -123,6 +124,10 @@ void push_clip(RectF rect) {
 
 void push_clip(RectF rect, const std::optional<ViewDatarefs>& view) {
     Stack& s = stack();
+    // The host's matrices know nothing of our own translations (a scroll container's shift):
+    // the rectangle is moved by them first, so that it clips where it is drawn.
+    const auto [dx, dy] = current_translation();
+    rect = RectF{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     PixelBox box = normalized(project_to_window_pixels(rect, view));
     if (s.boxes.empty()) {
         s.before.scissor_enabled = gl::is_enabled(gl::SCISSOR_TEST);

@@ -13,6 +13,11 @@ std::optional<PixelGrid>& current() {
     return grid;
 }
 
+std::array<float, 2>& translation() {
+    static std::array<float, 2> moved{};
+    return moved;
+}
+
 bool has_pixels(float scale) {
     return std::isfinite(scale) && scale > 0.0f;
 }
@@ -46,6 +51,10 @@ std::array<float, 2> PixelGrid::snap(float x, float y) const {
     return {snap_axis(x, scale_x, offset_x), snap_axis(y, scale_y, offset_y)};
 }
 
+std::array<float, 2> current_translation() {
+    return translation();
+}
+
 std::optional<PixelGrid> current_pixel_grid() {
     return current();
 }
@@ -70,10 +79,14 @@ TranslationScope::TranslationScope(float dx, float dy, Rounding rounding)
         grid->offset_y += y.pixels;
     }
     gl::translatef(dx_, dy_, 0.0f);
+    translation()[0] += dx_;
+    translation()[1] += dy_;
 }
 
 TranslationScope::~TranslationScope() {
     gl::translatef(-dx_, -dy_, 0.0f);
+    translation()[0] -= dx_;
+    translation()[1] -= dy_;
     current() = previous_;
 }
 

@@ -38,6 +38,10 @@ private:
     std::optional<PixelGrid> previous_;
 };
 
+// The sum of the TranslationScopes now open, in boxels: how far what is drawn now lies from where
+// the host's view matrices put it. Main thread only.
+std::array<float, 2> current_translation();
+
 // glTranslatef by (dx, dy) for the life of the scope, undone at its end; the current grid moves
 // with it, so what is drawn inside still snaps to the window's pixels.
 class TranslationScope {

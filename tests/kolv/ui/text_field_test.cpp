@@ -327,8 +327,13 @@ TEST_F(TextField, FocusAndContentsLeaveTheCaretTimeAlone) {
     EXPECT_EQ(field->end_x(), 0.0f);
     EXPECT_EQ(typed + submitted, 0);
     EXPECT_TRUE(field->accepts_keyboard_focus());
+    field->give_keyboard_focus();
+    // A disabled field is read-only: it gives up the keyboard and takes it no more.
     field->set_enabled(false);
-    EXPECT_TRUE(field->accepts_keyboard_focus());
+    EXPECT_FALSE(field->accepts_keyboard_focus());
+    EXPECT_FALSE(field->has_keyboard_focus());
+    field->give_keyboard_focus();
+    EXPECT_FALSE(field->has_keyboard_focus());
 }
 
 TEST_F(TextField, SetContentsRepairsIllFormedUtf8) {
@@ -774,8 +779,8 @@ TEST_F(TextField, LookFollowsFocusEnabledAndContents) {
          &ChromeColors::text_field_background, &ChromeColors::text_field_text},
         {"disabled with the focus looks unfocused", "abc", true, false, false, abc,
          &ChromeColors::text_field_background, &ChromeColors::text_field_text},
-        {"disabled, empty, focused: nothing", "", true, false, false, 0,
-         &ChromeColors::text_field_background, nullptr},
+        {"disabled, empty: the placeholder, the focus refused", "", true, false, false, placeholder,
+         &ChromeColors::text_field_background, &ChromeColors::text_field_text},
     };
     const ChromeColors& palette = get_chrome_colors();
     for (const LookCase& c : cases) {

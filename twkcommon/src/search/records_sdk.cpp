@@ -14,6 +14,7 @@ public:
     XPLMDataRef find_dataref(const char*) override { return nullptr; }
     int dataref_types(XPLMDataRef) override { return xplmType_Unknown; }
     bool can_write(XPLMDataRef) override { return false; }
+    bool is_good(XPLMDataRef) override { return false; }
     int get_int(XPLMDataRef) override { return 0; }
     float get_float(XPLMDataRef) override { return 0.0f; }
     double get_double(XPLMDataRef) override { return 0.0; }

@@ -15,6 +15,8 @@ public:
     virtual XPLMDataRef find_dataref(const char* name) = 0;
     virtual int dataref_types(XPLMDataRef ref) = 0;
     virtual bool can_write(XPLMDataRef ref) = 0;
+    // False once the plug-in that published the dataref withdrew it; it may come back.
+    virtual bool is_good(XPLMDataRef ref) = 0;
     virtual int get_int(XPLMDataRef ref) = 0;
     virtual float get_float(XPLMDataRef ref) = 0;
     virtual double get_double(XPLMDataRef ref) = 0;

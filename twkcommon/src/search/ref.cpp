@@ -25,7 +25,7 @@ namespace {
 
 // A count beyond this from an array accessor is taken as this many: no buffer of ours grows
 // past it, whatever another plug-in reports.
-constexpr int MAX_ARRAY_ELEMENTS = 1 << 24;
+constexpr int MAX_ARRAY_ELEMENTS = static_cast<int>(MAX_ARRAY_READ_ELEMENTS);
 
 constexpr std::uint32_t KNOWN_TYPE_BITS = 0x3F;
 
@@ -699,9 +699,70 @@ std::size_t RefRecord::get_array_length() const {
     }
 }
 
+std::size_t RefRecord::reported_array_length() const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr || !is_array())
+        return get_array_length();
+    const XPLMDataRef handle = dataref->dataref;
+    int reported = 0;
+    switch (dataref->value.kind()) {
+    case DatarefValue::Kind::FloatArray:
+        reported = get_floats(handle, nullptr, 0, 0);
+        break;
+    case DatarefValue::Kind::IntArray:
+        reported = get_ints(handle, nullptr, 0, 0);
+        break;
+    default:
+        reported = get_bytes(handle, nullptr, 0, 0);
+        break;
+    }
+    return reported > 0 ? static_cast<std::size_t>(reported) : 0;
+}
+
+std::string RefRecord::get_full_display_string() const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr || !is_array())
+        return get_display_string();
+    const std::size_t length = reported_array_length();
+    const std::size_t wanted = std::min(length, MAX_ARRAY_READ_ELEMENTS);
+    std::string text;
+    std::size_t shown = get_array_length();
+    if (shown >= wanted) {
+        text = get_display_string();
+    } else {
+        // Read when asked, not kept: the record goes on reading only its start.
+        const auto whole = [&](auto get, auto element) {
+            std::vector<decltype(element)> values;
+            read_array(dataref->dataref, get, values, MAX_ARRAY_READ_ELEMENTS);
+            shown = values.size();
+            return DatarefValue{std::move(values)};
+        };
+        switch (dataref->value.kind()) {
+        case DatarefValue::Kind::FloatArray:
+            text = value_display_string(whole(get_floats, 0.0f));
+            break;
+        case DatarefValue::Kind::IntArray:
+            text = value_display_string(whole(get_ints, std::int32_t{0}));
+            break;
+        default:
+            text = value_display_string(whole(get_bytes, std::uint8_t{0}));
+            break;
+        }
+    }
+    if (shown < length)
+        text += " (cut: the first " + std::to_string(shown) + " of " + std::to_string(length) +
+                " elements)";
+    return text;
+}
+
 bool RefRecord::writable() const {
     const auto* dataref = value_.as_dataref();
     return dataref != nullptr && records_sdk().can_write(dataref->dataref);
+}
+
+bool RefRecord::available() const {
+    const auto* dataref = value_.as_dataref();
+    return dataref == nullptr || records_sdk().is_good(dataref->dataref);
 }
 
 bool RefRecord::is_array() const {

@@ -142,6 +142,8 @@ struct UpdateStructures {
 // to see changes of any array the simulator has, and a fixed cost per read whatever another
 // plug-in claims.
 inline constexpr std::size_t ARRAY_PREFIX_ELEMENTS = 4096;
+// The most elements of an array ever read, watched or not, whatever another plug-in reports.
+inline constexpr std::size_t MAX_ARRAY_READ_ELEMENTS = std::size_t{1} << 24;
 
 // A record keeps its name's length in 16 bits; longer names give no record.
 inline constexpr std::size_t MAX_RECORD_NAME_BYTES = std::numeric_limits<std::uint16_t>::max();
@@ -182,9 +184,17 @@ public:
     std::string get_display_string(std::optional<float> max_width = std::nullopt,
                                    const kolv::TextMeasure* font = nullptr) const;
     std::string get_array_element_edit_string(std::optional<std::size_t> index) const;
+    // The elements the record holds: an unwatched long array holds only its start.
     std::size_t get_array_length() const;
+    // The length the simulator gives now, asked anew; get_array_length for a scalar.
+    std::size_t reported_array_length() const;
+    // The value text of the whole value, an array read anew up to MAX_ARRAY_READ_ELEMENTS when the
+    // record holds less; an array longer than that says where its text was cut.
+    std::string get_full_display_string() const;
 
     bool writable() const;
+    // False for a dataref whose publisher withdrew it (asked anew); true for every other record.
+    bool available() const;
     bool is_array() const;
     bool is_data() const;
     bool is_ignored() const { return source_ == RefSource::IgnoreFile; }

@@ -10,6 +10,7 @@ public:
     XPLMDataRef find_dataref(const char* name) override { return XPLMFindDataRef(name); }
     int dataref_types(XPLMDataRef ref) override { return XPLMGetDataRefTypes(ref); }
     bool can_write(XPLMDataRef ref) override { return XPLMCanWriteDataRef(ref) != 0; }
+    bool is_good(XPLMDataRef ref) override { return XPLMIsDataRefGood(ref) != 0; }
     int get_int(XPLMDataRef ref) override { return XPLMGetDatai(ref); }
     float get_float(XPLMDataRef ref) override { return XPLMGetDataf(ref); }
     double get_double(XPLMDataRef ref) override { return XPLMGetDatad(ref); }

@@ -30,9 +30,24 @@ std::shared_ptr<DatarefEditField> DatarefEditField::create(std::shared_ptr<RefRe
     return self;
 }
 
+void DatarefEditField::set_available(bool available) {
+    if (available == available_)
+        return;
+    available_ = available;
+    writable_ = available && dataref_->writable();
+    text_field_->set_placeholder(available ? "New value" : "");
+    text_field_->set_invalid(false);
+    show_live_value();
+}
+
 void DatarefEditField::show_live_value() {
     showing_live_ = true;
     shown_update_ = dataref_->get_last_updated();
+    if (!available_) {
+        text_field_->set_enabled(false);
+        text_field_->set_contents("");
+        return;
+    }
     const std::string text = dataref_->get_array_element_edit_string(element_index_);
     const bool too_long = text.size() > MAX_EDIT_BYTES;
     text_field_->set_enabled(writable_ && !too_long);

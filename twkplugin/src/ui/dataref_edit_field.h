@@ -31,6 +31,9 @@ public:
     void submit();
     // Keeps the field in step with the record.
     void update();
+    // Whether the dataref is there (its publisher may withdraw it): a field for one that is gone
+    // shows nothing and takes no edits, and follows the value again when it comes back.
+    void set_available(bool available);
 
     const std::shared_ptr<kolv::TextFieldWidget>& text_field() const { return text_field_; }
 
@@ -75,6 +78,7 @@ private:
     std::shared_ptr<RefRecords> refs_;
     bool layout_has_changed_ = true;
     bool writable_;
+    bool available_ = true;
     // The live value is on show, as of this last-updated time of the record.
     bool showing_live_ = false;
     std::optional<TimePoint> shown_update_;

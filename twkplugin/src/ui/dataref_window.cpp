@@ -29,7 +29,7 @@ std::string dataref_type_name(const RefRecord& record) {
     if (dataref == nullptr)
         return "";
     const DatarefTypeFlags types = dataref->dr_type;
-    const std::string n = std::to_string(record.get_array_length());
+    const std::string n = std::to_string(record.reported_array_length());
     if (types.has(DatarefTypeFlags::DOUBLE))
         return "double";
     if (types.has(DatarefTypeFlags::FLOAT))
@@ -64,10 +64,8 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     root->add(details_line(record.get_name()), false, true);
     root->add(value_row, false, true);
-    root->add(details_line("Type: " + dataref_type_name(record) +
-                           "\nWriteable: " + (record.writable() ? "yes" : "no") +
-                           "\nFound in: " + ref_source_name(record.get_source())),
-              false, true);
+    self->access_text_.set(self->access_text());
+    root->add(self->access_text_.widget(), false, true);
     const RefInfoTexts info = ref_info_texts(record);
     for (const std::string* line : {&info.units, &info.owner})
         if (!line->empty())
@@ -95,7 +93,9 @@ std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> 
 
 std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<RefRecords>& refs) {
     const RefRecord& record = *dataref_;
-    const std::size_t n = record.is_array() && !record.is_data() ? record.get_array_length() : 1;
+    // The real length: the record may hold only the start of a long array until its next read.
+    const std::size_t n =
+        record.is_array() && !record.is_data() ? record.reported_array_length() : 1;
     const std::size_t made = std::min(n, MAX_ELEMENT_EDITORS);
     auto rows = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     for (std::size_t i = 0; i < made; ++i) {
@@ -246,7 +246,48 @@ void DatarefWindow::update_plot(double seconds) {
     plot_text_.set(std::move(text));
 }
 
+std::string DatarefWindow::access_text() const {
+    const RefRecord& record = *dataref_;
+    return clip_to_width("Type: " + dataref_type_name(record) + "\nWriteable: " +
+                             (!available_         ? "no, no longer available"
+                              : record.writable() ? "yes"
+                                                  : "no") +
+                             "\nFound in: " + ref_source_name(record.get_source()),
+                         DETAILS_LINE_WIDTH, kolv::MAIN_FONT);
+}
+
+void DatarefWindow::update_availability() {
+    const bool available = dataref_->available();
+    if (available == available_)
+        return;
+    available_ = available;
+    access_text_.set(access_text());
+    // The value line is written again at once, whatever the record's last read.
+    last_update_.reset();
+    bool had_focus = false;
+    for (const auto& editor : edit_fields_) {
+        had_focus = had_focus || editor->has_keyboard_focus();
+        editor->set_available(available);
+    }
+    if (had_focus && !available)
+        window_->release_keyboard_focus();
+    if (record_button_)
+        record_button_->set_enabled(available);
+    if (freeze_button_)
+        freeze_button_->set_enabled(available);
+}
+
 void DatarefWindow::update() {
+    update_availability();
+    if (!available_) {
+        // A value read from a withdrawn dataref is none: nothing is shown or plotted.
+        value_text_.set("Value: no longer available");
+        if (plot_)
+            plot_text_.set("No longer available");
+        if (freeze_button_)
+            update_freeze();
+        return;
+    }
     const auto updated = dataref_->get_last_updated();
     const std::uint32_t width = value_text_.widget()->get_bounds().width();
     // Also when the user resized the window, so a cut array text shows what now fits.

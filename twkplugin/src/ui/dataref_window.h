@@ -69,6 +69,9 @@ private:
     void update_freeze();
     std::shared_ptr<kolv::Widget> make_plot(std::weak_ptr<DatarefWindow> weak);
     void update_plot(double seconds);
+    // Follows the dataref going away and coming back: the lines, editors and buttons say so.
+    void update_availability();
+    std::string access_text() const;
 
     std::shared_ptr<kolv::Window> window_;
     std::shared_ptr<RefRecord> dataref_;
@@ -76,6 +79,9 @@ private:
     std::shared_ptr<void> full_value_;
     std::weak_ptr<ToolWindowHost> host_;
     LiveText value_text_;
+    // Type, writability and source.
+    LiveText access_text_;
+    bool available_ = true;
     LiveText change_text_;
     std::optional<TimePoint> last_update_;
     std::uint32_t last_value_width_ = 0;

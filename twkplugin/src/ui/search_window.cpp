@@ -178,8 +178,10 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
             return window->keyboard_shortcut_handler(key, flags, virtual_key);
         return kolv::NotHandled{};
     });
-    // Typing goes to the search, not to the simulator, from the start.
-    window.set_keyboard_focus_to_widget(self->search_field_);
+    // Typing goes to the search of a window the user opens, not to the simulator. A window
+    // restored at start leaves the keyboard where it is until the user clicks into it.
+    if (!pref)
+        window.set_keyboard_focus_to_widget(self->search_field_);
     return self;
 }
 
@@ -191,6 +193,8 @@ void SearchWindow::update() {
     else
         refresh_changed();
     result_list_->update(scroll_->get_client_visible_bounds());
+    if (bar_row_ && bar_row_->item()->available() != bar_available_)
+        set_selection_available(bar_row_);
     if (bar_editor_)
         bar_editor_->update();
 }
@@ -286,7 +290,8 @@ void SearchWindow::copy_selected(bool value) const {
     if (!row)
         return;
     const RefRecord& record = *row->item();
-    copy_text_to_clipboard(value ? record.get_display_string() : std::string(record.get_name()),
+    copy_text_to_clipboard(value ? record.get_full_display_string()
+                                 : std::string(record.get_name()),
                            "Failed to copy to clipboard: ");
 }
 
@@ -305,6 +310,7 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     using B = kolv::ButtonStyle;
     const std::weak_ptr<SearchWindow> weak = self_ref_;
     const auto& record = row->item();
+    bar_available_ = record->available();
     auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     const auto copy = [weak](bool value) {
         return [weak, value](bool) -> kolv::UIHandlerResponse {
@@ -330,7 +336,9 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
         return bar;
     }
     if (kind == RefValue::Kind::Dataref) {
-        bar->add(action_button("Copy value", B::Secondary, copy(true)), false, false);
+        auto copy_value = action_button("Copy value", B::Secondary, copy(true));
+        copy_value->set_enabled(bar_available_);
+        bar->add(std::move(copy_value), false, false);
     } else {
         bar->add(action_button("Load value", B::Secondary,
                                [weak](bool) -> kolv::UIHandlerResponse {
@@ -348,13 +356,15 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     auto edits = bar;
     if (record->get_value().as_dataref() != nullptr && !record->is_ignored()) {
         bar->add(spacer(), true, true);
-        bar->add(action_button("Record", B::Secondary, record_button_action(host_, record)), false,
-                 false);
+        auto record_button =
+            action_button("Record", B::Secondary, record_button_action(host_, record));
+        record_button->set_enabled(bar_available_);
+        bar->add(std::move(record_button), false, false);
         edits = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     }
     edits->add(spacer(), true, true);
     edits->add(spacer(), true, true);
-    if (!record->is_array() && record->writable()) {
+    if (!record->is_array() && bar_available_ && record->writable()) {
         // A scalar takes writes without an element index; with one, every write fails.
         bar_editor_ = DatarefEditField::create(record, std::nullopt, refs_);
         bar_editor_->text_field()->set_minimum_size(ACTION_BUTTON_SIZE);

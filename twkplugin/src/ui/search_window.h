@@ -112,6 +112,9 @@ private:
     // The row the action bar was made for, and the bar's inline editor if it has one.
     ResultList::RowPtr bar_row_;
     std::shared_ptr<DatarefEditField> bar_editor_;
+    // Whether the bar's dataref was there when the bar was made: one withdrawn by its
+    // publisher offers no copy, recording or editing until it comes back.
+    bool bar_available_ = true;
     std::string title_ = "Search";
     bool params_changed_ = true;
 };

@@ -176,12 +176,8 @@ public:
             return kolv::NotHandled{};
         if (!flags.down())
             return kolv::Handled{};
-        if (virtual_key == VK_ESCAPE) {
-            release_selected();
-            selected_.reset();
-            selected_index_.reset();
-            return kolv::Handled{};
-        }
+        if (virtual_key == VK_ESCAPE)
+            return clear_selection();
         return up ? prev_selection() : next_selection();
     }
 
@@ -280,6 +276,17 @@ private:
         selected_ = row(index);
         selected_index_ = index;
         return (*action_)(std::move(previous), selected_);
+    }
+
+    // The owner hears of a cleared selection like of any other change.
+    kolv::UIHandlerResponse clear_selection() {
+        if (!selected_)
+            return kolv::Handled{};
+        release_selected();
+        RowPtr previous = std::move(selected_);
+        selected_index_.reset();
+        return kolv::Deferred{
+            [action = action_, previous]() { return (*action)(previous, nullptr); }};
     }
 
     kolv::UIHandlerResponse move_selection(bool forward) {

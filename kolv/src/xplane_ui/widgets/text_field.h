@@ -28,7 +28,11 @@ public:
     // Actions are called with the field released, so they may read or change it.
     void set_type_action(Action action);
     void set_submit_action(Action action);
-    void set_enabled(bool enabled) { is_enabled_ = enabled; }
+    // A disabled field takes no keyboard focus, and gives up the one it has.
+    void set_enabled(bool enabled) {
+        is_enabled_ = enabled;
+        has_focus_ = has_focus_ && enabled;
+    }
     bool is_enabled() const { return is_enabled_; }
     // The owner's mark that the contents are not acceptable; shown as a bar along the bottom.
     void set_invalid(bool invalid) { invalid_ = invalid; }
@@ -67,8 +71,8 @@ public:
     bool has_layout_changed() const override { return false; }
     void recompute_layout() override {}
 
-    bool accepts_keyboard_focus() const override { return true; }
-    void give_keyboard_focus() override { has_focus_ = true; }
+    bool accepts_keyboard_focus() const override { return is_enabled_; }
+    void give_keyboard_focus() override { has_focus_ = is_enabled_; }
     bool has_keyboard_focus() const override { return has_focus_; }
     void remove_keyboard_focus() override { has_focus_ = false; }
     UIHandlerResponse key_press(char32_t key, KeyFlags flags, std::uint8_t virtual_key) override;
