@@ -659,6 +659,18 @@ std::string RefRecord::get_display_string(std::optional<float> max_width,
     return value_display_string(value_.as_dataref()->value, max_width, font);
 }
 
+std::string value_export_string(const DatarefValue& value) {
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value.v))
+        return exported_from_byte_array(*bytes);
+    return value_display_string(value);
+}
+
+std::string RefRecord::get_export_string() const {
+    if (const auto* dataref = value_.as_dataref())
+        return value_export_string(dataref->value);
+    return get_display_string();
+}
+
 std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {
     const auto* dataref = value_.as_dataref();
     if (dataref == nullptr)

@@ -74,6 +74,9 @@ struct DatarefValue {
 std::string value_display_string(const DatarefValue& value,
                                  std::optional<float> max_width = std::nullopt,
                                  const kolv::TextMeasure* font = nullptr);
+// The whole value as the clipboard and recordings get it: the display text, except that byte
+// data loses its NUL padding and shows other control bytes escaped (exported_from_byte_array).
+std::string value_export_string(const DatarefValue& value);
 
 class RefRecord;
 class CommandActivations;
@@ -183,6 +186,9 @@ public:
     // The value text; a maximum width limits array texts, measured with font.
     std::string get_display_string(std::optional<float> max_width = std::nullopt,
                                    const kolv::TextMeasure* font = nullptr) const;
+    // The whole value for the clipboard (value_export_string); records without a value give
+    // their display text.
+    std::string get_export_string() const;
     std::string get_array_element_edit_string(std::optional<std::size_t> index) const;
     std::size_t get_array_length() const;
 
@@ -215,6 +221,15 @@ public:
     bool name_is_ascii() const { return name_is_ascii_; }
     const RefValue& get_value() const { return value_; }
     RefSource get_source() const { return source_; }
+    // The file the name was found in, as the windows name it; empty when no file is known.
+    std::string_view get_source_path() const {
+        return source_path_ == nullptr ? std::string_view() : std::string_view(source_path_);
+    }
+    // The collection sets where a name was found; path is a text of REF_INFO_POOL or null.
+    void set_source(RefSource source, const char* path) {
+        source_ = source;
+        source_path_ = path;
+    }
     float get_update_fraction() const { return update_fraction_; }
     // What the lists and the registry say about the name; null when they say nothing.
     const RefInfo* get_info() const { return info_; }
@@ -255,6 +270,8 @@ private:
     Clock::rep last_updated_big_;
     RefValue value_;
     const RefInfo* info_ = nullptr;
+    // Kept by REF_INFO_POOL; null when the source is no file.
+    const char* source_path_ = nullptr;
     std::uint32_t order_epoch_ = 0;
     float update_fraction_;
     std::uint16_t name_size_;

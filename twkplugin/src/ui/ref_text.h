@@ -39,6 +39,11 @@ RefInfoTexts ref_info_texts(const RefRecord& record);
 // The same on one line, parts apart by "  |  ", for the line under a selected row.
 std::string ref_info_line(const RefRecord& record);
 
+// Where the record's name was found, in words: "Plug-in Foo (plugins/Foo/lin_x64/Foo.xpl)",
+// "Aircraft object objects/panel.obj", "FlyWithLua script Scripts/a.lua", "the simulator's list
+// (Resources/plugins/DataRefs.txt)", "the SDK's registry, owned by Foo", ...
+std::string found_in_text(const RefRecord& record);
+
 // A text widget with the text cut to DETAILS_LINE_WIDTH.
 std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);
 

@@ -202,7 +202,7 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
     }
     if (flags.control() && virtual_key == VK_C) {
         if (flags.down())
-            copy_text_to_clipboard(flags.option() ? ref_record_->get_display_string()
+            copy_text_to_clipboard(flags.option() ? ref_record_->get_export_string()
                                                   : std::string(ref_record_->get_name()),
                                    "Failed to set clipboard contents: ");
         return kolv::Handled{};

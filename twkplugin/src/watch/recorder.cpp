@@ -34,7 +34,7 @@ std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>&
         const auto kind = value->kind();
         const bool array =
             kind == DatarefValue::Kind::FloatArray || kind == DatarefValue::Kind::IntArray;
-        out += csv_cell(value_display_string(*value), array);
+        out += csv_cell(value_export_string(*value), array);
     }
     out += '\n';
     return out;
