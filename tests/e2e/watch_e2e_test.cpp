@@ -29,8 +29,9 @@ constexpr int ROW_X = 40, FIRST_ROW_DY = 49;
 constexpr int SEARCH_FIELD_X = 40, SEARCH_FIELD_DY = 15;
 // "Record", at the right end of the action bar's first row.
 constexpr int RECORD_DX = 354, RECORD_DY = 244;
-// "Start" / "Stop" in the recording window once three datarefs are listed.
-constexpr int START_DX = 133, START_DY = 74;
+// "Start" / "Stop" in the recording window once three datarefs are listed, each with its
+// "Remove" button.
+constexpr int START_DX = 133, START_DY = 144;
 // "Freeze" in the dataref window of a float with units, an owner and a description, and the two
 // lines of its report below it.
 constexpr int FREEZE_DX = 106, FREEZE_DY = 304;
