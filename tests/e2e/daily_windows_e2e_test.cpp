@@ -200,12 +200,13 @@ TEST(ResultRows, NameAndValueEachKeepToTheirPartOfTheRow) {
         if (std::string(width) == "narrow")
             script += "resize-window " + script_word(window) + " 240 300\nframes 3\n";
         script += set + "x\nframes 3\nwindows\nscreenshot " + width + "-short.png\n" + set +
-                  long_value + "\nframes 3\nscreenshot " + width + "-long.png\n";
+                  long_value + "\nframes 3\nscreenshot " + width + "-long.png\nscreenshot-window " +
+                  width + "-row.png " + window + "\n";
     }
     steps.push_back({script});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"wide-long.png", "narrow-long.png"});
+    keep_screenshots(world, {"wide-row.png", "narrow-row.png"});
 
     std::vector<Bounds> bounds;
     static const std::regex LINE(
@@ -266,13 +267,14 @@ TEST(DatarefWindow, FoundInNamesTheFileInEveryRun) {
             script += "menu Tarnwick/Search...\nframes 2\ntype " + term + "\nframes 3\n" +
                       click_in(one_found(term), ROW_X, FIRST_ROW_DY) + "key RETURN\nframes 3\n" +
                       "windows\nscreenshot " + term + "-" + std::to_string(round) + ".png\n" +
-                      "close-window " + script_word(window) + "\nclose-window " +
+                      "screenshot-window " + term + "-window-" + std::to_string(round) + ".png " +
+                      window + "\n" + "close-window " + script_word(window) + "\nclose-window " +
                       script_word(one_found(term)) + "\nframes 2\n";
         steps.push_back({script});
         runs.push_back(world.run(steps));
         ASSERT_EQ(runs.back().exit_code, 0) << runs.back();
     }
-    keep_screenshots(world, {"config_name-1.png", "lua_counter-1.png"});
+    keep_screenshots(world, {"config_name-window-1.png", "lua_counter-window-1.png"});
     for (const auto& [term, window] : names) {
         SCOPED_TRACE(term);
         const auto first = listed_window(runs[0].out, window);
