@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 
 namespace twk_e2e {
 namespace {
@@ -38,74 +37,9 @@ constexpr int REPORT_DY = 329, REPORT_LINE = 17;
 // The list background of the XP12 palette.
 constexpr std::array<int, 3> LIST_BACKGROUND = {21, 25, 26};
 
-struct Bounds {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The bounds of the last listed window whose title is `title`.
-std::optional<Bounds> listed_window(const std::string& out, const std::string& title) {
-    static const std::regex LINE(
-        R"re(z \d+ "(.*)" left (-?\d+) top (-?\d+) right (-?\d+) bottom (-?\d+) visible 1.*)re");
-    std::optional<Bounds> found;
-    for (const std::string& line : split_lines(out)) {
-        std::smatch m;
-        if (std::regex_match(line, m, LINE) && m[1] == title)
-            found = Bounds{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-    }
-    return found;
-}
-
-std::string click_in(const std::string& title, int dx, int dy) {
-    return "click-in " + script_word(title) + " " + std::to_string(dx) + " " + std::to_string(dy) +
-           "\nframes 2\n";
-}
-
-// A new search window on the term, once the scan is done.
-std::vector<ScriptStep> open_search(const std::string& term) {
-    return {{"frames 2\n", SCAN_DONE},
-            {"menu Tarnwick/Search...\nframes 2\ntype " + script_word(term) + "\nframes 3\n"}};
-}
-
-std::string one_found(const std::string& term) {
-    return term + " (1)";
-}
-
-// With TWK_SCREENSHOT_DIR set, the named screenshots go there for a person to look at.
-void keep_screenshots(const World& world, std::initializer_list<const char*> names) {
-    const char* dir = std::getenv("TWK_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0')
-        return;
-    std::error_code ec;
-    for (const char* name : names)
-        fs::copy_file(world.out_dir() / name, fs::path(dir) / (std::string("daily-") + name),
-                      fs::copy_options::overwrite_existing, ec);
-}
-
 std::string read_bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A CSV file's rows: cells split at commas outside quotes, doubled quotes inside them undone.
-std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : split_lines(read_bytes(file))) {
-        std::vector<std::string> cells(1);
-        bool quoted = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
-                cells.back() += line[++i];
-            else if (c == '"')
-                quoted = !quoted;
-            else if (c == ',' && !quoted)
-                cells.emplace_back();
-            else
-                cells.back() += c;
-        }
-        rows.push_back(std::move(cells));
-    }
-    return rows;
 }
 
 // The recordings in the world, by name.
@@ -206,16 +140,9 @@ TEST(ResultRows, NameAndValueEachKeepToTheirPartOfTheRow) {
     steps.push_back({script});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"wide-row.png", "narrow-row.png"});
+    keep_screenshots(world, "daily-", {"wide-row.png", "narrow-row.png"});
 
-    std::vector<Bounds> bounds;
-    static const std::regex LINE(
-        R"re(z \d+ "(.*)" left (-?\d+) top (-?\d+) right (-?\d+) bottom (-?\d+) visible 1.*)re");
-    for (const std::string& line : split_lines(run.out)) {
-        std::smatch m;
-        if (std::regex_match(line, m, LINE) && m[1] == window)
-            bounds.push_back({std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])});
-    }
+    const std::vector<Bounds> bounds = listed_windows(run.out, window);
     ASSERT_EQ(bounds.size(), 2u) << run;
     EXPECT_LT(bounds[1].right - bounds[1].left, bounds[0].right - bounds[0].left);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -274,7 +201,7 @@ TEST(DatarefWindow, FoundInNamesTheFileInEveryRun) {
         runs.push_back(world.run(steps));
         ASSERT_EQ(runs.back().exit_code, 0) << runs.back();
     }
-    keep_screenshots(world, {"config_name-window-1.png", "lua_counter-window-1.png"});
+    keep_screenshots(world, "daily-", {"config_name-window-1.png", "lua_counter-window-1.png"});
     for (const auto& [term, window] : names) {
         SCOPED_TRACE(term);
         const auto first = listed_window(runs[0].out, window);
@@ -319,7 +246,7 @@ TEST(DatarefWindow, AValueTypedIntoAFrozenDatarefIsTheOneHeld) {
                      "windows\nscreenshot frozen-typed.png\nframes 30\n" + get});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"frozen-typed.png"});
+    keep_screenshots(world, "daily-", {"frozen-typed.png"});
     std::vector<std::string> values;
     for (const std::string& line : split_lines(run.out))
         if (line.rfind("sim/cockpit2/autopilot/altitude_dial_ft = ", 0) == 0)
