@@ -170,16 +170,17 @@ void ResultLine::update(kolv::Rect bounds) {
         const std::string before = old ? *old + " -> " : std::string();
         const float before_width = kolv::MAIN_FONT.measure_string(before);
         const bool array = ref_record_->is_array() && !ref_record_->is_data();
-        // An array text is cut to the width it is given, and may end up to a ".." wider; any
-        // other value is cut with "...".
+        // An array text is made for the width it is given, and may end up to a ".." wider; any
+        // other value is made once and cut with "...".
+        const std::string whole =
+            array ? std::string()
+                  : before + std::string(clip_row_text(ref_record_->get_display_string()));
         const auto value_text = [&](float limit) {
             if (array)
                 return before + ref_record_->get_display_string(
                                     limit - kolv::MAIN_FONT.measure_string("..") - before_width,
                                     &kolv::MAIN_FONT);
-            return clip_to_width(before +
-                                     std::string(clip_row_text(ref_record_->get_display_string())),
-                                 limit, kolv::MAIN_FONT, "...");
+            return clip_to_width(whole, limit, kolv::MAIN_FONT, "...");
         };
         // The name keeps what the value leaves of the row, and at least half of it: a long
         // value is cut before it reaches the name, a long name before it reaches the value.
