@@ -202,9 +202,13 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, c
         const std::string_view trimmed = kolv::trim_white_space(raw);
         if (!batch.names.empty() && batch.names.count(trimmed) != 0)
             continue;
-        if (const auto known = sorted_refs_.find(trimmed); !known.empty()) {
+        // Only a collection that took names from a list file looks at the records it knows.
+        if (!takes_over || !has_list_file_names_) {
+            if (sorted_refs_.contains(trimmed))
+                continue;
+        } else if (const auto known = sorted_refs_.find(trimmed); !known.empty()) {
             for (const auto& record : known)
-                if (takes_over && record->get_source() == RefSource::ListFile)
+                if (record->get_source() == RefSource::ListFile)
                     record->set_source(source, path);
             continue;
         }
@@ -215,6 +219,7 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, c
             continue;
         }
         const std::string name(trimmed);
+        has_list_file_names_ = has_list_file_names_ || source == RefSource::ListFile;
         for (auto record : {RefRecord::make_dataref(name, source),
                             RefRecord::make_command(name, source, activations_)})
             if (record) {

@@ -141,6 +141,8 @@ private:
     std::vector<PendingNames> pending_;
     std::size_t pending_count_ = 0;
     int read_depth_ = 0;
+    // Some record came from a list file, so a later source may take it over.
+    bool has_list_file_names_ = false;
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
     std::vector<std::uint32_t> due_;
