@@ -219,6 +219,23 @@ void add_known_names(benchmark::State& state) {
 }
 BENCHMARK(add_known_names)->Unit(benchmark::kMillisecond);
 
+// The same batch offered to a collection that read every name from the last run's list, as a
+// second run's scans offer them: each found name takes the scan's source. The records are set
+// back to the list's source between iterations, untimed.
+void add_last_run_names_again(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    twk::RefRecords refs;
+    refs.add(w.names, twk::RefSource::ListFile, "Output/preferences/twk_last_run_datarefs.txt");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& record : refs.get_refs())
+            record->set_source(twk::RefSource::ListFile, nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(refs.add(w.names, twk::RefSource::Plugin, "plugins/a.xpl").size());
+    }
+}
+BENCHMARK(add_last_run_names_again)->Unit(benchmark::kMillisecond);
+
 // Anchor for looking up known names: the same names against a hash set of views of them.
 void anchor_hash_lookup(benchmark::State& state) {
     auto& w = twk_bench::world();
@@ -303,6 +320,8 @@ int main(int argc, char** argv) {
             std::printf("case add_%s: %.3f ms per add of its batch\n", batch, *ms);
     reporter.print_ratio("add_known_names", "add_known_names",
                          reporter.time_ms("anchor_hash_lookup"), "lookups, no target");
+    reporter.print_ratio("add_last_run_names_again", "add_last_run_names_again",
+                         reporter.time_ms("add_known_names"), "lookups and new sources, no target");
     for (const char* set : {"everything", "literal"}) {
         const std::string bench = std::string("frame_update/") + set;
         const auto t = reporter.time_ms(bench);

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 extern char** environ;
@@ -170,6 +172,72 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
     result.err = twk_test::read_file(err);
     result.log = read_from(log_file, log_start);
     return result;
+}
+
+std::vector<Bounds> listed_windows(const std::string& out, const std::string& prefix) {
+    static const std::regex LINE(
+        R"re(z \d+ "(.*)" left (-?\d+) top (-?\d+) right (-?\d+) bottom (-?\d+) visible 1.*)re");
+    std::vector<Bounds> found;
+    for (const std::string& line : split_lines(out)) {
+        std::smatch m;
+        if (std::regex_match(line, m, LINE) && m[1].str().rfind(prefix, 0) == 0)
+            found.push_back({std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])});
+    }
+    return found;
+}
+
+std::optional<Bounds> listed_window(const std::string& out, const std::string& prefix) {
+    const std::vector<Bounds> found = listed_windows(out, prefix);
+    if (found.empty())
+        return std::nullopt;
+    return found.back();
+}
+
+std::vector<ScriptStep> open_search(const std::string& term) {
+    return {{"frames 2\n", SCAN_DONE},
+            {"menu Tarnwick/Search...\nframes 2\ntype " + script_word(term) + "\nframes 3\n"}};
+}
+
+std::string click_in(const std::string& title, int dx, int dy) {
+    return "click-in " + script_word(title) + " " + std::to_string(dx) + " " + std::to_string(dy) +
+           "\nframes 2\n";
+}
+
+std::string one_found(const std::string& term) {
+    return term + " (1)";
+}
+
+void keep_screenshots(const World& world, std::string_view prefix,
+                      std::initializer_list<const char*> names) {
+    const char* dir = std::getenv("TWK_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return;
+    std::error_code ec;
+    for (const char* name : names)
+        fs::copy_file(world.out_dir() / name, fs::path(dir) / (std::string(prefix) + name),
+                      fs::copy_options::overwrite_existing, ec);
+}
+
+std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells(1);
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+                cells.back() += line[++i];
+            else if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                cells.emplace_back();
+            else
+                cells.back() += c;
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -4,6 +4,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -74,6 +76,30 @@ private:
     twk_test::TempDir temp_;
     fs::path dir_;
 };
+
+// A window's bounds as the script's `windows` listing gives them.
+struct Bounds {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The bounds of every visible listed window whose title starts with prefix, in listing order.
+std::vector<Bounds> listed_windows(const std::string& out, const std::string& prefix);
+// The last of them.
+std::optional<Bounds> listed_window(const std::string& out, const std::string& prefix);
+
+// Opens a search window on the term, once the scan is done.
+std::vector<ScriptStep> open_search(const std::string& term);
+// A click at a point of a window, from its top-left corner, and two frames.
+std::string click_in(const std::string& title, int dx, int dy);
+// The title of a search window that found one record.
+std::string one_found(const std::string& term);
+
+// With TWK_SCREENSHOT_DIR set, the named screenshots of the run go there, their names after
+// prefix, for a person to look at.
+void keep_screenshots(const World& world, std::string_view prefix,
+                      std::initializer_list<const char*> names);
+
+// A CSV file's rows: cells split at commas outside quotes, doubled quotes inside them undone.
+std::vector<std::vector<std::string>> read_csv(const fs::path& file);
 
 std::vector<std::string> split_lines(std::string_view text);
 int count_of(std::string_view text, std::string_view part);

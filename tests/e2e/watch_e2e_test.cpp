@@ -29,8 +29,9 @@ constexpr int ROW_X = 40, FIRST_ROW_DY = 49;
 constexpr int SEARCH_FIELD_X = 40, SEARCH_FIELD_DY = 15;
 // "Record", at the right end of the action bar's first row.
 constexpr int RECORD_DX = 354, RECORD_DY = 244;
-// "Start" / "Stop" in the recording window once three datarefs are listed.
-constexpr int START_DX = 133, START_DY = 74;
+// "Start" / "Stop" in the recording window once three datarefs are listed, each with its
+// "Remove" button.
+constexpr int START_DX = 133, START_DY = 144;
 // "Freeze" in the dataref window of a float with units, an owner and a description, and the two
 // lines of its report below it.
 constexpr int FREEZE_DX = 106, FREEZE_DY = 304;
@@ -48,34 +49,6 @@ float elapsed_at(long frame) {
     return static_cast<float>(static_cast<double>(frame) * static_cast<double>(1.0f / 60.0f));
 }
 
-struct Bounds {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The bounds of the last listed window whose title starts with prefix.
-std::optional<Bounds> listed_window(const std::string& out, const std::string& prefix) {
-    static const std::regex LINE(
-        R"re(z \d+ "(.*)" left (-?\d+) top (-?\d+) right (-?\d+) bottom (-?\d+) visible 1.*)re");
-    std::optional<Bounds> found;
-    for (const std::string& line : split_lines(out)) {
-        std::smatch m;
-        if (std::regex_match(line, m, LINE) && m[1].str().rfind(prefix, 0) == 0)
-            found = Bounds{std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
-    }
-    return found;
-}
-
-// Opens a search window on the term, once the scan is done.
-std::vector<ScriptStep> open_search(const std::string& term) {
-    return {{"frames 2\n", SCAN_DONE},
-            {"menu Tarnwick/Search...\nframes 2\ntype " + script_word(term) + "\nframes 3\n"}};
-}
-
-std::string click_in(const std::string& title, int dx, int dy) {
-    return "click-in " + script_word(title) + " " + std::to_string(dx) + " " + std::to_string(dy) +
-           "\nframes 2\n";
-}
-
 // The first row of a search window, then its details window by the keyboard.
 std::string open_first_row(const std::string& title) {
     return click_in(title, ROW_X, FIRST_ROW_DY) + "key RETURN\nframes 3\n";
@@ -85,22 +58,6 @@ std::string open_first_row(const std::string& title) {
 std::string search_again(const std::string& title, const std::string& term) {
     return click_in(title, SEARCH_FIELD_X, SEARCH_FIELD_DY) + "key A CTRL\ntype " +
            script_word(term) + "\nframes 3\n";
-}
-
-// The title of a search window that found one record.
-std::string one_found(const std::string& term) {
-    return term + " (1)";
-}
-
-// With TWK_SCREENSHOT_DIR set, the named screenshots go there for a person to look at.
-void keep_screenshots(const World& world, std::initializer_list<const char*> names) {
-    const char* dir = std::getenv("TWK_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0')
-        return;
-    std::error_code ec;
-    for (const char* name : names)
-        fs::copy_file(world.out_dir() / name, fs::path(dir) / (std::string("watch-") + name),
-                      fs::copy_options::overwrite_existing, ec);
 }
 
 Rgb rgb(const PngImage& image, int x, int y) {
@@ -150,29 +107,6 @@ std::optional<Bounds> colour_box(const PngImage& image, const Bounds& in, const 
             box->top = std::max(box->top, y + 1);
         }
     return box;
-}
-
-// A CSV file's rows: cells split at commas outside quotes, doubled quotes inside them undone.
-std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::vector<std::string>> rows;
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells(1);
-        bool quoted = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
-                cells.back() += line[++i];
-            else if (c == '"')
-                quoted = !quoted;
-            else if (c == ',' && !quoted)
-                cells.emplace_back();
-            else
-                cells.back() += c;
-        }
-        rows.push_back(std::move(cells));
-    }
-    return rows;
 }
 
 // "[a,b,...]" as its numbers; none for a cell of another shape.
@@ -234,7 +168,7 @@ TEST(Watch, ASnapshotThenTwoSetsListExactlyThoseTwo) {
     const auto empty = twk_test::read_png(fresh.out_dir() / "before.png");
     EXPECT_GT(glowing_row_pixels(shot, *w, 2), 20) << "the two rows glow as changed";
     EXPECT_EQ(glowing_row_pixels(empty, *w, 2), 0) << "an empty list before";
-    keep_screenshots(fresh, {"changed.png", "since.png"});
+    keep_screenshots(fresh, "watch-", {"changed.png", "since.png"});
 }
 
 // The plot of sim/time/total_running_time_sec, which the host moves on with every frame: at half a
@@ -251,7 +185,7 @@ TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {
                      window + "\n"});
     const RunResult run = world.run(steps, {"--frame-step", "0.5"});
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"plot.png"});
+    keep_screenshots(world, "watch-", {"plot.png"});
     const auto w = listed_window(run.out, window);
     ASSERT_TRUE(w) << run;
     const PngImage shot = read_png(world.out_dir() / "plot-desktop.png");
@@ -331,7 +265,7 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
     steps.push_back({script});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"recording.png", "record-bar.png"});
+    keep_screenshots(world, "watch-", {"recording.png", "record-bar.png"});
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -394,7 +328,7 @@ TEST(Watch, AFrozenValueTheHostOverwritesIsWrittenBackAndReported) {
                      get});
     const RunResult run = world.run(steps);
     ASSERT_EQ(run.exit_code, 0) << run;
-    keep_screenshots(world, {"frozen.png"});
+    keep_screenshots(world, "watch-", {"frozen.png"});
 
     std::vector<std::string> values;
     for (const std::string& line : split_lines(run.out))

@@ -1,5 +1,6 @@
 // The plug-in's own windows inside the host: details windows opened for records, and what
 // dropping the plug-in does to a window still in use.
+#include "kolv/src/xplane_ui/layout_container.h"
 #include "tests/host/plugin_host.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/plugin.h"
@@ -137,6 +138,50 @@ TEST_F(PluginWindows, RecordingGoesBelowTheSimulatorsOutputFolderFromOneRecordin
     frame();
     EXPECT_EQ(plugin->recorder()->status().rows, 5u);
     EXPECT_NE(window->status_text().find("Rows: 5"), std::string::npos);
+}
+
+// "Remove" on a listed dataref while recording: the recording goes on in the next file without
+// it; closing the window ends the recording.
+TEST_F(PluginWindows, RemovingWhileRecordingGoesOnWithoutItAndClosingStops) {
+    std::vector<std::shared_ptr<twk::RefRecord>> records;
+    for (const char* name : {"sim/test/one", "sim/test/two"}) {
+        host().datarefs().define(name, xphost::DataType::Float, true);
+        records.push_back(
+            as_plugin([&] { return twk::RefRecord::make_dataref(name, twk::RefSource::Xplane); }));
+        as_plugin([&] { plugin->record(records.back()); });
+    }
+    frame();
+    auto window = std::dynamic_pointer_cast<twk::RecordingWindow>(plugin->windows().list().at(0));
+    ASSERT_NE(window, nullptr);
+    as_plugin([&] { window->toggle_recording(true); });
+    frame();
+    frame();
+    const auto first = plugin->recorder()->status().path;
+    // The rows' container, its first row, and that row's button.
+    const auto rows = std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(
+        window->get_window()->top_level_widget()->widgets().at(0).widget);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->widgets().size(), 2u);
+    const auto row =
+        std::dynamic_pointer_cast<kolv::SingleAxisLayoutContainer>(rows->widgets().at(0).widget);
+    ASSERT_NE(row, nullptr);
+    const kolv::Rect b = row->widgets().at(1).widget->get_bounds();
+    ASSERT_TRUE(host().windows().mouse_down((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+    host().windows().mouse_up((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    frame();
+    ASSERT_EQ(plugin->recorder()->columns().size(), 1u);
+    EXPECT_EQ(plugin->recorder()->columns()[0], records[1]);
+    EXPECT_EQ(window->list_text(), "sim/test/two = 0");
+    const auto second = plugin->recorder()->status().path;
+    EXPECT_EQ(second.filename().string(), first.stem().string() + "-2.csv");
+    EXPECT_TRUE(plugin->recorder()->recording());
+    EXPECT_NE(window->status_text().find(second.filename().string()), std::string::npos)
+        << "the window names the file written now";
+
+    ASSERT_TRUE(host().windows().close(window->get_window()->window_id()));
+    frame();
+    EXPECT_FALSE(plugin->recorder()->recording()) << "closing the window ends the recording";
+    EXPECT_TRUE(plugin->windows().list().empty());
 }
 
 TEST_F(PluginWindows, FreezesWriteEveryFrameAndEndWithThePlugin) {

@@ -4,10 +4,12 @@
 
 #include "kolv/src/xplane_ui/scroll_container.h"
 #include "twkplugin/src/ui/dataref_window.h"
+#include "twkplugin/src/ui/ref_text.h"
 #include "xphost/src/input.h"
 
 namespace {
 
+using twk::RefSource;
 using twk_test::ToolWindowTest;
 
 class DatarefWindowTest : public ToolWindowTest {
@@ -146,6 +148,43 @@ TEST_F(DatarefWindowTest, TitleIsTheNameAfterItsLastSlash) {
     auto window = open("sim/cockpit2/gauges/airspeed_kts");
     EXPECT_EQ(host.windows().info(window->get_window()->window_id())->title,
               "Dataref: airspeed_kts");
+}
+
+// "Found in" in words, with the file the collection kept for the name.
+TEST_F(DatarefWindowTest, FoundInSaysWhereTheNameWasFoundInWords) {
+    define("sim/found/x", xphost::DataType::Float);
+    auto r = record("sim/found/x");
+    ASSERT_NE(r, nullptr);
+    const struct {
+        RefSource source;
+        const char* path;
+        const char* owner;
+        const char* text;
+    } cases[] = {
+        {RefSource::Plugin, "plugins/Foo/lin_x64/Foo.xpl", "",
+         "Plug-in Foo (plugins/Foo/lin_x64/Foo.xpl)"},
+        {RefSource::Plugin, "/opt/elsewhere/Bar.xpl", "", "Plug-in Bar (/opt/elsewhere/Bar.xpl)"},
+        {RefSource::Aircraft, "objects/panel.obj", "", "Aircraft object objects/panel.obj"},
+        {RefSource::Aircraft, "Demo.acf", "", "Aircraft file Demo.acf"},
+        {RefSource::Aircraft, "plugins/sys/64/lin.XPL", "",
+         "Aircraft plug-in plugins/sys/64/lin.XPL"},
+        {RefSource::FlyWithLua, "Scripts/a.lua", "", "FlyWithLua script Scripts/a.lua"},
+        {RefSource::Xplane, "Resources/plugins/DataRefs.txt", "",
+         "the simulator's list (Resources/plugins/DataRefs.txt)"},
+        {RefSource::Xplane, "X-Plane-x86_64", "", "the simulator's program (X-Plane-x86_64)"},
+        {RefSource::Registry, "", "Foo Systems", "the SDK's registry, owned by Foo Systems"},
+        {RefSource::Registry, "", "", "the SDK's registry"},
+        {RefSource::ListFile, "Output/preferences/twk_last_run_datarefs.txt", "",
+         "the last run's list (Output/preferences/twk_last_run_datarefs.txt)"},
+        {RefSource::TWKInternalList, "", "", "the plug-in's built-in list"},
+        {RefSource::UserMessage, "", "", "a message from another plug-in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        r->set_source(c.source, twk::REF_INFO_POOL.keep_text(c.path));
+        r->set_info(*c.owner == '\0' ? nullptr : twk::REF_INFO_POOL.with_owner(nullptr, c.owner));
+        EXPECT_EQ(twk::found_in_text(*r), c.text);
+    }
 }
 
 // What DataRefs.txt and the registry say of the name: units, owner, and the description
@@ -307,6 +346,7 @@ TEST_F(DatarefWindowTest, AHostileArrayLengthBuildsABoundedNumberOfEditors) {
 
 namespace {
 
+using twk::RefSource;
 using twk_test::ToolWindowTest;
 
 // What a user sees: the editors drawn in the window, and the mark on text that does not parse.

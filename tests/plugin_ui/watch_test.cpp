@@ -272,7 +272,6 @@ TEST_F(WatchTest, RecordsThreeDatarefsFrameByFrameCellByCell) {
     EXPECT_FALSE(recorder.add(f).ok()) << "already recorded";
     const auto dir = temp_dir() / "Output" / "tarnwick";
     ASSERT_TRUE(recorder.start(dir, "r.csv").ok());
-    EXPECT_FALSE(recorder.add(record("rec/late", xphost::DataType::Float)).ok());
     for (int frame = 0; frame < 120; ++frame) {
         d.put_float(d.find("rec/float"), static_cast<float>(frame) / 4);
         const int ints[] = {frame, -frame};
@@ -295,6 +294,49 @@ TEST_F(WatchTest, RecordsThreeDatarefsFrameByFrameCellByCell) {
         EXPECT_EQ(row[2], "[" + std::to_string(frame) + "," + std::to_string(-frame) + "]");
         EXPECT_EQ(row[3], "a,b") << frame;
     }
+}
+
+// Each file has one header for all its rows: a dataref added or removed while recording closes
+// the file, and the recording goes on in the next part with the new columns.
+TEST_F(WatchTest, ColumnsChangedWhileRecordingGoOnInTheNextFile) {
+    auto f = record("parts/float", xphost::DataType::Float);
+    auto g = record("parts/int", xphost::DataType::Int);
+    twk::Recorder recorder;
+    ASSERT_TRUE(recorder.add(f).ok());
+    const auto dir = temp_dir() / "parts";
+    // A part of an earlier recording is never written over.
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "r-2.csv") << "kept\n";
+    ASSERT_TRUE(recorder.start(dir, "r.csv").ok());
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            as_plugin([&] { recorder.run_frame(0.0); });
+    };
+    frames(3);
+    ASSERT_TRUE(recorder.add(g).ok());
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_EQ(recorder.status().path, dir / "r-3.csv");
+    frames(2);
+    recorder.remove(*f);
+    EXPECT_EQ(recorder.status().path, dir / "r-4.csv");
+    frames(4);
+    recorder.remove(*g);
+    EXPECT_FALSE(recorder.recording()) << "nothing is left to record";
+    const struct {
+        const char* file;
+        std::vector<std::string> header;
+        std::size_t rows;
+    } parts[] = {{"r.csv", {"time", "parts/float"}, 3},
+                 {"r-3.csv", {"time", "parts/float", "parts/int"}, 2},
+                 {"r-4.csv", {"time", "parts/int"}, 4}};
+    for (const auto& part : parts) {
+        const auto rows = read_csv(dir / part.file);
+        ASSERT_EQ(rows.size(), part.rows + 1) << part.file;
+        EXPECT_EQ(rows[0], part.header) << part.file;
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r].size(), part.header.size()) << part.file << " row " << r;
+    }
+    EXPECT_EQ(read_csv(dir / "r-2.csv"), (std::vector<std::vector<std::string>>{{"kept"}}));
 }
 
 TEST_F(WatchTest, RecordingRateGoneDatarefsAndLimits) {

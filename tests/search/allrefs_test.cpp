@@ -61,6 +61,37 @@ TEST_F(RefRecordsTest, FirstSourceOfANameStays) {
     EXPECT_EQ(refs.get_refs()[0]->get_source(), RefSource::Plugin);
 }
 
+// A name read from the last run's list takes the source and file of the scan that finds it again,
+// for its dataref and its command alike; the file's path is kept once for all its names.
+TEST_F(RefRecordsTest, ANameFromTheLastRunTakesTheSourceThatFindsItAgain) {
+    define_float("a/both");
+    define_float("a/other");
+    define_float("a/kept");
+    define_command("a/both");
+    refs.add(Names{"a/both", "a/other", "a/kept"}, RefSource::ListFile,
+             "Output/preferences/twk_last_run_datarefs.txt");
+    refs.add(Names{"a/both", "a/other"}, RefSource::Plugin, "plugins/Foo/lin_x64/Foo.xpl");
+    // Later sources no longer change it, and a list never takes a name over.
+    refs.add(Names{"a/both"}, RefSource::Aircraft, "objects/panel.obj");
+    refs.add(Names{"a/kept"}, RefSource::IgnoreFile, "Resources/plugins/twk_ignore.txt");
+    std::vector<const char*> paths;
+    for (const auto& record : refs.get_refs()) {
+        SCOPED_TRACE(std::string(record->get_name()));
+        if (record->get_name() == "a/kept") {
+            EXPECT_EQ(record->get_source(), RefSource::ListFile);
+            EXPECT_EQ(record->get_source_path(), "Output/preferences/twk_last_run_datarefs.txt");
+            continue;
+        }
+        EXPECT_EQ(record->get_source(), RefSource::Plugin);
+        EXPECT_EQ(record->get_source_path(), "plugins/Foo/lin_x64/Foo.xpl");
+        paths.push_back(record->get_source_path().data());
+    }
+    ASSERT_EQ(paths.size(), 3u) << "the dataref and command of a/both, and a/other";
+    EXPECT_TRUE(std::all_of(paths.begin(), paths.end(), [&](const char* p) {
+        return p == paths[0];
+    })) << "one copy of the path";
+}
+
 TEST_F(RefRecordsTest, UnresolvedNamesAreTriedAgain) {
     EXPECT_TRUE(refs.add(Names{"a/later"}, RefSource::Plugin).empty());
     EXPECT_TRUE(refs.get_refs().empty());

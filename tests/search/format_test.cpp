@@ -130,4 +130,25 @@ TEST(PrintableFromByteArray, Examples) {
                                         "A");
 }
 
+// What the clipboard and recordings get of byte data: no NUL, tab or line break ever.
+TEST(ExportedFromByteArray, DropsPaddingAndEscapesControlBytes) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    } cases[] = {
+        {{'d', 'e', 'm', 'o', 0, 0, 0, 0}, "demo"},
+        {{0, 0, 0}, ""},
+        {{}, ""},
+        {{'A', 0, 'B', 0}, "A\\x00B"},
+        {{'a', '\t', 'b', '\r', '\n', 0x1F, 0x7F, ' '}, "a\\x09b\\x0D\\x0A\\x1F\\x7F "},
+        {{'C', ':', '\\', 'x'}, "C:\\x"},
+        {{0xC3, 0xA9, 0xFF, 0}, "\xC3\xA9\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = twk::exported_from_byte_array(c.bytes);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text.find_first_of(std::string("\0\t\r\n", 4)), std::string::npos);
+    }
+}
+
 } // namespace

@@ -351,7 +351,7 @@ TEST_F(RefRecordTest, WholeValueTextReadsPastThePrefixAndSaysWhereItIsCut) {
         const auto record = make(c.name);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->reported_array_length(), static_cast<std::size_t>(c.claimed));
-        const std::string whole = record->get_full_display_string();
+        const std::string whole = record->get_export_string();
         EXPECT_TRUE(whole.starts_with("[0,1,2")) << whole.substr(0, 40);
         EXPECT_TRUE(whole.ends_with(c.tail))
             << whole.substr(whole.size() - std::min<std::size_t>(whole.size(), 80));

@@ -248,13 +248,18 @@ TEST_F(ResultList, ArrayValuesNeverDrawOverTheName) {
     fake_refs::define_float_array("sim/flightmodel/engine/ENGN_burning_fuel",
                                   std::vector<float>(16, 0.0f));
     fake_refs::define_float_array("sim/a", std::vector<float>(200, 12.625f));
-    for (const char* name : {"sim/flightmodel/engine/ENGN_burning_fuel", "sim/a"}) {
+    // Names wider than the row keep to their part of it too, cut before the value.
+    const std::string long_name = "sim/" + std::string(120, 'w') + "/far_too_long";
+    fake_refs::define_float_array(long_name, std::vector<float>(16, 0.5f));
+    fake_refs::define_float(long_name + "_float", 1234.5f);
+    for (const std::string& name : {std::string("sim/flightmodel/engine/ENGN_burning_fuel"),
+                                    std::string("sim/a"), long_name, long_name + "_float"}) {
         auto record = RefRecord::make_dataref(name, twk::RefSource::Xplane);
         ASSERT_TRUE(record);
         twk::UpdateStructures buffers;
         record->update_value(now_, buffers);
         for (const std::int32_t width : {333, 360, 400, 480, 640}) {
-            SCOPED_TRACE(std::string(name) + " in " + std::to_string(width));
+            SCOPED_TRACE(name.substr(0, 20) + " in " + std::to_string(width));
             auto l = list(std::vector{record});
             l->set_bounds({0, 1000, width, 0});
             l->update({0, 1000, width, 0});
@@ -265,6 +270,9 @@ TEST_F(ResultList, ArrayValuesNeverDrawOverTheName) {
             const float value_left =
                 static_cast<float>(width) - std::ceil(row.value()->width()) - 2;
             EXPECT_GE(value_left - name_right, ResultLine::VALUE_GAP - 1);
+            const float full = kolv::MAIN_FONT.measure_string(twk::clip_row_text(name));
+            EXPECT_GE(row.name().width(), std::min(full, (static_cast<float>(width) - 8) / 2 - 12))
+                << "the name keeps at least about half of the row";
         }
     }
 }

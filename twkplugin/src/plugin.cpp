@@ -456,7 +456,7 @@ void TWKPlugin::take_scan_results() {
     while (auto batch = scanner_->get_results()) {
         TWK_DEBUG("Found ", batch->names.size(), " refs in source ",
                   ref_source_name(batch->ref_source));
-        refs_->add(batch->names, batch->ref_source);
+        refs_->add(batch->names, batch->ref_source, batch->shown_path);
         if (batch->listed_info)
             listed_info_.set_listed(std::move(batch->listed_info));
         if (batch->initial_done && registry_)

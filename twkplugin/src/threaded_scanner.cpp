@@ -33,13 +33,23 @@ std::string describe_paths(const std::vector<fs::path>& paths) {
     return text.str();
 }
 
+// The path below base when it lies there, otherwise the whole path.
+std::string shown_below(const fs::path& path, const fs::path& base) {
+    const fs::path relative = path.lexically_normal().lexically_relative(base.lexically_normal());
+    if (base.empty() || relative.empty() || *relative.begin() == "..")
+        return kolv::utf8_from_path(path);
+    // With "/" between the parts on every system, as the simulator writes its own paths.
+    const std::u8string text = relative.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 class Worker {
 public:
     explicit Worker(kolv::Sender<ResultsMessageType> results) : results_(std::move(results)) {}
 
     void handle(const ScanMessageType::Aircraft& aircraft) {
         for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep))
-            send_file(std::move(scan), RefSource::Aircraft);
+            send_file(std::move(scan), RefSource::Aircraft, aircraft.acf_path.parent_path());
     }
 
     // Later steps can only add names the earlier ones did not, and the first source recorded
@@ -51,14 +61,19 @@ public:
         send({ScanResultSource::Internal{}}, {"iphone/flightmodel/ground_status"},
              RefSource::IgnoreFile);
         for (FileScan& scan : scan_ignore_list(system))
-            send({ScanResultSource::IgnoreList{scan.path}}, std::move(scan.names),
-                 RefSource::IgnoreFile);
+            send({{ScanResultSource::IgnoreList{scan.path}},
+                  std::move(scan.names),
+                  RefSource::IgnoreFile,
+                  nullptr,
+                  false,
+                  shown_below(scan.path, system)});
 
         const fs::path deprecated = system / "Resources/plugins/DataRefs.txt";
         if (metadata_readable(deprecated)) {
             auto names = load_deprecated_datarefs_txt(deprecated);
             ResultsMessageType batch{
                 {ScanResultSource::File{deprecated}}, {}, RefSource::DeprecatedFile};
+            batch.shown_path = shown_below(deprecated, system);
             if (names)
                 batch.names = std::move(names).value();
             else
@@ -71,7 +86,7 @@ public:
         for (const fs::path& path : initial.additional_paths) {
             auto names = load_list_file(path);
             if (names)
-                send_file({path, std::move(names).value()}, RefSource::ListFile);
+                send_file({path, std::move(names).value()}, RefSource::ListFile, system);
             else
                 TWK_ERROR("Failed to list ", path, ": ", names.error_text());
         }
@@ -79,22 +94,23 @@ public:
         send({ScanResultSource::Internal{}}, scan_internal_list(), RefSource::TWKInternalList);
 
         for (FileScan& scan : scan_xplane(system))
-            send_file(std::move(scan), RefSource::Xplane);
+            send_file(std::move(scan), RefSource::Xplane, system);
 
         for (const fs::path& plugin : initial.plugin_paths)
             for (FileScan& scan : scan_plugin(plugin))
-                send_file(std::move(scan), RefSource::Plugin);
+                send_file(std::move(scan), RefSource::Plugin, system / "Resources");
 
         // Scripts, then the modules they load.
+        const fs::path fly_with_lua = system / "Resources/plugins/FlyWithLua";
         for (const char* folder : {"Scripts", "Modules"}) {
-            const fs::path scripts = system / "Resources/plugins/FlyWithLua" / folder;
+            const fs::path scripts = fly_with_lua / folder;
             auto lua = scan_lua_folder(scripts);
             if (!lua) {
                 TWK_ERROR("Failed to scan FWL directory: ", scripts, ": ", lua.error_text());
                 continue;
             }
             for (FileScan& scan : lua.value())
-                send_file(std::move(scan), RefSource::FlyWithLua);
+                send_file(std::move(scan), RefSource::FlyWithLua, fly_with_lua);
         }
     }
 
@@ -135,8 +151,14 @@ private:
         return listed;
     }
 
-    void send_file(FileScan scan, RefSource ref_source) {
-        send({ScanResultSource::File{std::move(scan.path)}}, std::move(scan.names), ref_source);
+    void send_file(FileScan scan, RefSource ref_source, const fs::path& base) {
+        std::string shown = shown_below(scan.path, base);
+        send({{ScanResultSource::File{std::move(scan.path)}},
+              std::move(scan.names),
+              ref_source,
+              nullptr,
+              false,
+              std::move(shown)});
     }
 
     kolv::Sender<ResultsMessageType> results_;

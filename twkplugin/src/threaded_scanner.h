@@ -58,6 +58,9 @@ struct ResultsMessageType {
     std::shared_ptr<const ListedInfo> listed_info = nullptr;
     // The last batch of an initial scan.
     bool initial_done = false;
+    // The file the names came from as the windows name it: below the folder its kind is named
+    // after (the aircraft's, Resources, FlyWithLua's, the simulator's); empty for no file.
+    std::string shown_path = {};
 };
 
 // For the log: the variant's name and its fields.

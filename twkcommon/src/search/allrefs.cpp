@@ -134,15 +134,16 @@ void RefRecords::take(const std::vector<std::shared_ptr<RefRecord>>& records) {
 }
 
 std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::string> names,
-                                                        RefSource source) {
+                                                        RefSource source, std::string_view path) {
+    const char* kept_path = REF_INFO_POOL.keep_text(path);
     if (read_depth_ > 0) {
-        queue_names(names, source);
+        queue_names(names, source, kept_path);
         return {};
     }
     Batch batch;
     {
         ReadPass pass(*this);
-        add_now(names, source, batch);
+        add_now(names, source, kept_path, batch);
     }
     const std::size_t made_here = batch.records.size();
     add_pending(batch);
@@ -151,8 +152,9 @@ std::vector<std::shared_ptr<RefRecord>> RefRecords::add(std::span<const std::str
     return std::move(batch.records);
 }
 
-void RefRecords::queue_names(std::span<const std::string> names, RefSource source) {
-    PendingNames batch{{}, source};
+void RefRecords::queue_names(std::span<const std::string> names, RefSource source,
+                             const char* path) {
+    PendingNames batch{{}, source, path};
     std::size_t refused = 0;
     std::size_t dropped = 0;
     for (const std::string& name : names) {
@@ -178,11 +180,17 @@ void RefRecords::add_pending(Batch& batch) {
         pending_count_ = 0;
         ReadPass pass(*this);
         for (const PendingNames& names : queued)
-            add_now(names.names, names.source, batch);
+            add_now(names.names, names.source, names.path, batch);
     }
 }
 
-void RefRecords::add_now(std::span<const std::string> names, RefSource source, Batch& batch) {
+void RefRecords::add_now(std::span<const std::string> names, RefSource source, const char* path,
+                         Batch& batch) {
+    // What a list file says is only what an earlier run found: a source that finds the name
+    // again tells where it lives.
+    const bool takes_over = source != RefSource::ListFile && source != RefSource::IgnoreFile &&
+                            source != RefSource::DeprecatedFile &&
+                            source != RefSource::DeprecatedOverride;
     std::size_t refused = 0;
     std::size_t over_limit = 0;
     for (const std::string& raw : names) {
@@ -192,9 +200,18 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, B
             continue;
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
-        if ((!batch.names.empty() && batch.names.count(trimmed) != 0) ||
-            sorted_refs_.contains(trimmed))
+        if (!batch.names.empty() && batch.names.count(trimmed) != 0)
             continue;
+        // Only a collection that took names from a list file looks at the records it knows.
+        if (!takes_over || !has_list_file_names_) {
+            if (sorted_refs_.contains(trimmed))
+                continue;
+        } else if (const auto known = sorted_refs_.find(trimmed); !known.empty()) {
+            for (const auto& record : known)
+                if (record->get_source() == RefSource::ListFile)
+                    record->set_source(source, path);
+            continue;
+        }
         // Room for two records: a name may be a dataref and a command.
         if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >
             max_name_bytes_) {
@@ -202,10 +219,13 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, B
             continue;
         }
         const std::string name(trimmed);
-        if (auto record = RefRecord::make_dataref(name, source))
-            batch.add(std::move(record));
-        if (auto record = RefRecord::make_command(name, source, activations_))
-            batch.add(std::move(record));
+        has_list_file_names_ = has_list_file_names_ || source == RefSource::ListFile;
+        for (auto record : {RefRecord::make_dataref(name, source),
+                            RefRecord::make_command(name, source, activations_)})
+            if (record) {
+                record->set_source(source, path);
+                batch.add(std::move(record));
+            }
     }
     log_refused(refused, source);
     if (over_limit != 0)

@@ -43,12 +43,14 @@ public:
     void add_search_results(std::weak_ptr<SearchResults> results);
 
     // Resolves each name not yet known as a dataref and as a command; the first source of a
-    // name stays. Returns the records created. Names longer than MAX_NAME_BYTES are refused, and
+    // name stays, except that a name known only from a list file (the last run's) takes the
+    // source that finds it again. path is the file the names came from, as the windows name
+    // it, or empty. Returns the records created. Names longer than MAX_NAME_BYTES are refused, and
     // so are the names that would take all names past the collection's limit.
     // Resolving reads values, and another plug-in may add names from inside a read: names
     // given while the collection reads are queued and resolved once the read pass is over.
     std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
-                                                RefSource source);
+                                                RefSource source, std::string_view path = {});
 
     // Reads the values due in this frame and passes new and changed records and the commands
     // that ran to the result sets. A record is due when one of its cycles (its update fraction
@@ -96,6 +98,7 @@ private:
     struct PendingNames {
         std::vector<std::string> names;
         RefSource source;
+        const char* path;
     };
     // Marks a read pass (an update, or the first reads of an add) while it lives.
     class ReadPass {
@@ -109,8 +112,9 @@ private:
         RefRecords& refs_;
     };
 
-    void add_now(std::span<const std::string> names, RefSource source, Batch& batch);
-    void queue_names(std::span<const std::string> names, RefSource source);
+    void add_now(std::span<const std::string> names, RefSource source, const char* path,
+                 Batch& batch);
+    void queue_names(std::span<const std::string> names, RefSource source, const char* path);
     // Resolves the names queued during read passes, including those queued meanwhile, for a
     // bounded number of rounds; what is left waits for the next update.
     void add_pending(Batch& batch);
@@ -137,6 +141,8 @@ private:
     std::vector<PendingNames> pending_;
     std::size_t pending_count_ = 0;
     int read_depth_ = 0;
+    // Some record came from a list file, so a later source may take it over.
+    bool has_list_file_names_ = false;
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
     std::vector<std::uint32_t> due_;

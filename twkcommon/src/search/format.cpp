@@ -76,4 +76,26 @@ std::string printable_from_byte_array(std::span<const std::uint8_t> bytes) {
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::string exported_from_byte_array(std::span<const std::uint8_t> bytes) {
+    std::size_t size = bytes.size();
+    while (size > 0 && bytes[size - 1] == 0)
+        --size;
+    const std::string text = printable_from_byte_array(bytes.first(size));
+    std::string out;
+    out.reserve(text.size());
+    // A control byte is never part of a longer UTF-8 sequence, so bytes can be looked at alone.
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 0xF];
+    }
+    return out;
+}
+
 } // namespace twk

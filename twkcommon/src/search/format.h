@@ -20,6 +20,11 @@ std::string i32_to_string(std::int32_t value);
 
 // The bytes as UTF-8, every ill-formed sequence replaced by U+FFFD; NUL and control bytes stay.
 std::string printable_from_byte_array(std::span<const std::uint8_t> bytes);
+// The bytes as the clipboard and the files we write get them: the NUL padding at the end of a
+// fixed-size buffer dropped, then as printable_from_byte_array, with every other control byte
+// (0x00 to 0x1F and 0x7F) written as \xHH in upper-case hexadecimal. So no NUL, tab or line
+// break ever leaves the plug-in; a backslash already in the text stays as it is.
+std::string exported_from_byte_array(std::span<const std::uint8_t> bytes);
 
 // "[a,b,c]"; with a maximum width (measured with font) the text stops at the first element
 // that does not fit and ends in "..]". Without a font there is no width limit.

@@ -659,6 +659,12 @@ std::string RefRecord::get_display_string(std::optional<float> max_width,
     return value_display_string(value_.as_dataref()->value, max_width, font);
 }
 
+std::string value_export_string(const DatarefValue& value) {
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value.v))
+        return exported_from_byte_array(*bytes);
+    return value_display_string(value);
+}
+
 std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {
     const auto* dataref = value_.as_dataref();
     if (dataref == nullptr)
@@ -719,16 +725,18 @@ std::size_t RefRecord::reported_array_length() const {
     return reported > 0 ? static_cast<std::size_t>(reported) : 0;
 }
 
-std::string RefRecord::get_full_display_string() const {
+std::string RefRecord::get_export_string() const {
     const auto* dataref = value_.as_dataref();
-    if (dataref == nullptr || !is_array())
+    if (dataref == nullptr)
         return get_display_string();
+    if (!is_array())
+        return value_export_string(dataref->value);
     const std::size_t length = reported_array_length();
     const std::size_t wanted = std::min(length, MAX_ARRAY_READ_ELEMENTS);
     std::string text;
     std::size_t shown = get_array_length();
     if (shown >= wanted) {
-        text = get_display_string();
+        text = value_export_string(dataref->value);
     } else {
         // Read when asked, not kept: the record goes on reading only its start.
         const auto whole = [&](auto get, auto element) {
@@ -739,13 +747,13 @@ std::string RefRecord::get_full_display_string() const {
         };
         switch (dataref->value.kind()) {
         case DatarefValue::Kind::FloatArray:
-            text = value_display_string(whole(get_floats, 0.0f));
+            text = value_export_string(whole(get_floats, 0.0f));
             break;
         case DatarefValue::Kind::IntArray:
-            text = value_display_string(whole(get_ints, std::int32_t{0}));
+            text = value_export_string(whole(get_ints, std::int32_t{0}));
             break;
         default:
-            text = value_display_string(whole(get_bytes, std::uint8_t{0}));
+            text = value_export_string(whole(get_bytes, std::uint8_t{0}));
             break;
         }
     }

@@ -72,6 +72,9 @@ struct DatarefValue {
 std::string value_display_string(const DatarefValue& value,
                                  std::optional<float> max_width = std::nullopt,
                                  const kolv::TextMeasure* font = nullptr);
+// The whole value as the clipboard and recordings get it: the display text, except that byte
+// data loses its NUL padding and shows other control bytes escaped (exported_from_byte_array).
+std::string value_export_string(const DatarefValue& value);
 
 class RefRecord;
 class CommandActivations;
@@ -188,9 +191,10 @@ public:
     std::size_t get_array_length() const;
     // The length the simulator gives now, asked anew; get_array_length for a scalar.
     std::size_t reported_array_length() const;
-    // The value text of the whole value, an array read anew up to MAX_ARRAY_READ_ELEMENTS when the
-    // record holds less; an array longer than that says where its text was cut.
-    std::string get_full_display_string() const;
+    // The whole value for the clipboard, as value_export_string writes it: an array read anew up
+    // to MAX_ARRAY_READ_ELEMENTS when the record holds less, and one longer than that says where
+    // its text was cut; records without a value give their display text.
+    std::string get_export_string() const;
 
     bool writable() const;
     // False for a dataref whose publisher withdrew it (asked anew); true for every other record.
@@ -223,6 +227,15 @@ public:
     bool name_is_ascii() const { return name_is_ascii_; }
     const RefValue& get_value() const { return value_; }
     RefSource get_source() const { return source_; }
+    // The file the name was found in, as the windows name it; empty when no file is known.
+    std::string_view get_source_path() const {
+        return source_path_ == nullptr ? std::string_view() : std::string_view(source_path_);
+    }
+    // The collection sets where a name was found; path is a text of REF_INFO_POOL or null.
+    void set_source(RefSource source, const char* path) {
+        source_ = source;
+        source_path_ = path;
+    }
     float get_update_fraction() const { return update_fraction_; }
     // What the lists and the registry say about the name; null when they say nothing.
     const RefInfo* get_info() const { return info_; }
@@ -263,6 +276,8 @@ private:
     Clock::rep last_updated_big_;
     RefValue value_;
     const RefInfo* info_ = nullptr;
+    // Kept by REF_INFO_POOL; null when the source is no file.
+    const char* source_path_ = nullptr;
     std::uint32_t order_epoch_ = 0;
     float update_fraction_;
     std::uint16_t name_size_;

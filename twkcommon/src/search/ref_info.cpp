@@ -30,6 +30,11 @@ const RefInfo* RefInfoPool::with_owner(const RefInfo* info, std::string_view own
     return make(changed);
 }
 
+const char* RefInfoPool::keep_text(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    return text.empty() ? nullptr : intern(text).data();
+}
+
 void RefInfoPool::clear() {
     std::lock_guard lock(mutex_);
     by_content_.clear();

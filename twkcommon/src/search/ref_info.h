@@ -32,6 +32,9 @@ public:
     const RefInfo* make(const RefInfo& info);
     // The same info with `owner` set; from null, an info holding only the owner.
     const RefInfo* with_owner(const RefInfo* info, std::string_view owner);
+    // One copy of the text for the rest of the run, ended by a NUL; null for an empty text. The
+    // paths records were found in are kept so, one copy of each.
+    const char* keep_text(std::string_view text);
     std::size_t text_count() const;
     // Forgets everything: only once no record points into the store any more.
     void clear();

@@ -646,10 +646,13 @@ std::size_t SortedRefs::name_bytes() const {
     return index_->exact.size();
 }
 
-bool SortedRefs::contains(std::string_view name) const {
+std::span<const std::shared_ptr<RefRecord>> SortedRefs::find(std::string_view name) const {
     const Index& index = *index_;
     hint_ = index.bound_near(name, kolv::is_ascii(name), hint_, false);
-    return hint_ < index.size() && index.exact_name(hint_) == name;
+    std::size_t end = hint_;
+    while (end < index.size() && index.exact_name(end) == name)
+        ++end;
+    return {index.records.data() + hint_, end - hint_};
 }
 
 std::size_t SortedRefs::layout_bytes() const {

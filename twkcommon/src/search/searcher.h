@@ -114,7 +114,9 @@ public:
     const std::vector<std::shared_ptr<RefRecord>>& records() const;
     std::size_t size() const { return records().size(); }
     // Whether some record has exactly this name.
-    bool contains(std::string_view name) const;
+    bool contains(std::string_view name) const { return !find(name).empty(); }
+    // The records with exactly this name: a dataref and a command may share it.
+    std::span<const std::shared_ptr<RefRecord>> find(std::string_view name) const;
     // Bytes of all names laid out, each with a NUL.
     std::size_t name_bytes() const;
 

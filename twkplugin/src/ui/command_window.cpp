@@ -70,8 +70,7 @@ std::shared_ptr<CommandWindow> CommandWindow::create(std::shared_ptr<RefRecord> 
 
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     root->add(details_line(record.get_name()), false, true);
-    root->add(details_line(std::string("Found in: ") + ref_source_name(record.get_source())), false,
-              true);
+    root->add(details_line("Found in: " + found_in_text(record)), false, true);
     root->add(self->activated_text_.widget(), false, true);
     root->add(self->last_activated_text_.widget(), false, true);
     root->add(std::make_shared<kolv::HorizontalBar>(), false, true);

@@ -3,6 +3,7 @@
 
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/ref_text.h"
+#include "twkplugin/src/watch/freezes.h"
 
 #include <sstream>
 
@@ -16,9 +17,11 @@ DatarefEditField::DatarefEditField(std::shared_ptr<RefRecord> dataref,
 
 std::shared_ptr<DatarefEditField> DatarefEditField::create(std::shared_ptr<RefRecord> dataref,
                                                            std::optional<std::size_t> element_index,
-                                                           std::shared_ptr<RefRecords> refs) {
+                                                           std::shared_ptr<RefRecords> refs,
+                                                           std::weak_ptr<Freezes> freezes) {
     std::shared_ptr<DatarefEditField> self(
         new DatarefEditField(std::move(dataref), element_index, std::move(refs)));
+    self->freezes_ = std::move(freezes);
     self->text_field_->set_placeholder("New value");
     self->text_field_->set_submit_action(
         [weak = std::weak_ptr<DatarefEditField>(self)]() -> kolv::UIHandlerResponse {
@@ -62,6 +65,8 @@ void DatarefEditField::submit() {
     const bool sent = writable && dataref_->set_value(text, element_index_);
     if (refs_)
         refs_->update();
+    if (const auto freezes = freezes_.lock(); sent && freezes)
+        freezes->hold_current(*dataref_);
     if (sent) {
         show_live_value();
         text_field_->set_invalid(false);

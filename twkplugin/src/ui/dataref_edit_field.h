@@ -12,6 +12,7 @@
 
 namespace twk {
 
+class Freezes;
 class RefRecords;
 
 class DatarefEditField final : public kolv::Widget {
@@ -23,9 +24,11 @@ public:
     static constexpr const char* NOT_WRITABLE = "Not writable";
     static constexpr const char* NOT_WRITTEN = "Not a valid value";
 
+    // A write to a dataref the freezes hold becomes the value held.
     static std::shared_ptr<DatarefEditField> create(std::shared_ptr<RefRecord> dataref,
                                                     std::optional<std::size_t> element_index,
-                                                    std::shared_ptr<RefRecords> refs);
+                                                    std::shared_ptr<RefRecords> refs,
+                                                    std::weak_ptr<Freezes> freezes = {});
 
     // Writes the typed value and shows what was read back, or why nothing was written.
     void submit();
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<RefRecord> dataref_;
     std::optional<std::size_t> element_index_;
     std::shared_ptr<RefRecords> refs_;
+    std::weak_ptr<Freezes> freezes_;
     bool layout_has_changed_ = true;
     bool writable_;
     bool available_ = true;

@@ -97,6 +97,8 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
     const std::size_t n =
         record.is_array() && !record.is_data() ? record.reported_array_length() : 1;
     const std::size_t made = std::min(n, MAX_ELEMENT_EDITORS);
+    const auto host = host_.lock();
+    const std::weak_ptr<Freezes> freezes = host ? host->freezes() : nullptr;
     auto rows = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     for (std::size_t i = 0; i < made; ++i) {
         auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
@@ -106,7 +108,8 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_editors(const std::shared_ptr<
             row->add(label, false, false);
         }
         auto editor = DatarefEditField::create(
-            dataref_, record.is_array() ? std::optional<std::size_t>(i) : std::nullopt, refs);
+            dataref_, record.is_array() ? std::optional<std::size_t>(i) : std::nullopt, refs,
+            freezes);
         row->add(editor, true, false);
         edit_fields_.push_back(std::move(editor));
         rows->add(row, false, true);
@@ -252,7 +255,7 @@ std::string DatarefWindow::access_text() const {
                              (!available_         ? "no, no longer available"
                               : record.writable() ? "yes"
                                                   : "no") +
-                             "\nFound in: " + ref_source_name(record.get_source()),
+                             "\nFound in: " + found_in_text(record),
                          DETAILS_LINE_WIDTH, kolv::MAIN_FONT);
 }
 

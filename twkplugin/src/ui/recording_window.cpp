@@ -2,7 +2,10 @@
 #include "twkplugin/src/ui/recording_window.h"
 
 #include "kolv/src/xplane_ui/font.h"
+#include "kolv/src/xplane_ui/widgets/button.h"
+#include "kolv/src/xplog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -69,7 +72,9 @@ std::shared_ptr<RecordingWindow> RecordingWindow::create(std::weak_ptr<Recorder>
     controls->add(self->rate_button_, false, false);
     controls->add(self->start_button_, false, false);
     auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    root->add(self->list_text_.widget(), false, true);
+    self->rows_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    root->add(self->rows_, false, true);
+    root->add(self->more_text_.widget(), false, true);
     root->add(controls, false, true);
     root->add(self->status_text_.widget(), false, true);
     if (const auto r = self->recorder_.lock())
@@ -92,26 +97,73 @@ void RecordingWindow::toggle_recording(bool on) {
         message_ = started.error_text();
 }
 
+std::string RecordingWindow::list_text() const {
+    std::string list;
+    for (const LiveText& row : row_texts_)
+        list += (list.empty() ? "" : "\n") + row.text();
+    if (!more_text_.text().empty())
+        list += (list.empty() ? "" : "\n") + more_text_.text();
+    return list;
+}
+
+void RecordingWindow::show_columns(const std::vector<std::shared_ptr<RefRecord>>& columns) {
+    const std::size_t listed = std::min(columns.size(), MAX_LISTED);
+    if (!std::equal(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(listed),
+                    listed_.begin(), listed_.end())) {
+        listed_.assign(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(listed));
+        for (std::size_t i = 0; i < row_texts_.size(); ++i)
+            rows_->pop();
+        row_texts_.clear();
+        // Each row a widget of its own.
+        row_texts_.resize(listed);
+        for (std::size_t i = 0; i < listed; ++i) {
+            auto remove = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
+            remove->set_label("Remove");
+            remove->set_button_style(kolv::ButtonStyle::Secondary);
+            remove->set_action([recorder = recorder_, record = listed_[i]](bool) {
+                return kolv::Deferred{[recorder, record]() -> kolv::UIHandlerResponse {
+                    if (const auto r = recorder.lock())
+                        r->remove(*record);
+                    return kolv::Handled{};
+                }};
+            });
+            auto row =
+                std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
+            row->add(row_texts_[i].widget(), true, false);
+            row->add(remove, false, false);
+            rows_->add(row, false, true);
+        }
+    }
+    for (std::size_t i = 0; i < listed; ++i)
+        row_texts_[i].set(clip_to_width(std::string(columns[i]->get_name()) + " = " +
+                                            columns[i]->get_display_string(),
+                                        DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    if (columns.empty())
+        more_text_.set("Nothing to record: add datarefs with \"Record\" in a search or dataref "
+                       "window.");
+    else if (columns.size() > MAX_LISTED)
+        more_text_.set("... and " + std::to_string(columns.size() - MAX_LISTED) + " more");
+    else
+        more_text_.set("");
+}
+
+void RecordingWindow::stop_if_closed(Recorder& recorder) {
+    if (window_->is_visible() || !recorder.recording())
+        return;
+    recorder.stop();
+    const Recorder::Status status = recorder.status();
+    TWK_INFO("Recording stopped as its window was closed: ", status.rows, " rows in ",
+             status.path.string());
+}
+
 void RecordingWindow::update() {
     const auto recorder = recorder_.lock();
     if (!recorder) {
         status_text_.set("The recorder is gone.");
         return;
     }
-    const auto& columns = recorder->columns();
-    std::string list;
-    for (std::size_t i = 0; i < columns.size() && i < MAX_LISTED; ++i) {
-        if (i > 0)
-            list += '\n';
-        list += clip_to_width(std::string(columns[i]->get_name()) + " = " +
-                                  columns[i]->get_display_string(),
-                              DETAILS_LINE_WIDTH, kolv::MAIN_FONT);
-    }
-    if (columns.size() > MAX_LISTED)
-        list += "\n... and " + std::to_string(columns.size() - MAX_LISTED) + " more";
-    list_text_.set(columns.empty() ? "Nothing to record: add datarefs with \"Record\" in a search "
-                                     "or dataref window."
-                                   : list);
+    stop_if_closed(*recorder);
+    show_columns(recorder->columns());
     const Recorder::Status status = recorder->status();
     start_button_->set_value(status.recording);
     std::string text = message_.empty() ? "" : message_ + "\n";

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace twk {
 
@@ -36,7 +37,8 @@ public:
     void set_message(std::string message) { message_ = std::move(message); }
     void toggle_recording(bool on);
 
-    const std::string& list_text() const { return list_text_.text(); }
+    // The listed datarefs with their values, a line each.
+    std::string list_text() const;
     const std::string& status_text() const { return status_text_.text(); }
     const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& start_button() const {
         return start_button_;
@@ -44,11 +46,19 @@ public:
 
 private:
     RecordingWindow(std::weak_ptr<Recorder> recorder, std::filesystem::path folder);
+    // The rows of the recorded datarefs, each with its "Remove" button, made again when the
+    // columns changed.
+    void show_columns(const std::vector<std::shared_ptr<RefRecord>>& columns);
+    // Closing the window ends the recording: nothing would show that a file is still written.
+    void stop_if_closed(Recorder& recorder);
 
     std::shared_ptr<kolv::Window> window_;
     std::weak_ptr<Recorder> recorder_;
     std::filesystem::path folder_;
-    LiveText list_text_;
+    std::shared_ptr<kolv::SingleAxisLayoutContainer> rows_;
+    std::vector<std::shared_ptr<RefRecord>> listed_;
+    std::vector<LiveText> row_texts_;
+    LiveText more_text_;
     LiveText status_text_;
     std::shared_ptr<kolv::MultiStateButtonWidget<float>> rate_button_;
     std::shared_ptr<kolv::MultiStateButtonWidget<bool>> start_button_;

@@ -4,53 +4,14 @@
 #include "kolv/src/xplane_ui/font.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace twk {
 
-namespace {
-
-// No glyph is narrower than this many boxels, so a longer prefix never fits.
-constexpr float NARROWEST_GLYPH = 0.25f;
-
-bool is_continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// The largest cut at or below n that does not split a UTF-8 character.
-std::size_t char_boundary(std::string_view text, std::size_t n) {
-    while (n > 0 && n < text.size() && is_continuation(static_cast<unsigned char>(text[n])))
-        --n;
-    return n;
-}
-
-} // namespace
-
 std::string_view name_after_last_slash(std::string_view name) {
     const auto slash = name.rfind('/');
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-std::string clip_to_width(std::string_view text, float max_width, const kolv::TextMeasure& font) {
-    const auto longest = static_cast<std::size_t>(std::max(0.0f, max_width) / NARROWEST_GLYPH);
-    if (text.size() <= longest && font.measure_string(text) <= max_width)
-        return std::string(text);
-    const float room = max_width - font.measure_string("..");
-    // Binary search for the longest prefix that fits: widths only grow with the prefix.
-    std::size_t lo = 0;
-    std::size_t hi = std::min(text.size(), longest);
-    while (lo < hi) {
-        const std::size_t mid = char_boundary(text, lo + (hi - lo + 1) / 2);
-        if (mid <= lo) {
-            // No character boundary strictly between lo and hi: lo is the answer.
-            break;
-        }
-        if (font.measure_string(text.substr(0, mid)) <= room)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return std::string(text.substr(0, char_boundary(text, lo))) + "..";
 }
 
 std::string wrap_to_width(std::string_view text, float max_width, std::size_t max_lines,
@@ -107,6 +68,80 @@ std::string ref_info_line(const RefRecord& record) {
         line += *part;
     }
     return line;
+}
+
+namespace {
+
+bool ends_with_lower(std::string_view text, std::string_view end) {
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+// The plug-in's folder below "plugins/", or the file's name without its extension.
+std::string_view plugin_name(std::string_view path) {
+    constexpr std::string_view PLUGINS = "plugins/";
+    if (path.starts_with(PLUGINS)) {
+        const std::string_view rest = path.substr(PLUGINS.size());
+        if (const auto slash = rest.find('/'); slash != std::string_view::npos && slash > 0)
+            return rest.substr(0, slash);
+    }
+    std::string_view file = name_after_last_slash(path);
+    if (const auto dot = file.rfind('.'); dot != std::string_view::npos && dot > 0)
+        file = file.substr(0, dot);
+    return file;
+}
+
+// " (path)", or nothing without a path.
+std::string in_parentheses(std::string_view path) {
+    return path.empty() ? std::string() : " (" + std::string(path) + ")";
+}
+
+} // namespace
+
+std::string found_in_text(const RefRecord& record) {
+    const std::string_view path = record.get_source_path();
+    const std::string p(path);
+    switch (record.get_source()) {
+    case RefSource::Plugin:
+        if (path.empty())
+            return "a plug-in's file";
+        return "Plug-in " + std::string(plugin_name(path)) + in_parentheses(path);
+    case RefSource::Aircraft:
+        if (ends_with_lower(path, ".obj"))
+            return "Aircraft object " + p;
+        if (ends_with_lower(path, ".xpl"))
+            return "Aircraft plug-in " + p;
+        return path.empty() ? "the aircraft's files" : "Aircraft file " + p;
+    case RefSource::FlyWithLua:
+        return path.empty() ? "a FlyWithLua script" : "FlyWithLua script " + p;
+    case RefSource::Xplane:
+        if (path.empty() || ends_with_lower(path, ".txt"))
+            return "the simulator's list" + in_parentheses(path);
+        return "the simulator's program" + in_parentheses(path);
+    case RefSource::Registry: {
+        const RefInfo* info = record.get_info();
+        if (info == nullptr || info->owner.empty())
+            return "the SDK's registry";
+        return "the SDK's registry, owned by " + std::string(info->owner);
+    }
+    case RefSource::ListFile:
+        return "the last run's list" + in_parentheses(path);
+    case RefSource::TWKInternalList:
+        return "the plug-in's built-in list";
+    case RefSource::UserMessage:
+        return "a message from another plug-in";
+    case RefSource::IgnoreFile:
+        return path.empty() ? "the built-in ignore list" : "the ignore list" + in_parentheses(path);
+    case RefSource::DeprecatedFile:
+        return "the simulator's list of deprecated names" + in_parentheses(path);
+    case RefSource::DeprecatedOverride:
+        return "the deprecated names, loaded again";
+    }
+    return ref_source_name(record.get_source());
 }
 
 std::shared_ptr<kolv::TextWidget> details_line(std::string_view text) {

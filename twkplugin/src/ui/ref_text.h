@@ -6,6 +6,7 @@
 #include "kolv/src/xplane_ui/widgets/text.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "twkcommon/src/search/ref.h"
+#include "twkplugin/src/ui/text_fit.h"
 
 #include <memory>
 #include <string>
@@ -15,10 +16,6 @@ namespace twk {
 
 // The part of the name after its last "/", or the whole name when it has none.
 std::string_view name_after_last_slash(std::string_view name);
-
-// The text, or its longest prefix (cut between UTF-8 characters) that fits max_width together
-// with a trailing "..". Only the first bytes of a huge text are ever measured.
-std::string clip_to_width(std::string_view text, float max_width, const kolv::TextMeasure& font);
 
 // The widest line a details window shows before it cuts the rest off.
 inline constexpr float DETAILS_LINE_WIDTH = 600.0f;
@@ -38,6 +35,11 @@ struct RefInfoTexts {
 RefInfoTexts ref_info_texts(const RefRecord& record);
 // The same on one line, parts apart by "  |  ", for the line under a selected row.
 std::string ref_info_line(const RefRecord& record);
+
+// Where the record's name was found, in words: "Plug-in Foo (plugins/Foo/lin_x64/Foo.xpl)",
+// "Aircraft object objects/panel.obj", "FlyWithLua script Scripts/a.lua", "the simulator's list
+// (Resources/plugins/DataRefs.txt)", "the SDK's registry, owned by Foo", ...
+std::string found_in_text(const RefRecord& record);
 
 // A text widget with the text cut to DETAILS_LINE_WIDTH.
 std::shared_ptr<kolv::TextWidget> details_line(std::string_view text);

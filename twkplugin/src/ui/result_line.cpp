@@ -4,6 +4,7 @@
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
+#include "twkplugin/src/ui/text_fit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,35 +134,70 @@ const kolv::KOLVFontString& ResultLine::name() {
     return *name_;
 }
 
+kolv::KOLVFontString ResultLine::render_within(const std::function<std::string(float)>& text,
+                                               float space) {
+    // Glyphs placed on whole pixels draw a little wider than measured: the limit shrinks by
+    // what overflowed, so that the text keeps to its part of the row.
+    float limit = space;
+    for (int attempt = 0;; ++attempt) {
+        kolv::KOLVFontString rendered = kolv::MAIN_FONT.render_string(clip_row_text(text(limit)));
+        const float excess = std::ceil(rendered.width()) - space;
+        if (excess <= 0.0f || attempt == MAX_FIT_ATTEMPTS)
+            return rendered;
+        limit -= excess;
+    }
+}
+
 void ResultLine::update(kolv::Rect bounds) {
-    const float room =
-        static_cast<float>(bounds.right - bounds.left) - name().width() - 4 - VALUE_GAP;
+    // What the name and the value share: the row less its margins and the gap between them.
+    const float room = static_cast<float>(bounds.right - bounds.left) - 4 - VALUE_GAP;
     const auto updated = ref_record_->get_last_updated();
-    if (updated == last_update_ && room == value_available_width_)
+    if (updated == last_update_ && room == row_room_)
         return;
     last_update_ = updated;
-    value_available_width_ = room;
+    row_room_ = room;
+    const std::string_view name_text = clip_row_text(ref_record_->get_name());
+    if (full_name_width_ < 0.0f)
+        full_name_width_ = kolv::MAIN_FONT.measure_string(name_text);
     const auto kind = ref_record_->get_value().kind();
+    float name_room = room;
     if (kind == RefValue::Kind::Command) {
         value_.reset();
-        return;
+    } else {
+        // While the list shows what changed since a snapshot, the old value comes first.
+        const auto old =
+            context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt;
+        const std::string before = old ? *old + " -> " : std::string();
+        const float before_width = kolv::MAIN_FONT.measure_string(before);
+        const bool array = ref_record_->is_array() && !ref_record_->is_data();
+        // An array text is made for the width it is given, and may end up to a ".." wider; any
+        // other value is made once and cut with "...".
+        const std::string whole =
+            array ? std::string()
+                  : before + std::string(clip_row_text(ref_record_->get_display_string()));
+        const auto value_text = [&](float limit) {
+            if (array)
+                return before + ref_record_->get_display_string(
+                                    limit - kolv::MAIN_FONT.measure_string("..") - before_width,
+                                    &kolv::MAIN_FONT);
+            return clip_to_width(whole, limit, kolv::MAIN_FONT, "...");
+        };
+        // The name keeps what the value leaves of the row, and at least half of it: a long
+        // value is cut before it reaches the name, a long name before it reaches the value.
+        const float wanted = kolv::MAIN_FONT.measure_string(value_text(room));
+        name_room = std::max(room * NAME_SHARE, room - wanted);
+        value_ = render_within(value_text, room - std::min(name_room, full_name_width_));
     }
-    // While the list shows what changed since a snapshot, the old value comes first.
-    const auto old =
-        context_ && context_->old_text ? context_->old_text(*ref_record_) : std::nullopt;
-    const std::string before = old ? *old + " -> " : std::string();
-    // An array text may end up to a ".." wider than the width it is given, and glyphs placed on
-    // whole pixels draw a little wider than measured: the limit shrinks by what overflowed, so
-    // the value never draws over the name.
-    float limit =
-        room - kolv::MAIN_FONT.measure_string("..") - kolv::MAIN_FONT.measure_string(before);
-    for (int attempt = 0;; ++attempt) {
-        const std::string text = before + ref_record_->get_display_string(limit, &kolv::MAIN_FONT);
-        value_ = kolv::MAIN_FONT.render_string(clip_row_text(text));
-        const float excess = std::ceil(value_->width()) - room;
-        if (excess <= 0.0f || !ref_record_->is_array() || attempt == MAX_FIT_ATTEMPTS)
-            return;
-        limit -= excess;
+    const float name_limit = name_room >= full_name_width_ ? -1.0f : name_room;
+    if (!name_ || name_limit != name_limit_) {
+        name_limit_ = name_limit;
+        name_ = name_limit < 0.0f
+                    ? kolv::MAIN_FONT.render_string(name_text)
+                    : render_within(
+                          [&](float limit) {
+                              return clip_to_width(name_text, limit, kolv::MAIN_FONT, "...");
+                          },
+                          name_limit);
     }
 }
 
@@ -202,7 +238,7 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
     }
     if (flags.control() && virtual_key == VK_C) {
         if (flags.down())
-            copy_text_to_clipboard(flags.option() ? ref_record_->get_full_display_string()
+            copy_text_to_clipboard(flags.option() ? ref_record_->get_export_string()
                                                   : std::string(ref_record_->get_name()),
                                    "Failed to set clipboard contents: ");
         return kolv::Handled{};

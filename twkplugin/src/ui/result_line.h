@@ -63,6 +63,8 @@ public:
     static constexpr std::uint32_t LINE_GAP = 2;
     // Boxels at least between the name and the value.
     static constexpr float VALUE_GAP = 4.0f;
+    // The part of a row a name keeps at least when name and value do not both fit.
+    static constexpr float NAME_SHARE = 0.5f;
 
     ResultLine(Item record, std::shared_ptr<const Context> context);
     // A command held down from this row is released with it.
@@ -79,7 +81,8 @@ public:
     const kolv::KOLVFontString& name();
     const std::optional<kolv::KOLVFontString>& value() const { return value_; }
 
-    // Renders the value text again when the record or the room for it changed.
+    // Renders the value text again when the record or the room for it changed; name and value
+    // each keep to their own part of the row, cut with "..." where they do not fit.
     void update(kolv::Rect bounds);
     // `selection` is the colour behind a selected row; its text is kept readable on it.
     void draw(kolv::Rect bounds, TimePoint now,
@@ -90,12 +93,20 @@ public:
     void release();
 
 private:
+    // The text made for a width limit, rendered to fit space.
+    static kolv::KOLVFontString render_within(const std::function<std::string(float)>& text,
+                                              float space);
+
     Item ref_record_;
     std::shared_ptr<const Context> context_;
     std::optional<TimePoint> last_update_;
     std::optional<kolv::KOLVFontString> name_;
     std::optional<kolv::KOLVFontString> value_;
-    float value_available_width_ = -1.0f;
+    // The row's room for name and value at the last refresh; -1 before the first.
+    float row_room_ = -1.0f;
+    float full_name_width_ = -1.0f;
+    // The width the name was cut to; -1 for the whole name.
+    float name_limit_ = -1.0f;
     bool holding_command_ = false;
 };
 

@@ -290,8 +290,7 @@ void SearchWindow::copy_selected(bool value) const {
     if (!row)
         return;
     const RefRecord& record = *row->item();
-    copy_text_to_clipboard(value ? record.get_full_display_string()
-                                 : std::string(record.get_name()),
+    copy_text_to_clipboard(value ? record.get_export_string() : std::string(record.get_name()),
                            "Failed to copy to clipboard: ");
 }
 
@@ -366,7 +365,9 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
     edits->add(spacer(), true, true);
     if (!record->is_array() && bar_available_ && record->writable()) {
         // A scalar takes writes without an element index; with one, every write fails.
-        bar_editor_ = DatarefEditField::create(record, std::nullopt, refs_);
+        const auto host = host_.lock();
+        bar_editor_ =
+            DatarefEditField::create(record, std::nullopt, refs_, host ? host->freezes() : nullptr);
         bar_editor_->text_field()->set_minimum_size(ACTION_BUTTON_SIZE);
         edits->add(bar_editor_, false, true);
     }

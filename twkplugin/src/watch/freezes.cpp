@@ -105,6 +105,16 @@ void Freezes::unfreeze(const RefRecord& record) {
     std::erase_if(freezes_, [&](const auto& f) { return f->record.get() == &record; });
 }
 
+void Freezes::hold_current(const RefRecord& record) {
+    for (const auto& freeze : freezes_) {
+        if (freeze->record.get() != &record || freeze->ended)
+            continue;
+        const XPLMDataRef handle = record.get_value().as_dataref()->dataref;
+        if (auto now_value = read_dataref_value(handle, freeze->held.kind(), MAX_ELEMENTS))
+            freeze->held = std::move(*now_value);
+    }
+}
+
 const Freezes::Freeze* Freezes::find(const RefRecord& record) const {
     const auto it = std::find_if(freezes_.begin(), freezes_.end(),
                                  [&](const auto& f) { return f->record.get() == &record; });

@@ -41,6 +41,9 @@ public:
     // writable dataref with a value or one whose handle is gone.
     bool freeze(const std::shared_ptr<RefRecord>& record);
     void unfreeze(const RefRecord& record);
+    // The value the dataref holds now becomes the held one, when it is frozen: what the user
+    // wrote is what it stays at, and no overwrite.
+    void hold_current(const RefRecord& record);
     // The freeze of a record, an ended one included; null when there is none.
     const Freeze* find(const RefRecord& record) const;
     bool is_frozen(const RefRecord& record) const;

@@ -34,7 +34,7 @@ std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>&
         const auto kind = value->kind();
         const bool array =
             kind == DatarefValue::Kind::FloatArray || kind == DatarefValue::Kind::IntArray;
-        out += csv_cell(value_display_string(*value), array);
+        out += csv_cell(value_export_string(*value), array);
     }
     out += '\n';
     return out;
@@ -55,15 +55,46 @@ Recorder::~Recorder() {
 kolv::Result<void> Recorder::add(std::shared_ptr<RefRecord> record) {
     if (!record || record->get_value().as_dataref() == nullptr || record->is_ignored())
         return kolv::make_error("Only datarefs with a value can be recorded.");
-    if (recording())
-        return kolv::make_error("Stop the recording before adding datarefs.");
     if (std::find(columns_.begin(), columns_.end(), record) != columns_.end())
         return kolv::make_error(std::string(record->get_name()) + " is already recorded.");
     if (columns_.size() >= MAX_COLUMNS)
         return kolv::make_error("At most " + std::to_string(MAX_COLUMNS) +
                                 " datarefs can be recorded at once.");
     columns_.push_back(std::move(record));
+    next_part();
     return {};
+}
+
+void Recorder::remove(const RefRecord& record) {
+    if (std::erase_if(columns_, [&](const auto& r) { return r.get() == &record; }) != 0)
+        next_part();
+}
+
+void Recorder::next_part() {
+    if (!recording())
+        return;
+    const std::filesystem::path previous = path_;
+    end_writer();
+    const std::uint64_t rows = last_progress_->rows;
+    if (columns_.empty()) {
+        TWK_INFO("Recording stopped: no dataref is left to record; ", rows, " rows in ",
+                 previous.string());
+        return;
+    }
+    // Never over a file already there: a part of an earlier recording may have the name.
+    std::filesystem::path path;
+    std::error_code ec;
+    do {
+        path = first_path_.parent_path() /
+               (first_path_.stem().string() + "-" + std::to_string(++part_) + ".csv");
+    } while (std::filesystem::exists(path, ec));
+    if (auto opened = open_file(path); !opened) {
+        error_ = opened.error_text();
+        TWK_ERROR("Recording stopped: ", *error_);
+        return;
+    }
+    TWK_INFO("Recording goes on in ", path.string(), " with ", columns_.size(), " columns; ", rows,
+             " rows are in ", previous.string());
 }
 
 void Recorder::set_rate(float per_second) {
@@ -79,6 +110,15 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path path = folder / std::filesystem::path(std::string(file_name));
+    if (auto opened = open_file(path); !opened)
+        return opened;
+    first_path_ = path;
+    part_ = 1;
+    TWK_INFO("Recording to ", path.string());
+    return {};
+}
+
+kolv::Result<void> Recorder::open_file(const std::filesystem::path& path) {
     // Opened here so that a folder that cannot be written is said at once, in the window.
     if (std::ofstream probe(path, std::ios::binary | std::ios::trunc); !probe)
         return kolv::make_error("Cannot write " + path.string() + ": the folder is not writable.");
@@ -96,7 +136,6 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
     path_ = path;
     error_.reset();
     last_sample_.reset();
-    TWK_INFO("Recording to ", path.string());
     return {};
 }
 

@@ -55,8 +55,12 @@ public:
     ~Recorder();
 
     // A dataref joins the columns; refused (with the reason) for one already in, one without a
-    // value, past MAX_COLUMNS, or while recording (the header is written).
+    // value, or past MAX_COLUMNS. While recording, the file is closed and the recording goes on
+    // in a new one with the new columns, so that every file has one header for all its rows.
     kolv::Result<void> add(std::shared_ptr<RefRecord> record);
+    // The dataref leaves the columns, while recording as add does; with no column left the
+    // recording stops.
+    void remove(const RefRecord& record);
     const std::vector<std::shared_ptr<RefRecord>>& columns() const { return columns_; }
 
     // Samples per second (1 to MAX_RATE), or 0 for every frame.
@@ -64,7 +68,8 @@ public:
     float rate() const { return rate_; }
 
     // Starts writing to a new file in the folder (made when missing); refused with the reason
-    // when it cannot be opened or there is nothing to record.
+    // when it cannot be opened or there is nothing to record. When the columns change, the
+    // recording goes on in files named as this one with "-2", "-3", ... before ".csv".
     kolv::Result<void> start(const std::filesystem::path& folder, std::string_view file_name);
     // Ends the recording; the writer finishes the rows already taken.
     void stop();
@@ -97,12 +102,18 @@ private:
     static void write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
                            std::shared_ptr<Progress> progress);
     void end_writer();
+    kolv::Result<void> open_file(const std::filesystem::path& path);
+    // After the columns changed while recording: the next part's file, or the end.
+    void next_part();
 
     std::vector<std::shared_ptr<RefRecord>> columns_;
     float rate_ = 0.0f;
     std::optional<double> last_sample_;
     std::unique_ptr<Writer> writer_;
     std::filesystem::path path_;
+    // The recording's first file, and which part of it is written now (1 for that file).
+    std::filesystem::path first_path_;
+    int part_ = 1;
     std::shared_ptr<Progress> last_progress_;
     std::optional<std::string> error_;
 };
