@@ -433,7 +433,7 @@ void TWKPlugin::rescan_if_requested() {
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }
     }
-    scanner_->scan_initial();
+    scanner_->scan_initial(prefs_->deep_aircraft_scan);
 }
 
 void TWKPlugin::scan_aircraft_if_loaded() {

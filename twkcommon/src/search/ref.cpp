@@ -283,6 +283,27 @@ const char* ref_source_name(RefSource source) {
     return "";
 }
 
+std::string dataref_type_name(const RefRecord& record) {
+    const auto* dataref = record.get_value().as_dataref();
+    if (dataref == nullptr)
+        return "";
+    const DatarefTypeFlags types = dataref->dr_type;
+    const std::string n = std::to_string(record.get_array_length());
+    if (types.has(DatarefTypeFlags::DOUBLE))
+        return "double";
+    if (types.has(DatarefTypeFlags::FLOAT))
+        return "float";
+    if (types.has(DatarefTypeFlags::INT))
+        return "int";
+    if (types.has(DatarefTypeFlags::FLOAT_ARRAY))
+        return "float[" + n + "]";
+    if (types.has(DatarefTypeFlags::INT_ARRAY))
+        return "int[" + n + "]";
+    if (types.has(DatarefTypeFlags::DATA))
+        return "data[" + n + "]";
+    return "";
+}
+
 std::string DatarefTypeFlags::to_string() const {
     static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
         {INT, "INT"},

@@ -284,6 +284,10 @@ private:
     std::vector<std::weak_ptr<RefRecord>> taking_;
 };
 
+// The type line's name: the first of double, float, int, float[N], int[N], data[N] that the
+// record offers; empty for a deprecated record or one without any of those bits.
+std::string dataref_type_name(const RefRecord& record);
+
 // Result order of names: the lower-case forms, then the names themselves, both byte-wise.
 std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
                                    bool b_ascii);
