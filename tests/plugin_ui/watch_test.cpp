@@ -3,7 +3,9 @@
 #include "tests/plugin_ui/ui_host_fixture.h"
 
 #include "twkcommon/src/search/format.h"
+#include "twkplugin/src/ui/learn_window.h"
 #include "twkplugin/src/watch/history.h"
+#include "twkplugin/src/watch/learned_changes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
 
@@ -189,6 +191,87 @@ TEST_F(WatchTest, SnapshotFindsTheChangedRecordsAndTheirOldTexts) {
     EXPECT_EQ(snapshot.old_text(*c), "0");
     auto stranger = record("snap/zzz", xphost::DataType::Float);
     EXPECT_EQ(snapshot.old_text(*stranger), std::nullopt);
+}
+
+// Learning, then acting: a value that moves by itself (even one that comes back between two
+// passes) is left out; what changed after learning is listed, the newest change first.
+TEST_F(WatchTest, LearnedChangesListOnlyWhatChangedAfterLearning) {
+    auto animated = record("learn/animated", xphost::DataType::Float);
+    auto returning = record("learn/returning", xphost::DataType::Int);
+    auto first = record("learn/first", xphost::DataType::Float);
+    auto second = record("learn/second", xphost::DataType::Int);
+    auto& d = host.datarefs();
+    const auto read = [&] { as_plugin([&] { tool_host->refs->update(); }); };
+    read();
+    const std::vector<std::shared_ptr<twk::RefRecord>> records = {animated, first, returning,
+                                                                  second};
+    twk::LearnedChanges learned(records, twk::Clock::now(), 10.0, 2.0);
+    EXPECT_TRUE(learned.learning());
+    EXPECT_DOUBLE_EQ(learned.seconds_left(10.5), 1.5);
+    for (int step = 1; step <= 5; ++step) {
+        d.put_float(d.find("learn/animated"), static_cast<float>(step));
+        if (step == 2) {
+            // There and back between two passes.
+            d.put_int(d.find("learn/returning"), 7);
+            read();
+            d.put_int(d.find("learn/returning"), 0);
+        }
+        read();
+        learned.pass(twk::Clock::now(), 10.0 + 0.5 * step);
+        std::vector<std::shared_ptr<twk::RefRecord>> none;
+        learned.changed(none);
+        EXPECT_TRUE(none.empty()) << "nothing is listed before learning ends, step " << step;
+    }
+    ASSERT_FALSE(learned.learning());
+    EXPECT_EQ(learned.seconds_left(20.0), 0.0);
+    EXPECT_EQ(learned.restless(), 2u);
+
+    d.put_float(d.find("learn/animated"), 100.0f);
+    d.put_int(d.find("learn/returning"), 3);
+    d.put_float(d.find("learn/first"), 1.0f);
+    read();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    d.put_int(d.find("learn/second"), 1);
+    read();
+    learned.pass(twk::Clock::now(), 20.0);
+    std::vector<std::shared_ptr<twk::RefRecord>> changed;
+    learned.changed(changed);
+    EXPECT_EQ(changed, (std::vector<std::shared_ptr<twk::RefRecord>>{second, first}));
+}
+
+// The window counts down while learning, then lists the one value set after it.
+TEST_F(WatchTest, LearnWindowCountsDownThenListsWhatTheUserChanged) {
+    auto animated = record("learn/w/animated", xphost::DataType::Float);
+    auto set_once = record("learn/w/set_once", xphost::DataType::Float);
+    auto& d = host.datarefs();
+    const auto read = [&] { as_plugin([&] { tool_host->refs->update(tool_host->now(), 0.0); }); };
+    read();
+    const auto window = as_plugin([&] { return twk::LearnWindow::create(tool_host); });
+    windows.add(window);
+    EXPECT_EQ(window->title(), "Find a switch: learning");
+    EXPECT_EQ(window->status(), "Learning what changes by itself: 5 s. Touch nothing.");
+    for (int i = 1; i <= 12; ++i) {
+        tool_host->ahead += std::chrono::milliseconds(500);
+        d.put_float(d.find("learn/w/animated"), static_cast<float>(i));
+        read();
+        frame();
+        if (i == 3) {
+            EXPECT_EQ(window->status(), "Learning what changes by itself: 4 s. Touch nothing.");
+        }
+    }
+    EXPECT_EQ(window->title(), "Find a switch (0)");
+    EXPECT_EQ(window->status(), "Now flip the switch. Left out: 1 that change by themselves.");
+    d.put_float(d.find("learn/w/set_once"), 1.0f);
+    for (int i = 0; i < twk::LearnWindow::PASS_FRAMES; ++i) {
+        tool_host->ahead += std::chrono::milliseconds(20);
+        d.put_float(d.find("learn/w/animated"), static_cast<float>(100 + i));
+        read();
+        frame();
+    }
+    EXPECT_EQ(window->title(), "Find a switch (1)");
+    ASSERT_EQ(window->result_list()->size(), 1u);
+    EXPECT_EQ(window->result_list()->items().front(), set_once);
+    save_screenshot("learn_window");
 }
 
 class FreezeTest : public WatchTest {

@@ -304,6 +304,10 @@ std::string dataref_type_name(const RefRecord& record) {
     return "";
 }
 
+bool newest_change_first(const std::shared_ptr<RefRecord>& a, const std::shared_ptr<RefRecord>& b) {
+    return a->get_last_updated() > b->get_last_updated();
+}
+
 std::string DatarefTypeFlags::to_string() const {
     static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
         {INT, "INT"},

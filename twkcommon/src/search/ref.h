@@ -300,4 +300,8 @@ struct RefOrder {
     }
 };
 
+// The order of "newest change first": by last change time, the latest first; records that
+// never changed last. For a stable sort, so that equal ones keep result order.
+bool newest_change_first(const std::shared_ptr<RefRecord>& a, const std::shared_ptr<RefRecord>& b);
+
 } // namespace twk

@@ -7,6 +7,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/ui/about_window.h"
 #include "twkplugin/src/ui/frozen_values_window.h"
+#include "twkplugin/src/ui/learn_window.h"
 
 #include <array>
 
@@ -25,6 +26,8 @@ public:
 
 protected:
     virtual void act(TWKPlugin& plugin) = 0;
+    // For windows that keep the plug-in as their host.
+    const std::weak_ptr<TWKPlugin>& weak_plugin() const { return plugin_; }
 
 private:
     std::weak_ptr<TWKPlugin> plugin_;
@@ -102,6 +105,11 @@ class FrozenValuesAction : public PluginAction {
     }
 };
 
+class LearnWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.add_window(LearnWindow::create(weak_plugin())); }
+};
+
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
@@ -126,6 +134,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
 
     menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
     menu.add_action("Frozen values", std::make_unique<FrozenValuesAction>(weak));
+    menu.add_action("Find a switch...", std::make_unique<LearnWindowAction>(weak));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();
