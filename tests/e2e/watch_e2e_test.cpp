@@ -237,6 +237,28 @@ TEST(Watch, ASnapshotThenTwoSetsListExactlyThoseTwo) {
     keep_screenshots(fresh, {"changed.png", "since.png"});
 }
 
+// Finding a switch: while the window learns, the host moves its clocks and position every frame;
+// after learning, the script sets one dataref once. Only that one is listed, though the host's
+// animated values go on changing.
+TEST(Watch, LearningThenActingListsOnlyWhatTheScriptSet) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    // Half a second a frame: the five seconds of learning take ten frames.
+    const RunResult run =
+        world.run({{"frames 2\n", SCAN_DONE},
+                   {"menu Tarnwick/Find a switch...\nframes 4\nwindows\nframes 20\nwindows\n"
+                    "set sim/cockpit2/autopilot/altitude_dial_ft 12000\nframes 20\nwindows\n"
+                    "screenshot-window learned.png Find a switch (1)\n"}},
+                  {"--frame-step", "0.5"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch: learning")) << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch (0)")) << "nothing before the set\n" << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch (1)")) << "only the dataref set\n" << run;
+    const PngImage shot = read_png(world.out_dir() / "learned.png");
+    EXPECT_FALSE(shot.empty());
+    keep_screenshots(world, {"learned.png"});
+}
+
 // The plot of sim/time/total_running_time_sec, which the host moves on with every frame: at half a
 // second a frame, 130 frames fill the minute the plot spans with a line rising left to right.
 TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {
