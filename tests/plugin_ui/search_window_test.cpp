@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -472,4 +473,47 @@ TEST_F(SinceSnapshotTest, EachSnapshotStartsOverFromTheValuesThen) {
     d.put_int(d.find("beta/value"), -1);
     pass_frames();
     EXPECT_EQ(listed(*w), std::vector<std::string>{"beta/value"});
+}
+
+// "Nw": the list by last change, newest first, kept in that order as values change; "Az" goes
+// back to name order. It applies to the list of what changed since a snapshot too.
+TEST_F(SinceSnapshotTest, NewestFirstOrdersByLastChangeAndFollowsNewChanges) {
+    auto& d = host.datarefs();
+    auto w = open();
+    live_frame();
+    const auto set_float = [&](const char* name, float value) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        d.put_float(d.find(name), value);
+        live_frame();
+    };
+    set_float("alpha/read_only", 1.0f);
+    set_float("alpha/writable", 1.0f);
+    click(*w->newest_button());
+    ASSERT_TRUE(w->newest_button()->value());
+    live_frame();
+    auto shown = listed(*w);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{"alpha/writable", "alpha/read_only"}));
+
+    set_float("alpha/read_only", 2.0f);
+    EXPECT_EQ(listed(*w).front(), "alpha/writable") << "ordered again only every few frames";
+    pass_frames();
+    shown = listed(*w);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{"alpha/read_only", "alpha/writable"}));
+
+    click(*w->since_button());
+    set_float("alpha/writable", 5.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    d.put_int(d.find("beta/value"), 9);
+    pass_frames();
+    EXPECT_EQ(listed(*w), (std::vector<std::string>{"beta/value", "alpha/writable"}));
+
+    click(*w->since_button());
+    click(*w->newest_button());
+    live_frame();
+    EXPECT_EQ(listed(*w),
+              (std::vector<std::string>{"alpha/array", "alpha/command", "alpha/read_only",
+                                        "alpha/writable", "beta/value"}));
 }
