@@ -182,9 +182,46 @@ void RefRecords::add_pending(Batch& batch) {
     }
 }
 
+std::vector<std::size_t> RefRecords::glued_name_starts(std::string_view candidate) const {
+    std::vector<std::size_t> starts;
+    std::size_t segment = 0;
+    for (std::size_t slash = candidate.find('/'); slash != std::string_view::npos;
+         segment = slash + 1, slash = candidate.find('/', segment)) {
+        // A known first segment that ends at this slash, starting anywhere inside the candidate.
+        for (std::size_t start = std::max<std::size_t>(segment, 1); start < slash; ++start)
+            if (candidate.size() - start >= MIN_GLUED_NAME_BYTES &&
+                first_segments_.count(candidate.substr(start, slash - start)) != 0)
+                starts.push_back(start);
+    }
+    return starts;
+}
+
+RefRecords::Added RefRecords::add_name(std::string_view name, RefSource source, Batch& batch) {
+    if ((!batch.names.empty() && batch.names.count(name) != 0) || sorted_refs_.contains(name))
+        return Added::Known;
+    // Room for two records: a name may be a dataref and a command.
+    if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (name.size() + 1) > max_name_bytes_)
+        return Added::OverLimit;
+    const std::string text(name);
+    const std::size_t before = batch.records.size();
+    if (auto record = RefRecord::make_dataref(text, source))
+        batch.add(std::move(record));
+    if (auto record = RefRecord::make_command(text, source, activations_))
+        batch.add(std::move(record));
+    if (batch.records.size() == before)
+        return Added::Unresolved;
+    if (const std::size_t slash = name.find('/'); slash != 0 && slash != std::string_view::npos)
+        if (first_segments_.size() < MAX_FIRST_SEGMENTS)
+            first_segments_.emplace(name.substr(0, slash));
+    return Added::Made;
+}
+
 void RefRecords::add_now(std::span<const std::string> names, RefSource source, Batch& batch) {
     std::size_t refused = 0;
     std::size_t over_limit = 0;
+    // Only names taken from the bytes of a file may have run into the bytes before them.
+    const bool scanned = source == RefSource::Plugin || source == RefSource::Xplane ||
+                         source == RefSource::Aircraft || source == RefSource::FlyWithLua;
     for (const std::string& raw : names) {
         // Checked before anything reads the whole name: a hostile list line may be huge.
         if (too_long(raw)) {
@@ -192,20 +229,14 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, B
             continue;
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
-        if ((!batch.names.empty() && batch.names.count(trimmed) != 0) ||
-            sorted_refs_.contains(trimmed))
+        const Added added = add_name(trimmed, source, batch);
+        over_limit += added == Added::OverLimit ? 1 : 0;
+        if (added != Added::Unresolved || !scanned)
             continue;
-        // Room for two records: a name may be a dataref and a command.
-        if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >
-            max_name_bytes_) {
-            ++over_limit;
-            continue;
-        }
-        const std::string name(trimmed);
-        if (auto record = RefRecord::make_dataref(name, source))
-            batch.add(std::move(record));
-        if (auto record = RefRecord::make_command(name, source, activations_))
-            batch.add(std::move(record));
+        // Every place where a known first segment starts inside it may begin a real name;
+        // each is resolved like any other, so nothing the simulator does not know is added.
+        for (const std::size_t start : glued_name_starts(trimmed))
+            over_limit += add_name(trimmed.substr(start), source, batch) == Added::OverLimit;
     }
     log_refused(refused, source);
     if (over_limit != 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ inline constexpr std::size_t MAX_PENDING_NAMES = 65536;
 // The names of all records together, each with a NUL, at most: the search layout places them
 // by 32-bit offsets. More are refused with a log line.
 inline constexpr std::size_t MAX_ALL_NAME_BYTES = 0xFFFF'FFFF;
+// A name found inside a longer candidate is at least as long as any candidate.
+inline constexpr std::size_t MIN_GLUED_NAME_BYTES = 9;
+// First segments kept for finding glued names, at most: names sent by a hostile peer must not
+// grow the set without end.
+inline constexpr std::size_t MAX_FIRST_SEGMENTS = 65536;
 
 class RefRecords {
 public:
@@ -109,6 +115,12 @@ private:
         RefRecords& refs_;
     };
 
+    enum class Added { Made, Known, OverLimit, Unresolved };
+    // Resolves one name not yet known into the batch.
+    Added add_name(std::string_view name, RefSource source, Batch& batch);
+    // Where, inside a candidate, a known first segment followed by a slash starts, leaving a
+    // rest long enough to be a name: a name in a binary may follow other name bytes directly.
+    std::vector<std::size_t> glued_name_starts(std::string_view candidate) const;
     void add_now(std::span<const std::string> names, RefSource source, Batch& batch);
     void queue_names(std::span<const std::string> names, RefSource source);
     // Resolves the names queued during read passes, including those queued meanwhile, for a
@@ -122,6 +134,8 @@ private:
     std::span<const std::uint32_t> due_slots(float last, float current, bool wrapped);
 
     std::vector<std::shared_ptr<RefRecord>> refs_;
+    // The first segments of the names resolved so far, for names glued to what precedes them.
+    std::set<std::string, std::less<>> first_segments_{"sim", "laminar"};
     std::vector<ReadSlot> read_slots_;
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;

@@ -156,8 +156,8 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     bar->add(self->case_button_, false, false);
     bar->add(self->change_filter_button_, false, false);
     bar->add(self->type_filter_button_, false, false);
-    bar->add(self->since_button_, false, false);
     bar->add(self->newest_button_, false, false);
+    bar->add(self->since_button_, false, false);
     self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     self->layout_->add(bar, false, true);
     self->layout_->add(self->scroll_, true, true);
