@@ -259,6 +259,40 @@ TEST(Watch, LearningThenActingListsOnlyWhatTheScriptSet) {
     keep_screenshots(world, {"learned.png"});
 }
 
+// The command trace: a command the script holds for a while, then one it fires once. Each gets
+// a row; the held one's row gives its duration (the host-level tests read the text).
+TEST(Watch, ACommandTraceListsAHeldCommandAndAOnce) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const RunResult run =
+        world.run({{"frames 2\n", SCAN_DONE},
+                   {"menu Tarnwick/Command trace\nframes 2\nwindows\n"
+                    "command-begin sim/flight_controls/landing_gear_toggle\nframes 30\n"
+                    "expect-command sim/flight_controls/landing_gear_toggle held\nwindows\n"
+                    "command-end sim/flight_controls/landing_gear_toggle\nframes 2\n"
+                    "command-once sim/flight_controls/flaps_down\nframes 2\nwindows\n"
+                    "screenshot-window trace.png Command trace (2)\n"}});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (0)")) << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (1)")) << "the held one, while held\n" << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (2)")) << run;
+    const PngImage shot = read_png(world.out_dir() / "trace.png");
+    ASSERT_FALSE(shot.empty());
+    // Two rows of command-coloured text.
+    constexpr Rgb COMMAND = {240, 228, 66};
+    int rows_with_text = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.width && !any; ++x) {
+            const twk_test::Rgba p = shot.at(x, y);
+            any = near({p[0], p[1], p[2]}, COMMAND, 8);
+        }
+        rows_with_text += any ? 1 : 0;
+    }
+    EXPECT_GT(rows_with_text, 10) << "the rows' text in the command colour";
+    keep_screenshots(world, {"trace.png"});
+}
+
 // The plot of sim/time/total_running_time_sec, which the host moves on with every frame: at half a
 // second a frame, 130 frames fill the minute the plot spans with a line rising left to right.
 TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {

@@ -45,6 +45,9 @@ public:
     // Every record in result order, the input SearchResults::create is quickest with.
     const SortedRefs& get_sorted_refs() const { return sorted_refs_; }
 
+    // Where the handlers of the commands of this collection note their runs.
+    const std::shared_ptr<CommandActivations>& command_activations() const { return activations_; }
+
     // The set hears of new and changed records from the next update on, while it exists.
     void add_search_results(std::weak_ptr<SearchResults> results);
 

@@ -270,18 +270,37 @@ private:
     bool changed_big_ : 1 = false;
 };
 
+// One begin or end of a command run, as its handler saw it.
+struct CommandPhase {
+    std::weak_ptr<RefRecord> record;
+    bool begin;
+    TimePoint at;
+};
+
 // The command records whose handler ran since they were last taken, each noted once however
 // often it ran. The handler may run inside any call to the host, so noting only appends.
 class CommandActivations {
 public:
+    // Phases kept between two takes, at most; a trace that is not taken loses the rest.
+    static constexpr std::size_t MAX_PHASES = 65536;
+
     void note(RefRecord& record, const std::weak_ptr<RefRecord>& self);
     // Appends the records noted since the last call, in the order first noted; records that are
     // gone since are left out.
     void take(std::vector<std::shared_ptr<RefRecord>>& out);
 
+    // While a returned token lives, every begin and end is kept for take_phases.
+    std::shared_ptr<void> trace();
+    bool tracing() const { return !tracing_.expired(); }
+    void note_phase(const std::weak_ptr<RefRecord>& self, bool begin, TimePoint at);
+    // Appends the phases noted since the last call, in the order they came.
+    void take_phases(std::vector<CommandPhase>& out);
+
 private:
     std::vector<std::weak_ptr<RefRecord>> noted_;
     std::vector<std::weak_ptr<RefRecord>> taking_;
+    std::weak_ptr<void> tracing_;
+    std::vector<CommandPhase> phases_;
 };
 
 // The type line's name: the first of double, float, int, float[N], int[N], data[N] that the

@@ -6,6 +6,7 @@
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/ui/about_window.h"
+#include "twkplugin/src/ui/command_trace_window.h"
 #include "twkplugin/src/ui/frozen_values_window.h"
 #include "twkplugin/src/ui/learn_window.h"
 
@@ -110,6 +111,13 @@ class LearnWindowAction : public PluginAction {
     void act(TWKPlugin& plugin) override { plugin.add_window(LearnWindow::create(weak_plugin())); }
 };
 
+class CommandTraceAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override {
+        plugin.add_window(CommandTraceWindow::create(weak_plugin()));
+    }
+};
+
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
@@ -135,6 +143,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
     menu.add_action("Frozen values", std::make_unique<FrozenValuesAction>(weak));
     menu.add_action("Find a switch...", std::make_unique<LearnWindowAction>(weak));
+    menu.add_action("Command trace", std::make_unique<CommandTraceAction>(weak));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();
