@@ -216,6 +216,18 @@ TEST_F(SearchWindowTest, CopyAndDetailsActOnTheSelectedRecord) {
     kolv::install_clipboard(nullptr);
 }
 
+// Ctrl+K on a row asks for the code that uses its record.
+TEST_F(SearchWindowTest, ControlKOnARowOpensItsCode) {
+    auto w = open();
+    select(*w, "alpha/array");
+    key(0x4B, CTRL);
+    frame();
+    EXPECT_EQ(tool_host->coded, std::vector<std::string>{"alpha/array"});
+    key(0x4B, CTRL | OPT);
+    frame();
+    EXPECT_EQ(tool_host->coded.size(), 1u) << "Ctrl+Option+K is no such key";
+}
+
 TEST_F(SearchWindowTest, ActuateHoldsTheCommandUntilReleasedOrTheBarGoes) {
     auto w = open();
     const XPLMCommandRef command = host.commands().find("alpha/command");

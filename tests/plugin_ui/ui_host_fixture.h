@@ -37,10 +37,14 @@ public:
     void record(const std::shared_ptr<twk::RefRecord>& record) override {
         recorded.emplace_back(record->get_name());
     }
+    void open_code_window(const std::shared_ptr<twk::RefRecord>& record) override {
+        coded.emplace_back(record->get_name());
+    }
 
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     std::vector<std::string> opened;
     std::vector<std::string> recorded;
+    std::vector<std::string> coded;
     // Null unless a test runs freezes.
     std::shared_ptr<twk::Freezes> frozen;
     twk::Clock::duration ahead{};

@@ -16,6 +16,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
+#include "twkplugin/src/ui/code_window.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/dataref_window.h"
 #include "twkplugin/src/ui/recording_window.h"
@@ -343,6 +344,11 @@ void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
         windows_.add(CommandWindow::create(record, self_ref_));
     else
         windows_.add(DatarefWindow::create(record, refs_, self_ref_));
+}
+
+void TWKPlugin::open_code_window(const std::shared_ptr<RefRecord>& record) {
+    if (record)
+        windows_.add(CodeWindow::create(record));
 }
 
 void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {

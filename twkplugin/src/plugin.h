@@ -109,6 +109,7 @@ public:
     void open_ref_window(const std::shared_ptr<RefRecord>& record) override;
     std::shared_ptr<Freezes> freezes() const override { return freezes_; }
     void record(const std::shared_ptr<RefRecord>& record) override;
+    void open_code_window(const std::shared_ptr<RefRecord>& record) override;
     double frame_clock() const override { return schedule_clock_; }
     const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
     // The recording window, opened again when the user closed it.

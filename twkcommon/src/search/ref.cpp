@@ -285,25 +285,34 @@ const char* ref_source_name(RefSource source) {
     return "";
 }
 
+std::uint32_t DatarefTypeFlags::primary() const {
+    for (const std::uint32_t bit : {DOUBLE, FLOAT, INT, FLOAT_ARRAY, INT_ARRAY, DATA})
+        if (has(bit))
+            return bit;
+    return UNKNOWN;
+}
+
 std::string dataref_type_name(const RefRecord& record) {
     const auto* dataref = record.get_value().as_dataref();
     if (dataref == nullptr)
         return "";
-    const DatarefTypeFlags types = dataref->dr_type;
     const std::string n = std::to_string(record.get_array_length());
-    if (types.has(DatarefTypeFlags::DOUBLE))
+    switch (dataref->dr_type.primary()) {
+    case DatarefTypeFlags::DOUBLE:
         return "double";
-    if (types.has(DatarefTypeFlags::FLOAT))
+    case DatarefTypeFlags::FLOAT:
         return "float";
-    if (types.has(DatarefTypeFlags::INT))
+    case DatarefTypeFlags::INT:
         return "int";
-    if (types.has(DatarefTypeFlags::FLOAT_ARRAY))
+    case DatarefTypeFlags::FLOAT_ARRAY:
         return "float[" + n + "]";
-    if (types.has(DatarefTypeFlags::INT_ARRAY))
+    case DatarefTypeFlags::INT_ARRAY:
         return "int[" + n + "]";
-    if (types.has(DatarefTypeFlags::DATA))
+    case DatarefTypeFlags::DATA:
         return "data[" + n + "]";
-    return "";
+    default:
+        return "";
+    }
 }
 
 bool newest_change_first(const std::shared_ptr<RefRecord>& a, const std::shared_ptr<RefRecord>& b) {

@@ -53,6 +53,9 @@ struct DatarefTypeFlags {
     std::uint32_t bits = UNKNOWN;
 
     bool has(std::uint32_t flag) const { return (bits & flag) != 0; }
+    // The one type a value is read as: the first of double, float, int, float array, int array
+    // and data that is set; UNKNOWN for none.
+    std::uint32_t primary() const;
     // For debug output: "INT | FLOAT", "UNKNOWN", unknown high bits as hexadecimal.
     std::string to_string() const;
 };

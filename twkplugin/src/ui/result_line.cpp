@@ -18,6 +18,7 @@ constexpr std::uint8_t VK_ENTER = 0xBB;
 constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
 constexpr std::uint8_t VK_SPACE = 0x20;
 constexpr std::uint8_t VK_C = 0x43;
+constexpr std::uint8_t VK_K = 0x4B;
 
 // Renders of an array text that overflows its room before the last one is kept.
 constexpr int MAX_FIT_ATTEMPTS = 3;
@@ -199,6 +200,16 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
             release();
         }
         return kolv::Handled{};
+    }
+    if (flags.control() && !flags.option() && virtual_key == VK_K) {
+        if (!flags.down())
+            return kolv::Handled{};
+        return kolv::Deferred{
+            [context = context_, record = ref_record_]() -> kolv::UIHandlerResponse {
+                if (const auto host = context ? context->host.lock() : nullptr)
+                    host->open_code_window(record);
+                return kolv::Handled{};
+            }};
     }
     if (flags.control() && virtual_key == VK_C) {
         if (flags.down())

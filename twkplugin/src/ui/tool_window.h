@@ -47,6 +47,8 @@ public:
     // Adds the dataref to the recording and shows the recording window, with the reason when the
     // recording refused it.
     virtual void record(const std::shared_ptr<RefRecord>&) {}
+    // Shows the code that uses the record in each plug-in language.
+    virtual void open_code_window(const std::shared_ptr<RefRecord>&) {}
     // The clipboard that copy actions and text fields write to.
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.
