@@ -118,6 +118,16 @@ class CommandTraceAction : public PluginAction {
     }
 };
 
+class WatchListAction : public PluginAction {
+public:
+    WatchListAction(std::weak_ptr<TWKPlugin> plugin, bool global)
+        : PluginAction(std::move(plugin)), global_(global) {}
+
+private:
+    void act(TWKPlugin& plugin) override { plugin.show_watch_window(global_); }
+    bool global_;
+};
+
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
@@ -144,6 +154,8 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     menu.add_action("Frozen values", std::make_unique<FrozenValuesAction>(weak));
     menu.add_action("Find a switch...", std::make_unique<LearnWindowAction>(weak));
     menu.add_action("Command trace", std::make_unique<CommandTraceAction>(weak));
+    menu.add_action("Watch list", std::make_unique<WatchListAction>(weak, false));
+    menu.add_action("Global watch list", std::make_unique<WatchListAction>(weak, true));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();

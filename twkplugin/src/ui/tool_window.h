@@ -49,6 +49,9 @@ public:
     virtual void record(const std::shared_ptr<RefRecord>&) {}
     // Shows the code that uses the record in each plug-in language.
     virtual void open_code_window(const std::shared_ptr<RefRecord>&) {}
+    // Adds the record's name to the watch list of the aircraft flown (the global one without an
+    // aircraft) and shows that list.
+    virtual void watch(const std::shared_ptr<RefRecord>&) {}
     // The clipboard that copy actions and text fields write to.
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.
