@@ -293,6 +293,37 @@ TEST(Watch, ACommandTraceListsAHeldCommandAndAOnce) {
     keep_screenshots(world, {"trace.png"});
 }
 
+// A watch list: Ctrl+W on a search row adds the dataref to the list of the aircraft flown,
+// which is saved under Output/preferences; the next run opens it again with the aircraft, its
+// value live.
+TEST(Watch, AWatchListIsSavedAndComesBackWithItsAircraft) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string term = "total_running_time_sec";
+    auto steps = std::vector<ScriptStep>{
+        {"load-aircraft Aircraft/Demo/Demo.acf\nframes 2\n", SCAN_DONE},
+        {"menu Tarnwick/Search...\nframes 2\ntype " + term + "\nframes 3\n"},
+        {click_in(one_found(term), ROW_X, FIRST_ROW_DY) + "key W CTRL\nframes 3\nwindows\n"}};
+    const RunResult first = world.run(steps);
+    ASSERT_EQ(first.exit_code, 0) << first;
+    EXPECT_TRUE(listed_window(first.out, "Watch: Demo (1)")) << first;
+    std::ifstream saved(world.prefs_dir() / "twk_watch_Demo.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(saved, line)) << "the list is saved with the aircraft's name";
+    EXPECT_EQ(line, "sim/time/total_running_time_sec");
+    EXPECT_FALSE(fs::exists(world.prefs_dir() / "twk_watch_global.txt"));
+
+    const RunResult again =
+        world.run({{"load-aircraft Aircraft/Demo/Demo.acf\nframes 2\n", SCAN_DONE},
+                   {"frames 5\nwindows\nscreenshot-window watch.png Watch: Demo (1)\n"}});
+    ASSERT_EQ(again.exit_code, 0) << again;
+    EXPECT_TRUE(listed_window(again.out, "Watch: Demo (1)")) << "opened again with the aircraft\n"
+                                                             << again;
+    const PngImage shot = read_png(world.out_dir() / "watch.png");
+    EXPECT_FALSE(shot.empty());
+    keep_screenshots(world, {"watch.png"});
+}
+
 // The plot of sim/time/total_running_time_sec, which the host moves on with every frame: at half a
 // second a frame, 130 frames fill the minute the plot spans with a line rising left to right.
 TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {

@@ -2,12 +2,15 @@
 // overwrites, and recordings written to CSV, against the stand-in host's datarefs.
 #include "tests/plugin_ui/ui_host_fixture.h"
 
+#include "tests/support/temp_dir.h"
 #include "twkcommon/src/search/format.h"
 #include "twkplugin/src/ui/learn_window.h"
+#include "twkplugin/src/ui/watch_window.h"
 #include "twkplugin/src/watch/history.h"
 #include "twkplugin/src/watch/learned_changes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
+#include "twkplugin/src/watch/watch_list.h"
 
 #include <cmath>
 #include <fstream>
@@ -272,6 +275,74 @@ TEST_F(WatchTest, LearnWindowCountsDownThenListsWhatTheUserChanged) {
     ASSERT_EQ(window->result_list()->size(), 1u);
     EXPECT_EQ(window->result_list()->items().front(), set_once);
     save_screenshot("learn_window");
+}
+
+// A watch list keeps the user's order, refuses what it cannot save, and its file reads back as
+// it was written; a hostile file is read only up to the limits.
+TEST(WatchList, EditsSaveAndLoadBack) {
+    twk_test::TempDir dir;
+    const auto file = twk::watch_list_file(dir.path(), "Cessna 172/SP");
+    EXPECT_EQ(file, dir.path() / "Output/preferences/twk_watch_Cessna_172_SP.txt");
+    EXPECT_EQ(twk::watch_list_file(dir.path(), ""),
+              dir.path() / "Output/preferences/twk_watch_global.txt");
+    auto list = twk::WatchList::load("Cessna", file);
+    EXPECT_TRUE(list.names().empty()) << "no file yet";
+    EXPECT_TRUE(list.add("sim/a/one"));
+    EXPECT_TRUE(list.add("sim/a/two"));
+    EXPECT_TRUE(list.add("sim/a/three"));
+    EXPECT_FALSE(list.add("sim/a/two")) << "once";
+    EXPECT_FALSE(list.add("sim/a/line\nbreak"));
+    EXPECT_FALSE(list.add(""));
+    EXPECT_TRUE(list.move(2, true));
+    EXPECT_FALSE(list.move(0, true));
+    EXPECT_FALSE(list.move(2, false));
+    list.remove(0);
+    list.remove(7);
+    ASSERT_TRUE(list.save()) << "the folder is made";
+    const auto back = twk::WatchList::load("Cessna", file);
+    EXPECT_EQ(back.names(), (std::vector<std::string>{"sim/a/three", "sim/a/two"}));
+
+    std::string hostile;
+    for (std::size_t i = 0; i < twk::WatchList::MAX_NAMES + 5; ++i)
+        hostile += "  n/" + std::to_string(i) + " \r\n\n";
+    hostile += std::string(twk::WatchList::MAX_FILE_BYTES, 'x');
+    const auto big = dir.write("big.txt", hostile);
+    const auto capped = twk::WatchList::load("big", big);
+    EXPECT_EQ(capped.names().size(), twk::WatchList::MAX_NAMES);
+    EXPECT_EQ(capped.names().front(), "n/0");
+}
+
+// The window lists the names' records with live values, in the list's order, finds records
+// that come later, and saves every edit.
+TEST_F(WatchTest, WatchWindowShowsTheListAndSavesEdits) {
+    twk_test::TempDir dir;
+    auto list = std::make_shared<twk::WatchList>("Jet", dir.path() / "jet.txt");
+    list->add("watch/b");
+    list->add("watch/a");
+    list->add("watch/later");
+    auto a = record("watch/a", xphost::DataType::Float);
+    auto b = record("watch/b", xphost::DataType::Int);
+    const auto window = as_plugin([&] { return twk::WatchWindow::create(list, tool_host); });
+    windows.add(window);
+    frame();
+    EXPECT_EQ(window->title(), "Watch: Jet (3)");
+    EXPECT_EQ(window->result_list()->items(), (std::vector<std::shared_ptr<twk::RefRecord>>{b, a}));
+    auto later = record("watch/later", xphost::DataType::Float);
+    frame();
+    ASSERT_EQ(window->result_list()->size(), 3u);
+    EXPECT_EQ(window->result_list()->items()[2], later);
+
+    std::move(window->result_list()->next_selection()).evaluate();
+    ASSERT_EQ(window->result_list()->selected_index(), std::optional<std::size_t>(0));
+    frame();
+    window->move_selected(false);
+    EXPECT_EQ(list->names(), (std::vector<std::string>{"watch/a", "watch/b", "watch/later"}));
+    EXPECT_EQ(twk::WatchList::load("Jet", list->file()).names(), list->names()) << "saved";
+    window->remove_selected();
+    EXPECT_EQ(twk::WatchList::load("Jet", list->file()).names(),
+              (std::vector<std::string>{"watch/a", "watch/later"}));
+    EXPECT_EQ(window->title(), "Watch: Jet (2)");
+    save_screenshot("watch_window");
 }
 
 class FreezeTest : public WatchTest {
