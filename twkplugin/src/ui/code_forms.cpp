@@ -72,48 +72,55 @@ bool is_keyword(std::string_view word) {
     return std::find(std::begin(KEYWORDS), std::end(KEYWORDS), word) != std::end(KEYWORDS);
 }
 
+// The words each form uses for a value's shape.
+struct ShapeWords {
+    const char* c_type;
+    // Of the SDK's XPLMGetData... and XPLMSetData..., and Python's getData... and setData....
+    const char* suffix;
+    // Of SASL's globalProperty....
+    const char* sasl;
+    bool array;
+};
+
+ShapeWords words_of(Shape shape) {
+    switch (shape) {
+    case Shape::Int:
+        return {"int", "i", "i", false};
+    case Shape::Double:
+        return {"double", "d", "d", false};
+    case Shape::IntArray:
+        return {"int", "vi", "ia", true};
+    case Shape::FloatArray:
+        return {"float", "vf", "fa", true};
+    case Shape::Bytes:
+        return {"char", "b", "s", true};
+    default:
+        return {"float", "f", "f", false};
+    }
+}
+
 std::string c_form(std::string_view name, const std::string& id, Shape shape, bool writable,
                    std::size_t length) {
     const std::string q = quoted(name, false);
     if (shape == Shape::Command)
         return "XPLMCommandRef " + id + " = XPLMFindCommand(" + q + ");\nXPLMCommandOnce(" + id +
                ");";
+    const ShapeWords w = words_of(shape);
+    const std::string suffix = w.suffix;
     std::string text = "XPLMDataRef " + id + " = XPLMFindDataRef(" + q + ");\n";
-    const auto scalar = [&](const char* type, const char* suffix) {
-        text += std::string(type) + " " + id + "_value = XPLMGetData" + suffix + "(" + id + ");";
+    if (!w.array) {
+        text +=
+            std::string(w.c_type) + " " + id + "_value = XPLMGetData" + suffix + "(" + id + ");";
         if (writable)
-            text += "\nXPLMSetData" + std::string(suffix) + "(" + id + ", " + id + "_value);";
-    };
-    const auto array = [&](const char* type, const char* suffix) {
-        // An array of no elements is no C; the length the simulator gave, at least one.
-        const std::string n = std::to_string(std::max<std::size_t>(length, 1));
-        const std::string args = "(" + id + ", " + id + "_values, 0, " + n + ");";
-        text += std::string(type) + " " + id + "_values[" + n + "];\nXPLMGetData" + suffix + args;
-        if (writable)
-            text += "\nXPLMSetData" + std::string(suffix) + args;
-    };
-    switch (shape) {
-    case Shape::Int:
-        scalar("int", "i");
-        break;
-    case Shape::Float:
-        scalar("float", "f");
-        break;
-    case Shape::Double:
-        scalar("double", "d");
-        break;
-    case Shape::IntArray:
-        array("int", "vi");
-        break;
-    case Shape::FloatArray:
-        array("float", "vf");
-        break;
-    case Shape::Bytes:
-        array("char", "b");
-        break;
-    default:
-        break;
+            text += "\nXPLMSetData" + suffix + "(" + id + ", " + id + "_value);";
+        return text;
     }
+    // An array of no elements is no C; the length the simulator gave, at least one.
+    const std::string n = std::to_string(std::max<std::size_t>(length, 1));
+    const std::string args = "(" + id + ", " + id + "_values, 0, " + n + ");";
+    text += std::string(w.c_type) + " " + id + "_values[" + n + "];\nXPLMGetData" + suffix + args;
+    if (writable)
+        text += "\nXPLMSetData" + suffix + args;
     return text;
 }
 
@@ -139,29 +146,10 @@ std::string sasl_form(std::string_view name, const std::string& id, Shape shape)
     const std::string q = quoted(name, true);
     if (shape == Shape::Command)
         return "local " + id + " = sasl.findCommand(" + q + ")\nsasl.commandOnce(" + id + ")";
-    const char* kind = "f";
-    switch (shape) {
-    case Shape::Int:
-        kind = "i";
-        break;
-    case Shape::Double:
-        kind = "d";
-        break;
-    case Shape::IntArray:
-        kind = "ia";
-        break;
-    case Shape::FloatArray:
-        kind = "fa";
-        break;
-    case Shape::Bytes:
-        kind = "s";
-        break;
-    default:
-        break;
-    }
-    const bool array = shape == Shape::IntArray || shape == Shape::FloatArray;
-    return "local " + id + " = globalProperty" + kind + "(" + q + ")\nlocal " + id +
-           "_value = get(" + id + (array ? ", 1" : "") + ")";
+    const ShapeWords w = words_of(shape);
+    const bool numbers = w.array && shape != Shape::Bytes;
+    return "local " + id + " = globalProperty" + w.sasl + "(" + q + ")\nlocal " + id +
+           "_value = get(" + id + (numbers ? ", 1" : "") + ")";
 }
 
 std::string python_form(std::string_view name, const std::string& id, Shape shape, bool writable,
@@ -169,42 +157,19 @@ std::string python_form(std::string_view name, const std::string& id, Shape shap
     const std::string q = quoted(name, false);
     if (shape == Shape::Command)
         return id + " = xp.findCommand(" + q + ")\nxp.commandOnce(" + id + ")";
+    const ShapeWords w = words_of(shape);
+    const std::string suffix = w.suffix;
     std::string text = id + " = xp.findDataRef(" + q + ")\n";
-    const auto scalar = [&](const char* suffix) {
+    if (!w.array) {
         text += id + "_value = xp.getData" + suffix + "(" + id + ")";
         if (writable)
-            text += "\nxp.setData" + std::string(suffix) + "(" + id + ", " + id + "_value)";
-    };
-    const auto array = [&](const char* suffix) {
-        const std::string n = std::to_string(length);
-        text += id + "_values = []\nxp.getData" + suffix + "(" + id + ", " + id + "_values, 0, " +
-                n + ")";
-        if (writable)
-            text += "\nxp.setData" + std::string(suffix) + "(" + id + ", " + id + "_values, 0, " +
-                    n + ")";
-    };
-    switch (shape) {
-    case Shape::Int:
-        scalar("i");
-        break;
-    case Shape::Float:
-        scalar("f");
-        break;
-    case Shape::Double:
-        scalar("d");
-        break;
-    case Shape::IntArray:
-        array("vi");
-        break;
-    case Shape::FloatArray:
-        array("vf");
-        break;
-    case Shape::Bytes:
-        array("b");
-        break;
-    default:
-        break;
+            text += "\nxp.setData" + suffix + "(" + id + ", " + id + "_value)";
+        return text;
     }
+    const std::string args = "(" + id + ", " + id + "_values, 0, " + std::to_string(length) + ")";
+    text += id + "_values = []\nxp.getData" + suffix + args;
+    if (writable)
+        text += "\nxp.setData" + suffix + args;
     return text;
 }
 

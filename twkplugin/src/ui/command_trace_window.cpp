@@ -61,10 +61,7 @@ std::shared_ptr<CommandTraceWindow> CommandTraceWindow::create(std::weak_ptr<Too
     const TimePoint start = owner ? owner->now() : Clock::now();
     self->trace_.emplace(refs ? refs->command_activations() : nullptr, start);
     auto context = std::make_shared<TraceLineContext>(TraceLineContext{host, start});
-    self->list_ = std::make_shared<SelectableList<TraceLine>>(context, [host]() {
-        const auto owner = host.lock();
-        return owner ? owner->now() : Clock::now();
-    });
+    self->list_ = std::make_shared<SelectableList<TraceLine>>(context, host_clock(host));
     // Choosing a run opens its command, once the list has let go of the click.
     self->list_->set_selection_change_action(
         [host](SelectableList<TraceLine>::RowPtr,

@@ -15,10 +15,7 @@ std::shared_ptr<LearnWindow> LearnWindow::create(std::weak_ptr<ToolWindowHost> h
     std::shared_ptr<LearnWindow> self(new LearnWindow(host));
     const std::weak_ptr<LearnWindow> weak = self;
     auto context = std::make_shared<ResultLineContext>(ResultLineContext{host, nullptr});
-    self->list_ = std::make_shared<SelectableList<ResultLine>>(context, [host]() {
-        const auto owner = host.lock();
-        return owner ? owner->now() : Clock::now();
-    });
+    self->list_ = std::make_shared<SelectableList<ResultLine>>(context, host_clock(host));
     self->scroll_ = kolv::ScrollContainer::create();
     self->scroll_->set_contents(self->list_);
     auto again = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);

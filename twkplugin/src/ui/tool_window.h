@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -67,6 +68,14 @@ public:
             kolv::log_write(level, message);
     }
 };
+
+// The host's clock, for lists whose rows glow after a change; the real one once it is gone.
+inline std::function<TimePoint()> host_clock(std::weak_ptr<ToolWindowHost> host) {
+    return [host = std::move(host)] {
+        const auto owner = host.lock();
+        return owner ? owner->now() : Clock::now();
+    };
+}
 
 // Where a window restored from a saved layout goes, given the desktop's bounds: the saved
 // bounds where they are usable. A saved window of no size (or turned inside out) takes

@@ -17,10 +17,7 @@ std::shared_ptr<WatchWindow> WatchWindow::create(std::shared_ptr<WatchList> list
     std::shared_ptr<WatchWindow> self(new WatchWindow(std::move(list), host));
     const std::weak_ptr<WatchWindow> weak = self;
     auto context = std::make_shared<ResultLineContext>(ResultLineContext{host, nullptr});
-    self->rows_ = std::make_shared<SelectableList<ResultLine>>(context, [host]() {
-        const auto owner = host.lock();
-        return owner ? owner->now() : Clock::now();
-    });
+    self->rows_ = std::make_shared<SelectableList<ResultLine>>(context, host_clock(host));
     self->scroll_ = kolv::ScrollContainer::create();
     self->scroll_->set_contents(self->rows_);
     auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
