@@ -188,7 +188,11 @@ std::vector<std::size_t> RefRecords::glued_name_starts(std::string_view candidat
     for (std::size_t slash = candidate.find('/'); slash != std::string_view::npos;
          segment = slash + 1, slash = candidate.find('/', segment)) {
         // A known first segment that ends at this slash, starting anywhere inside the candidate.
-        for (std::size_t start = std::max<std::size_t>(segment, 1); start < slash; ++start)
+        // No known segment is longer than the longest: a long run is not tried all along.
+        const std::size_t first = std::max(
+            {segment, std::size_t{1},
+             slash > longest_first_segment_ ? slash - longest_first_segment_ : std::size_t{0}});
+        for (std::size_t start = first; start < slash; ++start)
             if (candidate.size() - start >= MIN_GLUED_NAME_BYTES &&
                 first_segments_.count(candidate.substr(start, slash - start)) != 0)
                 starts.push_back(start);
@@ -211,8 +215,9 @@ RefRecords::Added RefRecords::add_name(std::string_view name, RefSource source, 
     if (batch.records.size() == before)
         return Added::Unresolved;
     if (const std::size_t slash = name.find('/'); slash != 0 && slash != std::string_view::npos)
-        if (first_segments_.size() < MAX_FIRST_SEGMENTS)
-            first_segments_.emplace(name.substr(0, slash));
+        if (first_segments_.size() < MAX_FIRST_SEGMENTS &&
+            first_segments_.emplace(name.substr(0, slash)).second)
+            longest_first_segment_ = std::max(longest_first_segment_, slash);
     return Added::Made;
 }
 

@@ -139,6 +139,7 @@ private:
     std::vector<std::shared_ptr<RefRecord>> refs_;
     // The first segments of the names resolved so far, for names glued to what precedes them.
     std::set<std::string, std::less<>> first_segments_{"sim", "laminar"};
+    std::size_t longest_first_segment_ = 7;
     std::vector<ReadSlot> read_slots_;
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;
