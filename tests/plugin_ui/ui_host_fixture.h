@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // Real time moved on by the test, since records note their changes on the real clock.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
     std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
+    double frame_clock() const override {
+        return clock ? *clock : twk::ToolWindowHost::frame_clock();
+    }
     void record(const std::shared_ptr<twk::RefRecord>& record) override {
         recorded.emplace_back(record->get_name());
     }
@@ -48,6 +52,8 @@ public:
     // Null unless a test runs freezes.
     std::shared_ptr<twk::Freezes> frozen;
     twk::Clock::duration ahead{};
+    // The frame clock a test sets; the real clock moved on by ahead when not set.
+    std::optional<double> clock;
 };
 
 class ToolWindowTest : public ::testing::Test {

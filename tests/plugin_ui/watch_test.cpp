@@ -249,12 +249,14 @@ TEST_F(WatchTest, LearnWindowCountsDownThenListsWhatTheUserChanged) {
     auto& d = host.datarefs();
     const auto read = [&] { as_plugin([&] { tool_host->refs->update(tool_host->now(), 0.0); }); };
     read();
+    tool_host->clock = 100.0;
     const auto window = as_plugin([&] { return twk::LearnWindow::create(tool_host); });
     windows.add(window);
     EXPECT_EQ(window->title(), "Find a switch: learning");
     EXPECT_EQ(window->status(), "Learning what changes by itself: 5 s. Touch nothing.");
     for (int i = 1; i <= 12; ++i) {
         tool_host->ahead += std::chrono::milliseconds(500);
+        *tool_host->clock += 0.5;
         d.put_float(d.find("learn/w/animated"), static_cast<float>(i));
         read();
         frame();
