@@ -171,6 +171,93 @@ TEST(Watch, ASnapshotThenTwoSetsListExactlyThoseTwo) {
     keep_screenshots(fresh, "watch-", {"changed.png", "since.png"});
 }
 
+// Finding a switch: while the window learns, the host moves its clocks and position every frame;
+// after learning, the script sets one dataref once. Only that one is listed, though the host's
+// animated values go on changing.
+TEST(Watch, LearningThenActingListsOnlyWhatTheScriptSet) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    // Half a second a frame: the five seconds of learning take ten frames.
+    const RunResult run =
+        world.run({{"frames 2\n", SCAN_DONE},
+                   {"menu Tarnwick/Find a switch...\nframes 4\nwindows\nframes 20\nwindows\n"
+                    "set sim/cockpit2/autopilot/altitude_dial_ft 12000\nframes 20\nwindows\n"
+                    "screenshot-window learned.png Find a switch (1)\n"}},
+                  {"--frame-step", "0.5"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch: learning")) << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch (0)")) << "nothing before the set\n" << run;
+    EXPECT_TRUE(listed_window(run.out, "Find a switch (1)")) << "only the dataref set\n" << run;
+    const PngImage shot = read_png(world.out_dir() / "learned.png");
+    EXPECT_FALSE(shot.empty());
+    keep_screenshots(world, "watch-", {"learned.png"});
+}
+
+// The command trace: a command the script holds for a while, then one it fires once. Each gets
+// a row; the held one's row gives its duration (the host-level tests read the text).
+TEST(Watch, ACommandTraceListsAHeldCommandAndAOnce) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const RunResult run =
+        world.run({{"frames 2\n", SCAN_DONE},
+                   {"menu Tarnwick/Command trace\nframes 2\nwindows\n"
+                    "command-begin sim/flight_controls/landing_gear_toggle\nframes 30\n"
+                    "expect-command sim/flight_controls/landing_gear_toggle held\nwindows\n"
+                    "command-end sim/flight_controls/landing_gear_toggle\nframes 2\n"
+                    "command-once sim/flight_controls/flaps_down\nframes 2\nwindows\n"
+                    "screenshot-window trace.png Command trace (2)\n"}});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (0)")) << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (1)")) << "the held one, while held\n" << run;
+    EXPECT_TRUE(listed_window(run.out, "Command trace (2)")) << run;
+    const PngImage shot = read_png(world.out_dir() / "trace.png");
+    ASSERT_FALSE(shot.empty());
+    // Two rows of command-coloured text.
+    constexpr Rgb COMMAND = {240, 228, 66};
+    int rows_with_text = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.width && !any; ++x) {
+            const twk_test::Rgba p = shot.at(x, y);
+            any = near({p[0], p[1], p[2]}, COMMAND, 8);
+        }
+        rows_with_text += any ? 1 : 0;
+    }
+    EXPECT_GT(rows_with_text, 10) << "the rows' text in the command colour";
+    keep_screenshots(world, "watch-", {"trace.png"});
+}
+
+// A watch list: Ctrl+W on a search row adds the dataref to the list of the aircraft flown,
+// which is saved under Output/preferences; the next run opens it again with the aircraft, its
+// value live.
+TEST(Watch, AWatchListIsSavedAndComesBackWithItsAircraft) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string term = "total_running_time_sec";
+    auto steps = std::vector<ScriptStep>{
+        {"load-aircraft Aircraft/Demo/Demo.acf\nframes 2\n", SCAN_DONE},
+        {"menu Tarnwick/Search...\nframes 2\ntype " + term + "\nframes 3\n"},
+        {click_in(one_found(term), ROW_X, FIRST_ROW_DY) + "key W CTRL\nframes 3\nwindows\n"}};
+    const RunResult first = world.run(steps);
+    ASSERT_EQ(first.exit_code, 0) << first;
+    EXPECT_TRUE(listed_window(first.out, "Watch: Demo (1)")) << first;
+    std::ifstream saved(world.prefs_dir() / "twk_watch_Demo.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(saved, line)) << "the list is saved with the aircraft's name";
+    EXPECT_EQ(line, "sim/time/total_running_time_sec");
+    EXPECT_FALSE(fs::exists(world.prefs_dir() / "twk_watch_global.txt"));
+
+    const RunResult again =
+        world.run({{"load-aircraft Aircraft/Demo/Demo.acf\nframes 2\n", SCAN_DONE},
+                   {"frames 5\nwindows\nscreenshot-window watch.png Watch: Demo (1)\n"}});
+    ASSERT_EQ(again.exit_code, 0) << again;
+    EXPECT_TRUE(listed_window(again.out, "Watch: Demo (1)")) << "opened again with the aircraft\n"
+                                                             << again;
+    const PngImage shot = read_png(world.out_dir() / "watch.png");
+    EXPECT_FALSE(shot.empty());
+    keep_screenshots(world, "watch-", {"watch.png"});
+}
+
 // The plot of sim/time/total_running_time_sec, which the host moves on with every frame: at half a
 // second a frame, 130 frames fill the minute the plot spans with a line rising left to right.
 TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -213,6 +214,18 @@ TEST_F(SearchWindowTest, CopyAndDetailsActOnTheSelectedRecord) {
     click_button(*w, "Copy value");
     EXPECT_TRUE(host.log_contains("Error accessing clipboard: no display"));
     kolv::install_clipboard(nullptr);
+}
+
+// Ctrl+K on a row asks for the code that uses its record.
+TEST_F(SearchWindowTest, ControlKOnARowOpensItsCode) {
+    auto w = open();
+    select(*w, "alpha/array");
+    key(0x4B, CTRL);
+    frame();
+    EXPECT_EQ(tool_host->coded, std::vector<std::string>{"alpha/array"});
+    key(0x4B, CTRL | OPT);
+    frame();
+    EXPECT_EQ(tool_host->coded.size(), 1u) << "Ctrl+Option+K is no such key";
 }
 
 TEST_F(SearchWindowTest, ActuateHoldsTheCommandUntilReleasedOrTheBarGoes) {
@@ -472,4 +485,47 @@ TEST_F(SinceSnapshotTest, EachSnapshotStartsOverFromTheValuesThen) {
     d.put_int(d.find("beta/value"), -1);
     pass_frames();
     EXPECT_EQ(listed(*w), std::vector<std::string>{"beta/value"});
+}
+
+// "Nw": the list by last change, newest first, kept in that order as values change; "Az" goes
+// back to name order. It applies to the list of what changed since a snapshot too.
+TEST_F(SinceSnapshotTest, NewestFirstOrdersByLastChangeAndFollowsNewChanges) {
+    auto& d = host.datarefs();
+    auto w = open();
+    live_frame();
+    const auto set_float = [&](const char* name, float value) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        d.put_float(d.find(name), value);
+        live_frame();
+    };
+    set_float("alpha/read_only", 1.0f);
+    set_float("alpha/writable", 1.0f);
+    click(*w->newest_button());
+    ASSERT_TRUE(w->newest_button()->value());
+    live_frame();
+    auto shown = listed(*w);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{"alpha/writable", "alpha/read_only"}));
+
+    set_float("alpha/read_only", 2.0f);
+    EXPECT_EQ(listed(*w).front(), "alpha/writable") << "ordered again only every few frames";
+    pass_frames();
+    shown = listed(*w);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2),
+              (std::vector<std::string>{"alpha/read_only", "alpha/writable"}));
+
+    click(*w->since_button());
+    set_float("alpha/writable", 5.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    d.put_int(d.find("beta/value"), 9);
+    pass_frames();
+    EXPECT_EQ(listed(*w), (std::vector<std::string>{"beta/value", "alpha/writable"}));
+
+    click(*w->since_button());
+    click(*w->newest_button());
+    live_frame();
+    EXPECT_EQ(listed(*w),
+              (std::vector<std::string>{"alpha/array", "alpha/command", "alpha/read_only",
+                                        "alpha/writable", "beta/value"}));
 }

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,16 +37,25 @@ public:
     // The records' clock, held still by the test, moved on by what the test says.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
     std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
+    double frame_clock() const override {
+        return clock ? *clock : twk::ToolWindowHost::frame_clock();
+    }
     void record(const std::shared_ptr<twk::RefRecord>& record) override {
         recorded.emplace_back(record->get_name());
+    }
+    void open_code_window(const std::shared_ptr<twk::RefRecord>& record) override {
+        coded.emplace_back(record->get_name());
     }
 
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     std::vector<std::string> opened;
     std::vector<std::string> recorded;
+    std::vector<std::string> coded;
     // Null unless a test runs freezes.
     std::shared_ptr<twk::Freezes> frozen;
     twk::Clock::duration ahead{};
+    // The frame clock a test sets; the real clock moved on by ahead when not set.
+    std::optional<double> clock;
 };
 
 class ToolWindowTest : public ::testing::Test {

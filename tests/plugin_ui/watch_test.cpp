@@ -2,10 +2,15 @@
 // overwrites, and recordings written to CSV, against the stand-in host's datarefs.
 #include "tests/plugin_ui/ui_host_fixture.h"
 
+#include "tests/support/temp_dir.h"
 #include "twkcommon/src/search/format.h"
+#include "twkplugin/src/ui/learn_window.h"
+#include "twkplugin/src/ui/watch_window.h"
 #include "twkplugin/src/watch/history.h"
+#include "twkplugin/src/watch/learned_changes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
+#include "twkplugin/src/watch/watch_list.h"
 
 #include <cmath>
 #include <fstream>
@@ -189,6 +194,157 @@ TEST_F(WatchTest, SnapshotFindsTheChangedRecordsAndTheirOldTexts) {
     EXPECT_EQ(snapshot.old_text(*c), "0");
     auto stranger = record("snap/zzz", xphost::DataType::Float);
     EXPECT_EQ(snapshot.old_text(*stranger), std::nullopt);
+}
+
+// Learning, then acting: a value that moves by itself (even one that comes back between two
+// passes) is left out; what changed after learning is listed, the newest change first.
+TEST_F(WatchTest, LearnedChangesListOnlyWhatChangedAfterLearning) {
+    auto animated = record("learn/animated", xphost::DataType::Float);
+    auto returning = record("learn/returning", xphost::DataType::Int);
+    auto first = record("learn/first", xphost::DataType::Float);
+    auto second = record("learn/second", xphost::DataType::Int);
+    auto& d = host.datarefs();
+    const auto read = [&] { as_plugin([&] { tool_host->refs->update(); }); };
+    read();
+    const std::vector<std::shared_ptr<twk::RefRecord>> records = {animated, first, returning,
+                                                                  second};
+    twk::LearnedChanges learned(records, twk::Clock::now(), 10.0, 2.0);
+    EXPECT_TRUE(learned.learning());
+    EXPECT_DOUBLE_EQ(learned.seconds_left(10.5), 1.5);
+    for (int step = 1; step <= 5; ++step) {
+        d.put_float(d.find("learn/animated"), static_cast<float>(step));
+        if (step == 2) {
+            // There and back between two passes.
+            d.put_int(d.find("learn/returning"), 7);
+            read();
+            d.put_int(d.find("learn/returning"), 0);
+        }
+        read();
+        learned.pass(twk::Clock::now(), 10.0 + 0.5 * step);
+        std::vector<std::shared_ptr<twk::RefRecord>> none;
+        learned.changed(none);
+        EXPECT_TRUE(none.empty()) << "nothing is listed before learning ends, step " << step;
+    }
+    ASSERT_FALSE(learned.learning());
+    EXPECT_EQ(learned.seconds_left(20.0), 0.0);
+    EXPECT_EQ(learned.restless(), 2u);
+
+    d.put_float(d.find("learn/animated"), 100.0f);
+    d.put_int(d.find("learn/returning"), 3);
+    d.put_float(d.find("learn/first"), 1.0f);
+    read();
+    clock.advance(std::chrono::milliseconds(2));
+    d.put_int(d.find("learn/second"), 1);
+    read();
+    learned.pass(twk::Clock::now(), 20.0);
+    std::vector<std::shared_ptr<twk::RefRecord>> changed;
+    learned.changed(changed);
+    EXPECT_EQ(changed, (std::vector<std::shared_ptr<twk::RefRecord>>{second, first}));
+}
+
+// The window counts down while learning, then lists the one value set after it.
+TEST_F(WatchTest, LearnWindowCountsDownThenListsWhatTheUserChanged) {
+    auto animated = record("learn/w/animated", xphost::DataType::Float);
+    auto set_once = record("learn/w/set_once", xphost::DataType::Float);
+    auto& d = host.datarefs();
+    const auto read = [&] { as_plugin([&] { tool_host->refs->update(tool_host->now(), 0.0); }); };
+    read();
+    tool_host->clock = 100.0;
+    const auto window = as_plugin([&] { return twk::LearnWindow::create(tool_host); });
+    windows.add(window);
+    EXPECT_EQ(window->title(), "Find a switch: learning");
+    EXPECT_EQ(window->status(), "Learning what changes by itself: 5 s. Touch nothing.");
+    for (int i = 1; i <= 12; ++i) {
+        tool_host->ahead += std::chrono::milliseconds(500);
+        *tool_host->clock += 0.5;
+        d.put_float(d.find("learn/w/animated"), static_cast<float>(i));
+        read();
+        frame();
+        if (i == 3) {
+            EXPECT_EQ(window->status(), "Learning what changes by itself: 4 s. Touch nothing.");
+        }
+    }
+    EXPECT_EQ(window->title(), "Find a switch (0)");
+    EXPECT_EQ(window->status(), "Now flip the switch. Left out: 1 that change by themselves.");
+    d.put_float(d.find("learn/w/set_once"), 1.0f);
+    for (int i = 0; i < twk::LearnWindow::PASS_FRAMES; ++i) {
+        tool_host->ahead += std::chrono::milliseconds(20);
+        d.put_float(d.find("learn/w/animated"), static_cast<float>(100 + i));
+        read();
+        frame();
+    }
+    EXPECT_EQ(window->title(), "Find a switch (1)");
+    ASSERT_EQ(window->result_list()->size(), 1u);
+    EXPECT_EQ(window->result_list()->items().front(), set_once);
+    save_screenshot("learn_window");
+}
+
+// A watch list keeps the user's order, refuses what it cannot save, and its file reads back as
+// it was written; a hostile file is read only up to the limits.
+TEST(WatchList, EditsSaveAndLoadBack) {
+    twk_test::TempDir dir;
+    const auto file = twk::watch_list_file(dir.path(), "Cessna 172/SP");
+    EXPECT_EQ(file, dir.path() / "Output/preferences/twk_watch_Cessna_172_SP.txt");
+    EXPECT_EQ(twk::watch_list_file(dir.path(), ""),
+              dir.path() / "Output/preferences/twk_watch_global.txt");
+    auto list = twk::WatchList::load("Cessna", file);
+    EXPECT_TRUE(list.names().empty()) << "no file yet";
+    EXPECT_TRUE(list.add("sim/a/one"));
+    EXPECT_TRUE(list.add("sim/a/two"));
+    EXPECT_TRUE(list.add("sim/a/three"));
+    EXPECT_FALSE(list.add("sim/a/two")) << "once";
+    EXPECT_FALSE(list.add("sim/a/line\nbreak"));
+    EXPECT_FALSE(list.add(""));
+    EXPECT_TRUE(list.move(2, true));
+    EXPECT_FALSE(list.move(0, true));
+    EXPECT_FALSE(list.move(2, false));
+    list.remove(0);
+    list.remove(7);
+    ASSERT_TRUE(list.save()) << "the folder is made";
+    const auto back = twk::WatchList::load("Cessna", file);
+    EXPECT_EQ(back.names(), (std::vector<std::string>{"sim/a/three", "sim/a/two"}));
+
+    std::string hostile;
+    for (std::size_t i = 0; i < twk::WatchList::MAX_NAMES + 5; ++i)
+        hostile += "  n/" + std::to_string(i) + " \r\n\n";
+    hostile += std::string(twk::WatchList::MAX_FILE_BYTES, 'x');
+    const auto big = dir.write("big.txt", hostile);
+    const auto capped = twk::WatchList::load("big", big);
+    EXPECT_EQ(capped.names().size(), twk::WatchList::MAX_NAMES);
+    EXPECT_EQ(capped.names().front(), "n/0");
+}
+
+// The window lists the names' records with live values, in the list's order, finds records
+// that come later, and saves every edit.
+TEST_F(WatchTest, WatchWindowShowsTheListAndSavesEdits) {
+    twk_test::TempDir dir;
+    auto list = std::make_shared<twk::WatchList>("Jet", dir.path() / "jet.txt");
+    list->add("watch/b");
+    list->add("watch/a");
+    list->add("watch/later");
+    auto a = record("watch/a", xphost::DataType::Float);
+    auto b = record("watch/b", xphost::DataType::Int);
+    const auto window = as_plugin([&] { return twk::WatchWindow::create(list, tool_host); });
+    windows.add(window);
+    frame();
+    EXPECT_EQ(window->title(), "Watch: Jet (3)");
+    EXPECT_EQ(window->result_list()->items(), (std::vector<std::shared_ptr<twk::RefRecord>>{b, a}));
+    auto later = record("watch/later", xphost::DataType::Float);
+    frame();
+    ASSERT_EQ(window->result_list()->size(), 3u);
+    EXPECT_EQ(window->result_list()->items()[2], later);
+
+    std::move(window->result_list()->next_selection()).evaluate();
+    ASSERT_EQ(window->result_list()->selected_index(), std::optional<std::size_t>(0));
+    frame();
+    window->move_selected(false);
+    EXPECT_EQ(list->names(), (std::vector<std::string>{"watch/a", "watch/b", "watch/later"}));
+    EXPECT_EQ(twk::WatchList::load("Jet", list->file()).names(), list->names()) << "saved";
+    window->remove_selected();
+    EXPECT_EQ(twk::WatchList::load("Jet", list->file()).names(),
+              (std::vector<std::string>{"watch/a", "watch/later"}));
+    EXPECT_EQ(window->title(), "Watch: Jet (2)");
+    save_screenshot("watch_window");
 }
 
 class FreezeTest : public WatchTest {

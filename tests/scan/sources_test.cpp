@@ -108,8 +108,8 @@ TEST_F(ScanSources, AircraftScansListsPluginsAndFixedFoldersInOrder) {
 }
 
 // The same aircraft, scanned whole and as the fixed set: cockpit objects in subfolders and
-// xlua scripts are read only by the whole scan; textures and sounds never.
-TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndXluaScripts) {
+// the scripts of every script plug-in are read only by the whole scan; textures and sounds never.
+TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndEveryPluginsScripts) {
     const fs::path acf = dir.write("Jet/jet.acf", binary_with("sim/acf/own/name"));
     dir.write("Jet/objects/panel.obj", binary_with("jet/obj/top"));
     dir.write("Jet/objects/cockpit/overhead/ovh.obj", binary_with("jet/obj/cockpit/deep"));
@@ -119,7 +119,10 @@ TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndXluaScripts) {
     dir.write("Jet/objects/cockpit/nested.acf", binary_with("jet/acf/too/deep"));
     dir.write("Jet/plugins/xlua/scripts/systems/hyd/hyd.lua", binary_with("jet/lua/hyd/press"));
     dir.write("Jet/plugins/xlua/scripts/init.lua", binary_with("jet/lua/init/done"));
-    dir.write("Jet/plugins/other/scripts/x.lua", binary_with("jet/lua/not/xlua"));
+    dir.write("Jet/plugins/sasl/data/modules/Custom Module/systems/elec.lua",
+              binary_with("jet/sasl/elec/bus"));
+    dir.write("Jet/plugins/sasl/data/modules/main.LUA", binary_with("jet/sasl/main/init"));
+    dir.write("Jet/plugins/sasl/data/modules/notes.txt", binary_with("jet/sasl/text/not"));
     dir.write("Jet/plugins/xlua/64/lin.xpl", binary_with("jet/xlua/binary"));
     const auto names_of = [](const std::vector<twk::FileScan>& scans) {
         std::vector<std::string> names;
@@ -132,7 +135,7 @@ TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndXluaScripts) {
     EXPECT_THAT(names_of(deep),
                 UnorderedElementsAre("sim/acf/own/name", "jet/obj/top", "jet/obj/cockpit/deep",
                                      "jet/obj/cabin/row", "jet/lua/hyd/press", "jet/lua/init/done",
-                                     "jet/xlua/binary"));
+                                     "jet/sasl/elec/bus", "jet/sasl/main/init", "jet/xlua/binary"));
     // Each file once, although the plug-in walk and the whole walk both pass the xlua folder.
     const auto paths = paths_of(deep);
     EXPECT_EQ(std::set<fs::path>(paths.begin(), paths.end()).size(), paths.size());
@@ -142,6 +145,27 @@ TEST_F(ScanSources, WholeAircraftScanReadsObjectsAtEveryDepthAndXluaScripts) {
     twk_test::captured_stdout([&] { fixed = twk::scan_aircraft(acf, false); });
     EXPECT_THAT(names_of(fixed),
                 UnorderedElementsAre("sim/acf/own/name", "jet/obj/top", "jet/xlua/binary"));
+}
+
+// Global script plug-ins: every depth of each plug-in's scripts folder, whatever its case; the
+// skipped plug-in (read on its own) and files outside scripts folders are not read; a name-less
+// file gives no pair.
+TEST_F(ScanSources, ScriptPluginsAreReadBelowTheirScriptsFolders) {
+    dir.write("plugins/xlua/scripts/a/b/deep.lua", binary_with("glob/xlua/deep/name"));
+    dir.write("plugins/Other/Scripts/top.lua", binary_with("glob/other/top/name"));
+    dir.write("plugins/Other/Scripts/empty.lua", "");
+    dir.write("plugins/Other/init.lua", binary_with("glob/other/outside/not"));
+    dir.write("plugins/FlyWithLua/Scripts/fwl.lua", binary_with("glob/fwl/read/alone"));
+    dir.write("plugins/loose.lua", binary_with("glob/loose/file/not"));
+    std::vector<twk::FileScan> scans;
+    const std::string out = twk_test::captured_stdout([&] {
+        scans = twk::scan_script_plugins(dir.path() / "plugins", dir.path() / "plugins/FlyWithLua");
+    });
+    EXPECT_THAT(paths_of(scans),
+                UnorderedElementsAre(dir.path() / "plugins/xlua/scripts/a/b/deep.lua",
+                                     dir.path() / "plugins/Other/Scripts/top.lua"));
+    EXPECT_EQ(out, "");
+    EXPECT_THAT(twk::scan_script_plugins(dir.path() / "missing", {}), IsEmpty());
 }
 
 TEST_F(ScanSources, WholeAircraftScanWalksALinkLoopOnceAndGoesOn) {

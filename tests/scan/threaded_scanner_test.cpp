@@ -135,6 +135,26 @@ TEST_F(Scanner, InitialRequestSendsOneBatchPerSourceInOrder) {
     EXPECT_EQ(scanner.get_results(), std::nullopt);
 }
 
+// With the deep scan preference, the scripts of the other script plug-ins come last, as the
+// plug-in's own names; FlyWithLua's are not read twice.
+TEST_F(Scanner, InitialRequestWithScriptsReadsScriptPluginsLast) {
+    const fs::path script =
+        dir.write("Resources/plugins/xlua/scripts/a/b.lua", "x = find_dataref(\"sim/xlua/b/ref\")");
+    twk::ThreadedScanner scanner;
+    twk::ScanMessageType::Initial initial;
+    initial.xplane_system_path = dir.path();
+    initial.plugin_paths = {plugin};
+    initial.additional_paths = {dir.path() / "Output/preferences/twk_last_run_datarefs.txt"};
+    initial.scripts = true;
+    ASSERT_TRUE(scanner.send_request({initial}).ok());
+    const auto batches = take_batches(scanner, 11);
+    auto expected = expected_initial_order();
+    expected.push_back({"File(" + script.string() + ")", RefSource::Plugin});
+    EXPECT_EQ(summary(batches), expected);
+    ASSERT_EQ(batches.size(), 11u);
+    EXPECT_THAT(batches[10].names, ElementsAre("sim/xlua/b/ref"));
+}
+
 TEST_F(Scanner, ScanInitialAsksTheHostAndSkipsPluginsItCannotPlace) {
     twk_test::fake_host().system_path = dir.path().string() + "/";
     twk_test::fake_host().plugins = {{0, "/the/simulator"}, {7, plugin.string()}, {9, "bad\xFF"}};

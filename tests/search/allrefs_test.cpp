@@ -101,6 +101,58 @@ TEST_F(RefRecordsTest, UnresolvedNamesAreTriedAgain) {
     EXPECT_EQ(created[0]->get_source(), RefSource::Aircraft);
 }
 
+// A name a binary holds right after other name bytes is found again from where a known first
+// segment starts inside the candidate; only names the simulator resolves are added, and only
+// for names taken from the bytes of files.
+TEST_F(RefRecordsTest, GluedNamesAreFoundFromAKnownFirstSegmentInside) {
+    define_float("sim/aircraft/parts/acf_gear_deploy");
+    define_float("laminar/b738/fmc/pos_ready");
+    define_float("myplug/panel/lamp_test");
+    define_float("myplug/known/first");
+    define_float("sim/flightmodel/engine/thro");
+    define_float("abcsim/whole/resolves");
+    define_float("sim/whole/resolves");
+    define_float("sim/a/b");
+    define_command("sim/lights/landing_on");
+    const struct {
+        const char* candidate;
+        RefSource source;
+        Names added;
+    } cases[] = {
+        {"satusim/aircraft/parts/acf_gear_deploy",
+         RefSource::Plugin,
+         {"sim/aircraft/parts/acf_gear_deploy"}},
+        {"x.2_laminar/b738/fmc/pos_ready", RefSource::Xplane, {"laminar/b738/fmc/pos_ready"}},
+        // A first segment learnt from a name already known.
+        {"Glue-myplug/panel/lamp_test", RefSource::Aircraft, {"myplug/panel/lamp_test"}},
+        // Glued after a whole name that itself does not resolve; a command as well.
+        {"sim/junk/slotsim/flightmodel/engine/thro",
+         RefSource::FlyWithLua,
+         {"sim/flightmodel/engine/thro"}},
+        {"fwlsim/lights/landing_on", RefSource::Plugin, {"sim/lights/landing_on"}},
+        // Nothing the simulator does not know.
+        {"satusim/not/known/anywhere", RefSource::Plugin, {}},
+        // A candidate that resolves whole is not cut.
+        {"abcsim/whole/resolves", RefSource::Plugin, {"abcsim/whole/resolves"}},
+        // The rest must be as long as a candidate.
+        {"xyzsim/a/b", RefSource::Plugin, {}},
+        // Lists and peers give whole names.
+        {"zzsim/aircraft/parts/acf_gear_deploy", RefSource::ListFile, {}},
+        {"zzsim/aircraft/parts/acf_gear_deploy", RefSource::UserMessage, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.candidate);
+        twk::RefRecords fresh;
+        ASSERT_EQ(fresh.add(Names{"myplug/known/first"}, RefSource::ListFile).size(), 1u);
+        Names added;
+        for (const auto& record : fresh.add(Names{c.candidate}, c.source)) {
+            added.emplace_back(record->get_name());
+            EXPECT_EQ(record->get_source(), c.source);
+        }
+        EXPECT_EQ(added, c.added);
+    }
+}
+
 TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
     define_float("a/x");
     const auto created =

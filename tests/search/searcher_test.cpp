@@ -113,6 +113,67 @@ TEST_F(SearchTest, DescriptionTermsMatchTheListedDescription) {
     }
 }
 
+// "owner:", "src:", "type:" and "writable:" look in what is known about a record, and combine
+// with name terms and with each other as "desc:" does.
+TEST_F(SearchTest, FactTermsMatchWhatIsKnownAboutARecord) {
+    define_float("sim/a/heading", 0.0f, false);
+    define_int("sim/a/gear_count", 3, true);
+    sim.define_dataref("plug/b/floats", xplmType_FloatArray, true).floats = {1, 2};
+    sim.define_dataref("plug/b/label", xplmType_Data, false).bytes = {65, 0};
+    define_command("sim/a/gear_toggle");
+    refs.add(Names{"sim/a/heading", "sim/a/gear_count", "sim/a/gear_toggle"}, RefSource::Xplane);
+    refs.add(Names{"plug/b/floats", "plug/b/label"}, RefSource::Plugin);
+    for (const auto& record : refs.get_refs()) {
+        if (record->get_name() == "plug/b/floats")
+            record->set_info(twk::REF_INFO_POOL.make({{}, {}, {}, "com.example.gauges", {}}));
+        if (record->get_name() == "sim/a/heading")
+            record->set_info(twk::REF_INFO_POOL.make({"float", "degrees", "Heading", {}, false}));
+    }
+    const Names all{"plug/b/floats", "plug/b/label", "sim/a/gear_count", "sim/a/gear_toggle",
+                    "sim/a/heading"};
+    const struct {
+        const char* text;
+        bool regex;
+        Names expected;
+    } cases[] = {
+        {"owner:gauges", false, {"plug/b/floats"}},
+        {"owner:com.example", false, {"plug/b/floats"}},
+        {"-owner:gauges",
+         false,
+         {"plug/b/label", "sim/a/gear_count", "sim/a/gear_toggle", "sim/a/heading"}},
+        {"src:plugin", false, {"plug/b/floats", "plug/b/label"}},
+        {"src:XPLANE gear", false, {"sim/a/gear_count", "sim/a/gear_toggle"}},
+        {"-src:xplane", false, {"plug/b/floats", "plug/b/label"}},
+        {"type:float", false, {"plug/b/floats", "sim/a/heading"}},
+        {"type:float[", false, {"plug/b/floats"}},
+        {"type:int", false, {"sim/a/gear_count"}},
+        {"type:byte", false, {"plug/b/label"}},
+        {"type:data[2]", false, {"plug/b/label"}},
+        {"type:^float$", true, {"sim/a/heading"}},
+        // A command has no type: only an exclude lets it through.
+        {"gear -type:int", false, {"sim/a/gear_toggle"}},
+        {"writable:yes", false, {"plug/b/floats", "sim/a/gear_count"}},
+        {"writable:no", false, {"plug/b/label", "sim/a/heading"}},
+        {"writable:no type:float", false, {"sim/a/heading"}},
+        {"writable:yes src:plugin", false, {"plug/b/floats"}},
+        {"writable:no desc:heading", false, {"sim/a/heading"}},
+        // A prefix alone is no term; a prefix text inside a term is plain text.
+        {"type:", false, all},
+        {"sim/src:x", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(search(c.text, c.regex), c.expected);
+        // Record by record the filter agrees with the search over the collection.
+        const SearchParams p = params(c.text, c.regex);
+        Names filtered;
+        for (const auto& record : refs.get_sorted_refs().records())
+            if (p.filter(*record, twk::Clock::now()))
+                filtered.emplace_back(record->get_name());
+        EXPECT_EQ(filtered, c.expected);
+    }
+}
+
 TEST_F(SearchTest, LiteralTextVersusPatterns) {
     publish({"x/a.b", "x/axb", "x/a+b", "x/aab", "x/-x", "x/y"});
     EXPECT_EQ(search("a.b"), (Names{"x/a.b"}));

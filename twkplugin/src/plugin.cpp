@@ -17,10 +17,12 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/threaded_scanner.h"
+#include "twkplugin/src/ui/code_window.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/dataref_window.h"
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
+#include "twkplugin/src/ui/watch_window.h"
 
 #include <array>
 #include <cmath>
@@ -346,6 +348,38 @@ void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
         windows_.add(DatarefWindow::create(record, refs_, self_ref_));
 }
 
+void TWKPlugin::open_code_window(const std::shared_ptr<RefRecord>& record) {
+    if (record)
+        windows_.add(CodeWindow::create(record));
+}
+
+void TWKPlugin::watch(const std::shared_ptr<RefRecord>& record) {
+    if (!record)
+        return;
+    const auto window = show_watch_window(!aircraft_watch_);
+    const auto& list = window->watch_list();
+    if (list->add(record->get_name()))
+        if (auto saved = list->save(); !saved)
+            TWK_ERROR("Failed to save the watch list ", list->file(), ": ", saved.error_text());
+}
+
+std::shared_ptr<WatchWindow> TWKPlugin::show_watch_window(bool global) {
+    auto& slot = global || !aircraft_watch_ ? global_watch_window_ : aircraft_watch_window_;
+    auto window = slot.lock();
+    if (window && window->get_window()->is_visible())
+        return window;
+    if (!global_watch_) {
+        const auto system = kolv::get_xplane_system_path();
+        global_watch_ = std::make_shared<WatchList>(WatchList::load(
+            "global", watch_list_file(system ? system.value() : std::filesystem::path(), {})));
+    }
+    window = WatchWindow::create(global || !aircraft_watch_ ? global_watch_ : aircraft_watch_,
+                                 self_ref_);
+    slot = window;
+    windows_.add(window);
+    return window;
+}
+
 void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
     auto added = recorder_->add(record);
     const auto window = show_recording_window();
@@ -434,7 +468,7 @@ void TWKPlugin::rescan_if_requested() {
                 TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
         }
     }
-    scanner_->scan_initial();
+    scanner_->scan_initial(prefs_->deep_aircraft_scan);
 }
 
 void TWKPlugin::scan_aircraft_if_loaded() {
@@ -448,6 +482,17 @@ void TWKPlugin::scan_aircraft_if_loaded() {
         return;
     }
     TWK_DEBUG("New aircraft path at ", path.value());
+    // The aircraft's watch list comes back with it.
+    if (const auto system = kolv::get_xplane_system_path(); system) {
+        const std::string acf = kolv::utf8_from_path(path.value().stem());
+        aircraft_watch_ =
+            std::make_shared<WatchList>(WatchList::load(acf, watch_list_file(system.value(), acf)));
+        if (const auto open = aircraft_watch_window_.lock();
+            open && open->get_window()->is_visible())
+            open->show_list(aircraft_watch_);
+        else if (!aircraft_watch_->names().empty())
+            show_watch_window(false);
+    }
     if (auto sent = scanner_->scan_aircraft(path.value(), prefs_->deep_aircraft_scan); !sent)
         TWK_ERROR("Error sending aircraft scan ", sent.error_text());
 }

@@ -35,6 +35,8 @@ class RefRecords;
 class ThreadedScanner;
 class SearchWindow;
 class RecordingWindow;
+class WatchList;
+class WatchWindow;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -106,6 +108,11 @@ public:
     void open_ref_window(const std::shared_ptr<RefRecord>& record) override;
     std::shared_ptr<Freezes> freezes() const override { return freezes_; }
     void record(const std::shared_ptr<RefRecord>& record) override;
+    void open_code_window(const std::shared_ptr<RefRecord>& record) override;
+    void watch(const std::shared_ptr<RefRecord>& record) override;
+    // The window of the aircraft's watch list (the global one with global, or without an
+    // aircraft), opened when it is not open.
+    std::shared_ptr<WatchWindow> show_watch_window(bool global);
     double frame_clock() const override { return schedule_clock_; }
     const std::shared_ptr<Recorder>& recorder() const { return recorder_; }
     // The recording window, opened again when the user closed it.
@@ -140,6 +147,11 @@ private:
     std::shared_ptr<Freezes> freezes_ = std::make_shared<Freezes>();
     std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
     std::weak_ptr<RecordingWindow> recording_window_;
+    // Read at the first use and when an aircraft is loaded.
+    std::shared_ptr<WatchList> global_watch_;
+    std::shared_ptr<WatchList> aircraft_watch_;
+    std::weak_ptr<WatchWindow> global_watch_window_;
+    std::weak_ptr<WatchWindow> aircraft_watch_window_;
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<ThreadedScanner> scanner_;
     std::optional<DatarefRegistry> registry_;

@@ -112,6 +112,10 @@ public:
             for (FileScan& scan : lua.value())
                 send_file(std::move(scan), RefSource::FlyWithLua, fly_with_lua);
         }
+        if (initial.scripts)
+            for (FileScan& scan : scan_script_plugins(system / "Resources/plugins",
+                                                      system / "Resources/plugins/FlyWithLua"))
+                send_file(std::move(scan), RefSource::Plugin, system / "Resources");
     }
 
     void send_initial_done() {
@@ -198,7 +202,7 @@ std::string describe(const ScanMessageType& message) {
             return kolv::concat("Initial { xplane_system_path: ", initial.xplane_system_path,
                                 ", plugin_paths: ", describe_paths(initial.plugin_paths),
                                 ", additional_paths: ", describe_paths(initial.additional_paths),
-                                " }");
+                                ", scripts: ", initial.scripts ? "true" : "false", " }");
         }
         std::string operator()(const ScanMessageType::Aircraft& aircraft) const {
             return kolv::concat("Aircraft { acf_path: ", aircraft.acf_path,
@@ -237,8 +241,9 @@ ThreadedScanner::~ThreadedScanner() {
         worker.join();
 }
 
-void ThreadedScanner::scan_initial() {
+void ThreadedScanner::scan_initial(bool scripts) {
     ScanMessageType::Initial initial;
+    initial.scripts = scripts;
     const int count = XPLMCountPlugins();
     for (int i = 0; i < count; ++i) {
         const XPLMPluginID id = XPLMGetNthPlugin(i);

@@ -23,6 +23,8 @@ struct ScanMessageType {
         std::filesystem::path xplane_system_path;
         std::vector<std::filesystem::path> plugin_paths;
         std::vector<std::filesystem::path> additional_paths;
+        // Also the scripts of the other script plug-ins (the deep scan preference).
+        bool scripts = false;
     };
     // A scan of the user's aircraft, given by its .acf file.
     struct Aircraft {
@@ -78,7 +80,7 @@ public:
 
     // Asks the host for the loaded plug-ins and its folder and sends an Initial request.
     // Main thread only (host calls).
-    void scan_initial();
+    void scan_initial(bool scripts = false);
     // Sends an Aircraft request for the user aircraft's .acf file.
     kolv::Result<void> scan_aircraft(std::filesystem::path acf_path, bool deep);
     // Queues any request; fails only when the worker is gone.

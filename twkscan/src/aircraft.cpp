@@ -8,6 +8,7 @@
 #include "twkscan/src/plugin.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace twk {
 
@@ -92,6 +93,31 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
 
 } // namespace
 
+std::vector<FileScan> scan_script_plugins(const fs::path& plugins_folder, const fs::path& skipped) {
+    std::vector<FileScan> scans;
+    DeepCounts counts;
+    std::error_code error;
+    fs::directory_iterator plugins(plugins_folder, error);
+    for (; !error && plugins != fs::directory_iterator(); plugins.increment(error)) {
+        if (plugins->path() == skipped || !plugins->is_directory(error))
+            continue;
+        fs::directory_iterator entries(plugins->path(), error);
+        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+            std::string name = entries->path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (name == "scripts" && entries->is_directory(error))
+                scan_tree(entries->path(), {}, "lua", {}, scans, counts);
+        }
+        // One plug-in folder that cannot be listed leaves the others to read.
+        error.clear();
+    }
+    if (counts.files_read != 0)
+        TWK_INFO("Script plug-ins in ", plugins_folder, ": read ", counts.files_read, " of ",
+                 counts.files_seen, " files");
+    return scans;
+}
+
 std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     std::vector<FileScan> scans;
     const fs::path folder = acf_path.parent_path();
@@ -114,10 +140,11 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     }
     const fs::path xlua = folder / "plugins/xlua/scripts";
     if (deep) {
-        // The plug-in folder was walked for its binaries above; of it, only the xlua scripts
-        // (and objects) are read here, at every depth, so no file is read twice.
+        // The plug-in folder was walked for its binaries above; of it, only the scripts of
+        // every script plug-in (xlua, SASL, others) and the objects are read here, at every
+        // depth, and the whole walk below leaves it out, so no file is read twice.
         DeepCounts counts;
-        scan_tree(xlua, {}, "lua", {}, scans, counts);
+        scan_tree(plugins, {}, "lua", {}, scans, counts);
         scan_tree(folder, {folder, folder / "Custom Avionics", folder / "objects", folder / "fmod"},
                   {}, plugins, scans, counts);
         TWK_INFO("Aircraft scan of ", folder, ": read ", counts.files_read, " of ",

@@ -9,8 +9,14 @@
 namespace twk {
 
 // Scans the folder holding the .acf file; problems are reported on standard output. Deep: .obj
-// files at every depth and .lua files at every depth below plugins/xlua/scripts as well;
-// otherwise only the direct entries of a few fixed folders.
+// files at every depth and .lua files at every depth below the aircraft's plug-in folder as
+// well; otherwise only the direct entries of a few fixed folders.
 std::vector<FileScan> scan_aircraft(const std::filesystem::path& acf_path, bool deep);
+
+// The scripts of the simulator's script plug-ins: .lua files (and objects) at every depth below
+// each <plug-in>/scripts folder (in any case) of plugins_folder, but none of the skipped
+// plug-in's, which is read on its own. Problems are reported on standard output.
+std::vector<FileScan> scan_script_plugins(const std::filesystem::path& plugins_folder,
+                                          const std::filesystem::path& skipped);
 
 } // namespace twk

@@ -184,15 +184,71 @@ void RefRecords::add_pending(Batch& batch) {
     }
 }
 
-void RefRecords::add_now(std::span<const std::string> names, RefSource source, const char* path,
-                         Batch& batch) {
+std::vector<std::size_t> RefRecords::glued_name_starts(std::string_view candidate) const {
+    std::vector<std::size_t> starts;
+    std::size_t segment = 0;
+    for (std::size_t slash = candidate.find('/'); slash != std::string_view::npos;
+         segment = slash + 1, slash = candidate.find('/', segment)) {
+        // A known first segment that ends at this slash, starting anywhere inside the candidate.
+        // No known segment is longer than the longest: a long run is not tried all along.
+        const std::size_t first = std::max(
+            {segment, std::size_t{1},
+             slash > longest_first_segment_ ? slash - longest_first_segment_ : std::size_t{0}});
+        for (std::size_t start = first; start < slash; ++start)
+            if (candidate.size() - start >= MIN_GLUED_NAME_BYTES &&
+                first_segments_.count(candidate.substr(start, slash - start)) != 0)
+                starts.push_back(start);
+    }
+    return starts;
+}
+
+RefRecords::Added RefRecords::add_name(std::string_view name, RefSource source, const char* path,
+                                       Batch& batch) {
+    if (!batch.names.empty() && batch.names.count(name) != 0)
+        return Added::Known;
     // What a list file says is only what an earlier run found: a source that finds the name
-    // again tells where it lives.
+    // again tells where it lives. Only a collection that took names from a list file looks at
+    // the records it knows.
     const bool takes_over = source != RefSource::ListFile && source != RefSource::IgnoreFile &&
                             source != RefSource::DeprecatedFile &&
                             source != RefSource::DeprecatedOverride;
+    if (!takes_over || !has_list_file_names_) {
+        if (sorted_refs_.contains(name))
+            return Added::Known;
+    } else if (const auto known = sorted_refs_.find(name); !known.empty()) {
+        for (const auto& record : known)
+            if (record->get_source() == RefSource::ListFile)
+                record->set_source(source, path);
+        return Added::Known;
+    }
+    // Room for two records: a name may be a dataref and a command.
+    if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (name.size() + 1) > max_name_bytes_)
+        return Added::OverLimit;
+    const std::string text(name);
+    has_list_file_names_ = has_list_file_names_ || source == RefSource::ListFile;
+    const std::size_t before = batch.records.size();
+    for (auto record : {RefRecord::make_dataref(text, source),
+                        RefRecord::make_command(text, source, activations_)})
+        if (record) {
+            record->set_source(source, path);
+            batch.add(std::move(record));
+        }
+    if (batch.records.size() == before)
+        return Added::Unresolved;
+    if (const std::size_t slash = name.find('/'); slash != 0 && slash != std::string_view::npos)
+        if (first_segments_.size() < MAX_FIRST_SEGMENTS &&
+            first_segments_.emplace(name.substr(0, slash)).second)
+            longest_first_segment_ = std::max(longest_first_segment_, slash);
+    return Added::Made;
+}
+
+void RefRecords::add_now(std::span<const std::string> names, RefSource source, const char* path,
+                         Batch& batch) {
     std::size_t refused = 0;
     std::size_t over_limit = 0;
+    // Only names taken from the bytes of a file may have run into the bytes before them.
+    const bool scanned = source == RefSource::Plugin || source == RefSource::Xplane ||
+                         source == RefSource::Aircraft || source == RefSource::FlyWithLua;
     for (const std::string& raw : names) {
         // Checked before anything reads the whole name: a hostile list line may be huge.
         if (too_long(raw)) {
@@ -200,32 +256,14 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, c
             continue;
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
-        if (!batch.names.empty() && batch.names.count(trimmed) != 0)
+        const Added added = add_name(trimmed, source, path, batch);
+        over_limit += added == Added::OverLimit ? 1 : 0;
+        if (added != Added::Unresolved || !scanned)
             continue;
-        // Only a collection that took names from a list file looks at the records it knows.
-        if (!takes_over || !has_list_file_names_) {
-            if (sorted_refs_.contains(trimmed))
-                continue;
-        } else if (const auto known = sorted_refs_.find(trimmed); !known.empty()) {
-            for (const auto& record : known)
-                if (record->get_source() == RefSource::ListFile)
-                    record->set_source(source, path);
-            continue;
-        }
-        // Room for two records: a name may be a dataref and a command.
-        if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >
-            max_name_bytes_) {
-            ++over_limit;
-            continue;
-        }
-        const std::string name(trimmed);
-        has_list_file_names_ = has_list_file_names_ || source == RefSource::ListFile;
-        for (auto record : {RefRecord::make_dataref(name, source),
-                            RefRecord::make_command(name, source, activations_)})
-            if (record) {
-                record->set_source(source, path);
-                batch.add(std::move(record));
-            }
+        // Every place where a known first segment starts inside it may begin a real name;
+        // each is resolved like any other, so nothing the simulator does not know is added.
+        for (const std::size_t start : glued_name_starts(trimmed))
+            over_limit += add_name(trimmed.substr(start), source, path, batch) == Added::OverLimit;
     }
     log_refused(refused, source);
     if (over_limit != 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ inline constexpr std::size_t MAX_PENDING_NAMES = 65536;
 // The names of all records together, each with a NUL, at most: the search layout places them
 // by 32-bit offsets. More are refused with a log line.
 inline constexpr std::size_t MAX_ALL_NAME_BYTES = 0xFFFF'FFFF;
+// A name found inside a longer candidate is at least as long as any candidate.
+inline constexpr std::size_t MIN_GLUED_NAME_BYTES = 9;
+// First segments kept for finding glued names, at most: names sent by a hostile peer must not
+// grow the set without end.
+inline constexpr std::size_t MAX_FIRST_SEGMENTS = 65536;
 
 class RefRecords {
 public:
@@ -38,6 +44,9 @@ public:
     const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
     // Every record in result order, the input SearchResults::create is quickest with.
     const SortedRefs& get_sorted_refs() const { return sorted_refs_; }
+
+    // Where the handlers of the commands of this collection note their runs.
+    const std::shared_ptr<CommandActivations>& command_activations() const { return activations_; }
 
     // The set hears of new and changed records from the next update on, while it exists.
     void add_search_results(std::weak_ptr<SearchResults> results);
@@ -112,6 +121,13 @@ private:
         RefRecords& refs_;
     };
 
+    enum class Added { Made, Known, OverLimit, Unresolved };
+    // Resolves one name not yet known into the batch; a known one from a list file takes this
+    // source and path.
+    Added add_name(std::string_view name, RefSource source, const char* path, Batch& batch);
+    // Where, inside a candidate, a known first segment followed by a slash starts, leaving a
+    // rest long enough to be a name: a name in a binary may follow other name bytes directly.
+    std::vector<std::size_t> glued_name_starts(std::string_view candidate) const;
     void add_now(std::span<const std::string> names, RefSource source, const char* path,
                  Batch& batch);
     void queue_names(std::span<const std::string> names, RefSource source, const char* path);
@@ -126,6 +142,9 @@ private:
     std::span<const std::uint32_t> due_slots(float last, float current, bool wrapped);
 
     std::vector<std::shared_ptr<RefRecord>> refs_;
+    // The first segments of the names resolved so far, for names glued to what precedes them.
+    std::set<std::string, std::less<>> first_segments_{"sim", "laminar"};
+    std::size_t longest_first_segment_ = 7;
     std::vector<ReadSlot> read_slots_;
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;

@@ -13,11 +13,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <random>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 namespace twk {
 
@@ -283,6 +285,40 @@ const char* ref_source_name(RefSource source) {
     return "";
 }
 
+std::uint32_t DatarefTypeFlags::primary() const {
+    for (const std::uint32_t bit : {DOUBLE, FLOAT, INT, FLOAT_ARRAY, INT_ARRAY, DATA})
+        if (has(bit))
+            return bit;
+    return UNKNOWN;
+}
+
+std::string dataref_type_name(const RefRecord& record, std::optional<std::size_t> length) {
+    const auto* dataref = record.get_value().as_dataref();
+    if (dataref == nullptr)
+        return "";
+    const std::string n = std::to_string(length.value_or(record.get_array_length()));
+    switch (dataref->dr_type.primary()) {
+    case DatarefTypeFlags::DOUBLE:
+        return "double";
+    case DatarefTypeFlags::FLOAT:
+        return "float";
+    case DatarefTypeFlags::INT:
+        return "int";
+    case DatarefTypeFlags::FLOAT_ARRAY:
+        return "float[" + n + "]";
+    case DatarefTypeFlags::INT_ARRAY:
+        return "int[" + n + "]";
+    case DatarefTypeFlags::DATA:
+        return "data[" + n + "]";
+    default:
+        return "";
+    }
+}
+
+bool newest_change_first(const std::shared_ptr<RefRecord>& a, const std::shared_ptr<RefRecord>& b) {
+    return a->get_last_updated() > b->get_last_updated();
+}
+
 std::string DatarefTypeFlags::to_string() const {
     static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
         {INT, "INT"},
@@ -320,10 +356,14 @@ int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexce
             return 1;
         if (phase == xplm_CommandBegin || phase == xplm_CommandContinue ||
             phase == xplm_CommandEnd) {
-            rr.note_change(Clock::now(), true);
+            const TimePoint now = Clock::now();
+            rr.note_change(now, true);
             command->active = phase != xplm_CommandEnd;
-            if (data->activations)
+            if (data->activations) {
                 data->activations->note(rr, data->self);
+                if (phase != xplm_CommandContinue && data->activations->tracing())
+                    data->activations->note_phase(data->self, phase == xplm_CommandBegin, now);
+            }
         }
         return 1;
     });
@@ -348,6 +388,30 @@ void CommandActivations::take(std::vector<std::shared_ptr<RefRecord>>& out) {
         }
     }
     taking_.clear();
+}
+
+std::shared_ptr<void> CommandActivations::trace() {
+    std::shared_ptr<void> token = tracing_.lock();
+    if (!token) {
+        // What an earlier trace left untaken is no part of this one.
+        phases_.clear();
+        token = std::make_shared<char>();
+        tracing_ = token;
+    }
+    return token;
+}
+
+void CommandActivations::note_phase(const std::weak_ptr<RefRecord>& self, bool begin,
+                                    TimePoint at) {
+    if (phases_.size() < MAX_PHASES)
+        phases_.push_back({self, begin, at});
+}
+
+void CommandActivations::take_phases(std::vector<CommandPhase>& out) {
+    // Moved out first: a handler that runs while they are handed on notes into a fresh list.
+    std::vector<CommandPhase> taken = std::exchange(phases_, {});
+    out.insert(out.end(), std::make_move_iterator(taken.begin()),
+               std::make_move_iterator(taken.end()));
 }
 
 CommandWatch::CommandWatch(const std::shared_ptr<RefRecord>& rr, XPLMCommandRef command,

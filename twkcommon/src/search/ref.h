@@ -51,6 +51,9 @@ struct DatarefTypeFlags {
     std::uint32_t bits = UNKNOWN;
 
     bool has(std::uint32_t flag) const { return (bits & flag) != 0; }
+    // The one type a value is read as: the first of double, float, int, float array, int array
+    // and data that is set; UNKNOWN for none.
+    std::uint32_t primary() const;
     // For debug output: "INT | FLOAT", "UNKNOWN", unknown high bits as hexadecimal.
     std::string to_string() const;
 };
@@ -293,19 +296,44 @@ private:
     bool changed_big_ : 1 = false;
 };
 
+// One begin or end of a command run, as its handler saw it.
+struct CommandPhase {
+    std::weak_ptr<RefRecord> record;
+    bool begin;
+    TimePoint at;
+};
+
 // The command records whose handler ran since they were last taken, each noted once however
 // often it ran. The handler may run inside any call to the host, so noting only appends.
 class CommandActivations {
 public:
+    // Phases kept between two takes, at most; a trace that is not taken loses the rest.
+    static constexpr std::size_t MAX_PHASES = 65536;
+
     void note(RefRecord& record, const std::weak_ptr<RefRecord>& self);
     // Appends the records noted since the last call, in the order first noted; records that are
     // gone since are left out.
     void take(std::vector<std::shared_ptr<RefRecord>>& out);
 
+    // While a returned token lives, every begin and end is kept for take_phases.
+    std::shared_ptr<void> trace();
+    bool tracing() const { return !tracing_.expired(); }
+    void note_phase(const std::weak_ptr<RefRecord>& self, bool begin, TimePoint at);
+    // Appends the phases noted since the last call, in the order they came.
+    void take_phases(std::vector<CommandPhase>& out);
+
 private:
     std::vector<std::weak_ptr<RefRecord>> noted_;
     std::vector<std::weak_ptr<RefRecord>> taking_;
+    std::weak_ptr<void> tracing_;
+    std::vector<CommandPhase> phases_;
 };
+
+// The type line's name: the first of double, float, int, float[N], int[N], data[N] that the
+// record offers, N the given length or the elements the record holds; empty for a deprecated
+// record or one without any of those bits.
+std::string dataref_type_name(const RefRecord& record,
+                              std::optional<std::size_t> length = std::nullopt);
 
 // Result order of names: the lower-case forms, then the names themselves, both byte-wise.
 std::strong_ordering compare_names(std::string_view a, bool a_ascii, std::string_view b,
@@ -318,5 +346,9 @@ struct RefOrder {
         return *a < *b;
     }
 };
+
+// The order of "newest change first": by last change time, the latest first; records that
+// never changed last. For a stable sort, so that equal ones keep result order.
+bool newest_change_first(const std::shared_ptr<RefRecord>& a, const std::shared_ptr<RefRecord>& b);
 
 } // namespace twk

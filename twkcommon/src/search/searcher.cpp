@@ -290,6 +290,46 @@ SearchTextPieces split_search_text(std::string_view text, bool regex) {
     return out;
 }
 
+std::optional<RecordFact> take_fact_prefix(std::string_view& piece) {
+    static constexpr std::pair<std::string_view, RecordFact> PREFIXES[] = {
+        {"owner:", RecordFact::Owner},
+        {"src:", RecordFact::Source},
+        {"type:", RecordFact::Type},
+        {"writable:", RecordFact::Writable},
+    };
+    for (const auto& [prefix, fact] : PREFIXES)
+        if (piece.starts_with(prefix)) {
+            piece.remove_prefix(prefix.size());
+            return fact;
+        }
+    return std::nullopt;
+}
+
+std::string record_fact_text(const RefRecord& record, RecordFact fact) {
+    const RefInfo* info = record.get_info();
+    switch (fact) {
+    case RecordFact::Owner:
+        return info ? std::string(info->owner) : std::string();
+    case RecordFact::Source:
+        return ref_source_name(record.get_source());
+    case RecordFact::Type: {
+        // The simulator calls a block of bytes "byte[N]" in its lists, this plug-in "data[N]":
+        // either finds it. A listed type that says more follows, after a blank.
+        std::string text = dataref_type_name(record);
+        if (text.starts_with("data["))
+            text += " byte" + text.substr(4);
+        if (info && !info->type.empty() && info->type != text)
+            text.append(" ").append(info->type);
+        return text;
+    }
+    case RecordFact::Writable:
+        if (record.get_value().as_dataref() == nullptr)
+            return {};
+        return record.writable() ? "yes" : "no";
+    }
+    return {};
+}
+
 void SearchParams::set_search_terms(std::string_view text) {
     const SearchTextPieces split = split_search_text(text, regex);
     if (split.cut)
@@ -307,6 +347,8 @@ void SearchParams::set_search_terms(std::string_view text) {
         exclude_terms.clear();
         description_include_terms.clear();
         description_exclude_terms.clear();
+        fact_include_terms.clear();
+        fact_exclude_terms.clear();
     };
     clear_terms();
     invalid_regex = false;
@@ -317,6 +359,7 @@ void SearchParams::set_search_terms(std::string_view text) {
         const bool description = piece.starts_with(DESCRIPTION_PREFIX);
         if (description)
             piece.remove_prefix(DESCRIPTION_PREFIX.size());
+        const std::optional<RecordFact> fact = take_fact_prefix(piece);
         if (piece.empty())
             continue;
         auto term = SearchTerm::compile(piece, regex, case_sensitive);
@@ -326,7 +369,10 @@ void SearchParams::set_search_terms(std::string_view text) {
             invalid_regex = true;
             continue;
         }
-        if (description)
+        if (fact)
+            (exclude ? fact_exclude_terms : fact_include_terms)
+                .push_back({*fact, std::move(term.value())});
+        else if (description)
             (exclude ? description_exclude_terms : description_include_terms)
                 .push_back(std::move(term.value()));
         else
@@ -342,6 +388,11 @@ struct NameView {
     bool ascii;
     RefValue::Kind kind;
 };
+
+bool matches_fact(const FactTerm& fact, const RefRecord& record) {
+    const std::string text = record_fact_text(record, fact.fact);
+    return fact.term.matches(text, kolv::is_ascii(text));
+}
 
 // The filter; the record itself is read only for the change times.
 bool passes(const SearchParams& params, const NameView& view, const RefRecord& record,
@@ -371,6 +422,12 @@ bool passes(const SearchParams& params, const NameView& view, const RefRecord& r
             if (term.matches(text, ascii))
                 return false;
     }
+    for (const FactTerm& fact : params.fact_include_terms)
+        if (!matches_fact(fact, record))
+            return false;
+    for (const FactTerm& fact : params.fact_exclude_terms)
+        if (matches_fact(fact, record))
+            return false;
     switch (params.datarefs_commands) {
     case CommandDatarefFilterType::All:
         return true;
@@ -760,7 +817,8 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
     }
     const bool filters_nothing =
         p.include_terms.empty() && p.exclude_terms.empty() && p.description_include_terms.empty() &&
-        p.description_exclude_terms.empty() && p.change_filter == ChangeFilterType::All &&
+        p.description_exclude_terms.empty() && p.fact_include_terms.empty() &&
+        p.fact_exclude_terms.empty() && p.change_filter == ChangeFilterType::All &&
         p.datarefs_commands == CommandDatarefFilterType::All;
     if (filters_nothing && !names.has_equal_neighbours) {
         // Every record matches, each once: the collection's own list, shared until fed.

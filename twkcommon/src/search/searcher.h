@@ -82,11 +82,27 @@ SearchTextPieces split_search_text(std::string_view text, bool regex);
 // of the name.
 inline constexpr std::string_view DESCRIPTION_PREFIX = "desc:";
 
+// What else is known about a record that a term can look in, each behind its prefix like
+// "desc:": "owner:" the registering plug-in, "src:" where the name was found, "type:" the
+// resolved and the listed type, "writable:" yes or no.
+enum class RecordFact { Owner, Source, Type, Writable };
+struct FactTerm {
+    RecordFact fact;
+    SearchTerm term;
+};
+// The fact the piece's prefix names, with the prefix taken off the piece; none for no prefix.
+std::optional<RecordFact> take_fact_prefix(std::string_view& piece);
+// The text a fact term is matched against; empty when nothing is known (commands have no type
+// and are not writable).
+std::string record_fact_text(const RefRecord& record, RecordFact fact);
+
 struct SearchParams {
     std::vector<SearchTerm> include_terms;
     std::vector<SearchTerm> exclude_terms;
     std::vector<SearchTerm> description_include_terms;
     std::vector<SearchTerm> description_exclude_terms;
+    std::vector<FactTerm> fact_include_terms;
+    std::vector<FactTerm> fact_exclude_terms;
     std::string search_term;
     bool regex = false;
     bool case_sensitive = false;

@@ -6,7 +6,9 @@
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/ui/about_window.h"
+#include "twkplugin/src/ui/command_trace_window.h"
 #include "twkplugin/src/ui/frozen_values_window.h"
+#include "twkplugin/src/ui/learn_window.h"
 
 #include <array>
 
@@ -25,6 +27,8 @@ public:
 
 protected:
     virtual void act(TWKPlugin& plugin) = 0;
+    // For windows that keep the plug-in as their host.
+    const std::weak_ptr<TWKPlugin>& weak_plugin() const { return plugin_; }
 
 private:
     std::weak_ptr<TWKPlugin> plugin_;
@@ -102,6 +106,28 @@ class FrozenValuesAction : public PluginAction {
     }
 };
 
+class LearnWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.add_window(LearnWindow::create(weak_plugin())); }
+};
+
+class CommandTraceAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override {
+        plugin.add_window(CommandTraceWindow::create(weak_plugin()));
+    }
+};
+
+class WatchListAction : public PluginAction {
+public:
+    WatchListAction(std::weak_ptr<TWKPlugin> plugin, bool global)
+        : PluginAction(std::move(plugin)), global_(global) {}
+
+private:
+    void act(TWKPlugin& plugin) override { plugin.show_watch_window(global_); }
+    bool global_;
+};
+
 class AboutWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.add_window(AboutWindow::create()); }
@@ -126,6 +152,10 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
 
     menu.add_action("Search...", std::make_unique<SearchWindowAction>(weak));
     menu.add_action("Frozen values", std::make_unique<FrozenValuesAction>(weak));
+    menu.add_action("Find a switch...", std::make_unique<LearnWindowAction>(weak));
+    menu.add_action("Command trace", std::make_unique<CommandTraceAction>(weak));
+    menu.add_action("Watch list", std::make_unique<WatchListAction>(weak, false));
+    menu.add_action("Global watch list", std::make_unique<WatchListAction>(weak, true));
     menu.add_separator();
     menu.add_action("Rescan datarefs and commands", std::make_unique<RescanAction>(weak));
     menu.add_separator();

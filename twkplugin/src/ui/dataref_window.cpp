@@ -24,27 +24,6 @@ std::string time_ago(const std::optional<Clock::duration>& since) {
 
 } // namespace
 
-std::string dataref_type_name(const RefRecord& record) {
-    const auto* dataref = record.get_value().as_dataref();
-    if (dataref == nullptr)
-        return "";
-    const DatarefTypeFlags types = dataref->dr_type;
-    const std::string n = std::to_string(record.reported_array_length());
-    if (types.has(DatarefTypeFlags::DOUBLE))
-        return "double";
-    if (types.has(DatarefTypeFlags::FLOAT))
-        return "float";
-    if (types.has(DatarefTypeFlags::INT))
-        return "int";
-    if (types.has(DatarefTypeFlags::FLOAT_ARRAY))
-        return "float[" + n + "]";
-    if (types.has(DatarefTypeFlags::INT_ARRAY))
-        return "int[" + n + "]";
-    if (types.has(DatarefTypeFlags::DATA))
-        return "data[" + n + "]";
-    return "";
-}
-
 DatarefWindow::DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<ToolWindowHost> host)
     : window_(std::make_shared<kolv::Window>()), dataref_(std::move(dataref)),
       full_value_(RefRecord::watch_full_value(dataref_)), host_(std::move(host)) {}
@@ -251,7 +230,8 @@ void DatarefWindow::update_plot(double seconds) {
 
 std::string DatarefWindow::access_text() const {
     const RefRecord& record = *dataref_;
-    return clip_to_width("Type: " + dataref_type_name(record) + "\nWriteable: " +
+    return clip_to_width("Type: " + dataref_type_name(record, record.reported_array_length()) +
+                             "\nWriteable: " +
                              (!available_         ? "no, no longer available"
                               : record.writable() ? "yes"
                                                   : "no") +

@@ -16,10 +16,6 @@
 
 namespace twk {
 
-// The type line's name: the first of double, float, int, float[N], int[N], data[N] that the
-// record offers; empty for a deprecated record or one without any of those bits.
-std::string dataref_type_name(const RefRecord& record);
-
 class DatarefWindow final : public TWKWindow {
 public:
     // At most this many element editors: a hostile array length must not build a million

@@ -19,6 +19,8 @@ constexpr std::uint8_t VK_ENTER = 0xBB;
 constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
 constexpr std::uint8_t VK_SPACE = 0x20;
 constexpr std::uint8_t VK_C = 0x43;
+constexpr std::uint8_t VK_K = 0x4B;
+constexpr std::uint8_t VK_W = 0x57;
 
 // Renders of an array text that overflows its room before the last one is kept.
 constexpr int MAX_FIT_ATTEMPTS = 3;
@@ -235,6 +237,21 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
             release();
         }
         return kolv::Handled{};
+    }
+    if (flags.control() && !flags.option() && (virtual_key == VK_K || virtual_key == VK_W)) {
+        if (!flags.down())
+            return kolv::Handled{};
+        const bool code = virtual_key == VK_K;
+        return kolv::Deferred{
+            [context = context_, record = ref_record_, code]() -> kolv::UIHandlerResponse {
+                if (const auto host = context ? context->host.lock() : nullptr) {
+                    if (code)
+                        host->open_code_window(record);
+                    else
+                        host->watch(record);
+                }
+                return kolv::Handled{};
+            }};
     }
     if (flags.control() && virtual_key == VK_C) {
         if (flags.down())

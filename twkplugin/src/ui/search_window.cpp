@@ -144,12 +144,19 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
             window->take_snapshot();
         window->since_changed_ = true;
     });
+    self->newest_button_ = filter_button<bool>(
+        {{false, "Az", B::Secondary}, {true, "Nw", B::Primary}}, FILTER_BUTTON_SIZE);
+    self->newest_button_->set_action([weak](bool) {
+        if (const auto window = weak.lock())
+            window->since_changed_ = true;
+    });
     auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     bar->add(self->search_field_, true, false);
     bar->add(self->regex_button_, false, false);
     bar->add(self->case_button_, false, false);
     bar->add(self->change_filter_button_, false, false);
     bar->add(self->type_filter_button_, false, false);
+    bar->add(self->newest_button_, false, false);
     bar->add(self->since_button_, false, false);
     self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
     self->layout_->add(bar, false, true);
@@ -226,11 +233,22 @@ void SearchWindow::rebuild() {
 }
 
 void SearchWindow::refresh_changed() {
-    if (!since_button_->value() || !snapshot_)
+    const bool since = since_button_->value() && snapshot_;
+    if (!since && !newest_button_->value())
         return;
     if (++frames_since_changed_pass_ < SINCE_SNAPSHOT_FRAMES)
         return;
     frames_since_changed_pass_ = 0;
+    if (!since) {
+        // The same records; only their order by last change may have moved.
+        newest_scratch_.assign(newest_.begin(), newest_.end());
+        std::stable_sort(newest_scratch_.begin(), newest_scratch_.end(), newest_change_first);
+        if (newest_scratch_ != newest_) {
+            newest_.swap(newest_scratch_);
+            show_rows(newest_);
+        }
+        return;
+    }
     changed_scratch_.clear();
     snapshot_->changed(changed_scratch_);
     if (changed_scratch_ == changed_)
@@ -240,6 +258,17 @@ void SearchWindow::refresh_changed() {
 }
 
 void SearchWindow::show(std::span<const std::shared_ptr<RefRecord>> records) {
+    if (!newest_button_->value()) {
+        newest_.clear();
+        show_rows(records);
+        return;
+    }
+    newest_.assign(records.begin(), records.end());
+    std::stable_sort(newest_.begin(), newest_.end(), newest_change_first);
+    show_rows(newest_);
+}
+
+void SearchWindow::show_rows(std::span<const std::shared_ptr<RefRecord>> records) {
     result_list_->set_items(records);
     // The selection survives a rebuild while its record is still found; the bar follows it.
     if (result_list_->selected() != bar_row_)

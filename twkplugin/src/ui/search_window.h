@@ -70,6 +70,10 @@ public:
     const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& since_button() const {
         return since_button_;
     }
+    // Sorts the list by last change, newest first, instead of by name.
+    const std::shared_ptr<kolv::MultiStateButtonWidget<bool>>& newest_button() const {
+        return newest_button_;
+    }
     // Keeps the current value of every record of the result set, for the list of what changed.
     void take_snapshot();
     // The value text a row shows before its live one while the list shows what changed since the
@@ -81,9 +85,12 @@ private:
 
     void search_again();
     void rebuild();
-    // Every frame while the list shows what changed: the pass runs again once its period is over.
+    // Every frame while the list shows what changed or the newest first: the pass runs again
+    // once its period is over.
     void refresh_changed();
+    // Shows the records, newest change first when that order is on.
     void show(std::span<const std::shared_ptr<RefRecord>> records);
+    void show_rows(std::span<const std::shared_ptr<RefRecord>> records);
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 
@@ -100,6 +107,10 @@ private:
     std::shared_ptr<kolv::MultiStateButtonWidget<ChangeFilterType>> change_filter_button_;
     std::shared_ptr<kolv::MultiStateButtonWidget<CommandDatarefFilterType>> type_filter_button_;
     std::shared_ptr<kolv::MultiStateButtonWidget<bool>> since_button_;
+    std::shared_ptr<kolv::MultiStateButtonWidget<bool>> newest_button_;
+    // The records shown, in the newest-first order, while that order is on.
+    std::vector<std::shared_ptr<RefRecord>> newest_;
+    std::vector<std::shared_ptr<RefRecord>> newest_scratch_;
     std::shared_ptr<const Snapshot> snapshot_;
     // The records that differ from the snapshot, as the list last showed them.
     std::vector<std::shared_ptr<RefRecord>> changed_;

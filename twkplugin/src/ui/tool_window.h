@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,6 +48,11 @@ public:
     // Adds the dataref to the recording and shows the recording window, with the reason when the
     // recording refused it.
     virtual void record(const std::shared_ptr<RefRecord>&) {}
+    // Shows the code that uses the record in each plug-in language.
+    virtual void open_code_window(const std::shared_ptr<RefRecord>&) {}
+    // Adds the record's name to the watch list of the aircraft flown (the global one without an
+    // aircraft) and shows that list.
+    virtual void watch(const std::shared_ptr<RefRecord>&) {}
     // The clipboard that copy actions and text fields write to.
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.
@@ -62,6 +68,14 @@ public:
             kolv::log_write(level, message);
     }
 };
+
+// The host's clock, for lists whose rows glow after a change; the real one once it is gone.
+inline std::function<TimePoint()> host_clock(std::weak_ptr<ToolWindowHost> host) {
+    return [host = std::move(host)] {
+        const auto owner = host.lock();
+        return owner ? owner->now() : Clock::now();
+    };
+}
 
 // Where a window restored from a saved layout goes, given the desktop's bounds: the saved
 // bounds where they are usable. A saved window of no size (or turned inside out) takes
