@@ -124,8 +124,10 @@ TEST_F(SearchTest, FactTermsMatchWhatIsKnownAboutARecord) {
     refs.add(Names{"sim/a/heading", "sim/a/gear_count", "sim/a/gear_toggle"}, RefSource::Xplane);
     refs.add(Names{"plug/b/floats", "plug/b/label"}, RefSource::Plugin);
     for (const auto& record : refs.get_refs()) {
-        if (record->get_name() == "plug/b/floats")
+        if (record->get_name() == "plug/b/floats") {
             record->set_info(twk::REF_INFO_POOL.make({{}, {}, {}, "com.example.gauges", {}}));
+            record->set_source(RefSource::Plugin, "plugins/gauges/lin_x64/gauges.xpl");
+        }
         if (record->get_name() == "sim/a/heading")
             record->set_info(twk::REF_INFO_POOL.make({"float", "degrees", "Heading", {}, false}));
     }
@@ -142,6 +144,7 @@ TEST_F(SearchTest, FactTermsMatchWhatIsKnownAboutARecord) {
          false,
          {"plug/b/label", "sim/a/gear_count", "sim/a/gear_toggle", "sim/a/heading"}},
         {"src:plugin", false, {"plug/b/floats", "plug/b/label"}},
+        {"src:gauges.xpl", false, {"plug/b/floats"}},
         {"src:XPLANE gear", false, {"sim/a/gear_count", "sim/a/gear_toggle"}},
         {"-src:xplane", false, {"plug/b/floats", "plug/b/label"}},
         {"type:float", false, {"plug/b/floats", "sim/a/heading"}},

@@ -310,8 +310,13 @@ std::string record_fact_text(const RefRecord& record, RecordFact fact) {
     switch (fact) {
     case RecordFact::Owner:
         return info ? std::string(info->owner) : std::string();
-    case RecordFact::Source:
-        return ref_source_name(record.get_source());
+    case RecordFact::Source: {
+        // The kind of source, then the file it was found in, where there is one.
+        std::string text = ref_source_name(record.get_source());
+        if (const std::string_view path = record.get_source_path(); !path.empty())
+            text.append(" ").append(path);
+        return text;
+    }
     case RecordFact::Type: {
         // The simulator calls a block of bytes "byte[N]" in its lists, this plug-in "data[N]":
         // either finds it. A listed type that says more follows, after a blank.
