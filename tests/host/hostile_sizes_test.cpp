@@ -1,10 +1,14 @@
 // Sizes no real simulator has, from files and peers, inside the running plug-in.
 #include "tests/host/plugin_host.h"
+#include "twkcommon/src/search/searcher.h"
+#include "twkplugin/src/plugin.h"
 #include "twkplugin/src/search_api.h"
 #include "xphost/src/datarefs.h"
+#include "xphost/src/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -68,6 +72,69 @@ TEST(HostileSizes, AHugeListLineIsRefusedAndAHugeArrayReadToItsPrefix) {
     host.run_frames(3);
     EXPECT_EQ(largest_ask, 4096);
     world.stop();
+}
+
+// Saved windows, each searching for term, at a place of its own.
+std::string saved_windows(std::size_t count, const std::string& term) {
+    std::string windows;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string left = std::to_string(10 + i % 40 * 5),
+                          top = std::to_string(700 - i % 40);
+        windows +=
+            std::string(i == 0 ? "" : ",") + R"({"search_term": ")" + term + R"(", "pos_left": )" +
+            left + R"(, "pos_top": )" + top + R"(, "pos_right": )" +
+            std::to_string(std::stoi(left) + 400) + R"(, "pos_bottom": 100, "regex": false,)" +
+            R"( "case_sensitive": false, "datarefs_commands": "all", "change_filter": "all"})";
+    }
+    return R"({"debug_mode": true, "windows": [)" + windows + "]}";
+}
+
+std::size_t count_in(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// Many more saved windows than fit a screen: the first ones come back, the rest are left out
+// with a log line, and are gone from the file the stop saves.
+TEST(HostileSizes, AtMostFiftySavedWindowsAreRestored) {
+    PluginHost world(saved_windows(500, "sim/"));
+    world.start();
+    world.host().run_frames(3);
+    std::size_t shown = 0;
+    for (const auto& w : world.host().windows().list())
+        shown += w.visible && w.title.rfind("sim/", 0) == 0;
+    EXPECT_EQ(shown, twk::MAX_RESTORED_WINDOWS);
+    EXPECT_TRUE(world.host().log_contains(
+        "Tarnwick:WARN - Restoring the first 50 of 500 saved search windows"));
+    world.stop();
+    EXPECT_EQ(count_in(twk_test::read_file(world.prefs_dir() / "tarnwick.json"), "search_term"),
+              twk::MAX_RESTORED_WINDOWS);
+}
+
+// A saved search text far past the limits (one term of 100 kB among ordinary ones, and more terms
+// than a search takes) is held to them as it is read, with a log line: the window and the file
+// the stop saves hold only the terms the limits let through.
+TEST(HostileSizes, ASavedSearchTextIsHeldToTheSearchLimitsAsItIsRead) {
+    std::string many;
+    for (std::size_t i = 0; i < twk::MAX_SEARCH_TERMS + 10; ++i)
+        many += " t" + std::to_string(i);
+    const std::string huge(100'000, 'x');
+    PluginHost world(saved_windows(1, "sim/ " + huge + many));
+    world.start();
+    world.host().run_frames(3);
+    EXPECT_TRUE(world.host().log_contains(
+        "Tarnwick:WARN - Saved search text of " + std::to_string(huge.size() + many.size() + 5) +
+        " bytes is past the search limits (1 terms longer than 4096 bytes, 11 terms past the "
+        "first 256): kept 256 terms"));
+    world.stop();
+    const std::string saved = twk_test::read_file(world.prefs_dir() / "tarnwick.json");
+    EXPECT_EQ(saved.find("xxxx"), std::string::npos);
+    std::string kept = "sim/";
+    for (std::size_t i = 0; i + 1 < twk::MAX_SEARCH_TERMS; ++i)
+        kept += " t" + std::to_string(i);
+    EXPECT_NE(saved.find("\"search_term\": \"" + kept + "\""), std::string::npos);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "twkplugin/src/watch/recorder.h"
 #include "xplm/xplm.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ inline constexpr const char* TWK_VERSION = TWK_VERSION_TEXT;
 inline constexpr const char* TWK_AUTHOR = "Hollin";
 inline constexpr const char* TWK_URL = "https://hollin.dev/tarnwick";
 inline constexpr const char* DRE_SIGNATURE = "xplanesdk.examples.DataRefEditor";
+// More saved search windows than anyone arranges on a screen are not restored: each one costs
+// every frame.
+inline constexpr std::size_t MAX_RESTORED_WINDOWS = 50;
 
 class TWKPlugin;
 struct TWKPrefs;

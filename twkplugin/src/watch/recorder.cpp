@@ -6,6 +6,7 @@
 #include "twkplugin/src/watch/freezes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +49,28 @@ std::string recording_file_name(const std::tm& local) {
     return text;
 }
 
+kolv::Result<std::filesystem::path> create_new_file(const std::filesystem::path& folder,
+                                                    std::string_view file_name) {
+    const std::filesystem::path first = folder / std::filesystem::path(std::string(file_name));
+    const std::string stem = first.stem().string();
+    const std::string extension = first.extension().string();
+    // Created exclusively, so that a file of the same name (two recordings started within a
+    // second) is never replaced; it gets the next free suffix instead.
+    for (int suffix = 1; suffix <= MAX_NAME_SUFFIX; ++suffix) {
+        const std::filesystem::path path =
+            suffix == 1 ? first : folder / (stem + "-" + std::to_string(suffix) + extension);
+        if (std::FILE* file = std::fopen(path.c_str(), "wbx")) {
+            std::fclose(file);
+            return path;
+        }
+        if (errno != EEXIST)
+            return kolv::make_error("Cannot write " + path.string() +
+                                    ": the folder is not writable.");
+    }
+    return kolv::make_error("Cannot write " + first.string() + ": " +
+                            std::to_string(MAX_NAME_SUFFIX) + " files of that name exist.");
+}
+
 Recorder::~Recorder() {
     end_writer();
 }
@@ -78,10 +101,10 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
         return kolv::make_error("Add datarefs to record first.");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path path = folder / std::filesystem::path(std::string(file_name));
-    // Opened here so that a folder that cannot be written is said at once, in the window.
-    if (std::ofstream probe(path, std::ios::binary | std::ios::trunc); !probe)
-        return kolv::make_error("Cannot write " + path.string() + ": the folder is not writable.");
+    auto created = create_new_file(folder, file_name);
+    if (!created)
+        return kolv::make_error(created.error_text());
+    const std::filesystem::path path = std::move(created).value();
     std::string header = "time";
     for (const auto& record : columns_)
         header += ',' + csv_cell(record->get_name());

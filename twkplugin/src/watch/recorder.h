@@ -29,6 +29,11 @@ std::string csv_cell(std::string_view text, bool always_quote = false);
 std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values);
 // "recording-YYYY-MM-DD_HH-MM-SS.csv" for a local date and time.
 std::string recording_file_name(const std::tm& local);
+// Creates an empty file named file_name in the folder, or, when that name is taken, the same name
+// with "-2", "-3"... before the extension; an existing file is never opened.
+inline constexpr int MAX_NAME_SUFFIX = 1000;
+kolv::Result<std::filesystem::path> create_new_file(const std::filesystem::path& folder,
+                                                    std::string_view file_name);
 
 class Recorder {
 public:
@@ -63,7 +68,8 @@ public:
     void set_rate(float per_second);
     float rate() const { return rate_; }
 
-    // Starts writing to a new file in the folder (made when missing); refused with the reason
+    // Starts writing to a new file in the folder (made when missing; a name that exists gets a
+    // suffix, see create_new_file); refused with the reason
     // when it cannot be opened or there is nothing to record.
     kolv::Result<void> start(const std::filesystem::path& folder, std::string_view file_name);
     // Ends the recording; the writer finishes the rows already taken.
