@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using twk_test::PluginHost;
+namespace fs = std::filesystem;
 
 void collect(void* refcon, const char* name) {
     static_cast<std::vector<std::string>*>(refcon)->emplace_back(name);
@@ -72,6 +74,38 @@ TEST(HostileSizes, AHugeListLineIsRefusedAndAHugeArrayReadToItsPrefix) {
     host.run_frames(3);
     EXPECT_EQ(largest_ask, 4096);
     world.stop();
+}
+
+// An aircraft whose folder is a chain of 1,900 folders (as deep as a path may go): the scan the
+// user's aircraft starts is under way when the plug-in stops, and the stop does not wait for it
+// to walk the chain. The walk leaves out what is past its depth bound, and says so.
+TEST(HostileSizes, AStopDuringTheScanOfADeepAircraftDoesNotWaitForIt) {
+    PluginHost world(R"({"debug_mode": true})");
+    const auto aircraft = world.world() / "Aircraft" / "Demo";
+    fs::create_directories(aircraft);
+    fs::path deep = aircraft / "objects";
+    for (int depth = 0; depth < 1900; ++depth) {
+        fs::create_directory(deep);
+        deep /= "d";
+    }
+    twk_test::write_file(aircraft / "Demo.acf", "acf");
+    twk_test::write_file(deep / "last.obj", "obj");
+    auto& host = world.make_host();
+    const XPLMPluginID twk = world.start();
+    host.plugins().send_message_from(0, twk, XPLM_MSG_PLANE_LOADED, nullptr);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!host.log_contains("Worker message received Aircraft") &&
+           std::chrono::steady_clock::now() < until) {
+        host.run_frame();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(host.log_contains("Worker message received Aircraft"));
+    const auto stop_start = std::chrono::steady_clock::now();
+    world.stop();
+    const auto stop_took = std::chrono::steady_clock::now() - stop_start;
+    // Far above what the stop takes, far below what walking the chain took.
+    EXPECT_LT(stop_took, 1s) << std::chrono::duration<double>(stop_took).count() << " s";
+    EXPECT_TRUE(host.log_contains("folders more than 64 folders deep in " + aircraft.string()));
 }
 
 // Saved windows, each searching for term, at a place of its own.

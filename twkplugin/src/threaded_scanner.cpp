@@ -35,10 +35,11 @@ std::string describe_paths(const std::vector<fs::path>& paths) {
 
 class Worker {
 public:
-    explicit Worker(kolv::Sender<ResultsMessageType> results) : results_(std::move(results)) {}
+    Worker(kolv::Sender<ResultsMessageType> results, std::stop_token stop)
+        : results_(std::move(results)), stop_(std::move(stop)) {}
 
     void handle(const ScanMessageType::Aircraft& aircraft) {
-        for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep))
+        for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep, stop_))
             send_file(std::move(scan), RefSource::Aircraft);
     }
 
@@ -140,11 +141,12 @@ private:
     }
 
     kolv::Sender<ResultsMessageType> results_;
+    std::stop_token stop_;
 };
 
-void run_worker(kolv::Receiver<ScanMessageType> requests,
-                kolv::Sender<ResultsMessageType> results) {
-    Worker worker(std::move(results));
+void run_worker(kolv::Receiver<ScanMessageType> requests, kolv::Sender<ResultsMessageType> results,
+                std::stop_token stop) {
+    Worker worker(std::move(results), std::move(stop));
     TWK_TRACE("Worker running");
     while (std::optional<ScanMessageType> message = requests.recv()) {
         TWK_TRACE("Worker message received ", describe(*message));
@@ -205,10 +207,13 @@ ThreadedScanner::ThreadedScanner() {
     auto [result_sender, result_receiver] = kolv::make_channel<ResultsMessageType>();
     requests = std::move(request_sender);
     results = std::move(result_receiver);
-    worker = std::thread(run_worker, std::move(request_receiver), std::move(result_sender));
+    worker = std::thread(run_worker, std::move(request_receiver), std::move(result_sender),
+                         stop_.get_token());
 }
 
 ThreadedScanner::~ThreadedScanner() {
+    // A folder walk under way ends at its next entry instead of running to its end.
+    stop_.request_stop();
     if (!requests.send({ScanMessageType::Quit{}}))
         TWK_ERROR("Failed to join worker thread.");
     if (worker.joinable())

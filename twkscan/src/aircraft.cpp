@@ -64,7 +64,7 @@ struct DeepCounts {
 // is opened: the type is known from the name alone.
 void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
                std::string_view also, const fs::path& skipped, std::vector<FileScan>& scans,
-               DeepCounts& counts) {
+               DeepCounts& counts, std::stop_token stop) {
     if (!metadata_readable(root))
         return;
     FolderWalk walk;
@@ -80,6 +80,7 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
         }
     };
     walk.enter = [&](const fs::path& folder) { return folder != skipped; };
+    walk.stop = std::move(stop);
     walk.failed = [](const fs::path& folder, const std::error_code& error, bool) {
         print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
     };
@@ -92,7 +93,7 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
 
 } // namespace
 
-std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
+std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep, std::stop_token stop) {
     std::vector<FileScan> scans;
     const fs::path folder = acf_path.parent_path();
     if (folder.empty())
@@ -109,7 +110,7 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     }
     const fs::path plugins = folder / "plugins";
     if (metadata_readable(plugins)) {
-        for (FileScan& scan : scan_plugin_folder(plugins))
+        for (FileScan& scan : scan_plugin_folder(plugins, stop))
             scans.push_back(std::move(scan));
     }
     const fs::path xlua = folder / "plugins/xlua/scripts";
@@ -117,9 +118,9 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
         // The plug-in folder was walked for its binaries above; of it, only the xlua scripts
         // (and objects) are read here, at every depth, so no file is read twice.
         DeepCounts counts;
-        scan_tree(xlua, {}, "lua", {}, scans, counts);
+        scan_tree(xlua, {}, "lua", {}, scans, counts, stop);
         scan_tree(folder, {folder, folder / "Custom Avionics", folder / "objects", folder / "fmod"},
-                  {}, plugins, scans, counts);
+                  {}, plugins, scans, counts, stop);
         TWK_INFO("Aircraft scan of ", folder, ": read ", counts.files_read, " of ",
                  counts.files_seen, " files", counts.loops ? " (links looped back)" : "");
         return scans;
