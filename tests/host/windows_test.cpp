@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +93,49 @@ TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {
     host().windows().close(host().windows().find_by_title("Dataref: airspeed_kts"));
     frame();
     EXPECT_TRUE(plugin->windows().list().empty());
+}
+
+// The dataref window of a long array (the simulator's 3,200 joystick buttons) and of a peer's
+// array that claims 2^31 elements: the value line shows what fits, and the window keeps the
+// width it opened with, inside the screen, frame after frame.
+TEST_F(PluginWindows, ADatarefWindowOfALongArrayKeepsItsWidthInsideTheScreen) {
+    xphost::Accessors claims;
+    claims.read_ints = [](int* out, int, int max) {
+        if (out == nullptr)
+            return std::numeric_limits<int>::max();
+        std::fill(out, out + max, 123456);
+        return max;
+    };
+    host().datarefs().define_accessor("peer/claims_everything", xplmType_IntArray, false, claims);
+    host().datarefs().define("sim/joystick/joystick_button_values", xphost::DataType::IntArray,
+                             false, 3200);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    host().windows().get_screen_bounds(&left, &top, &right, &bottom);
+    for (const std::string name :
+         {"sim/joystick/joystick_button_values", "peer/claims_everything"}) {
+        SCOPED_TRACE(name);
+        auto record =
+            as_plugin([&] { return twk::RefRecord::make_dataref(name, twk::RefSource::Xplane); });
+        as_plugin([&] { plugin->open_ref_window(record); });
+        const std::string title = "Dataref: " + name.substr(name.rfind('/') + 1);
+        const auto bounds = [&] {
+            for (const auto& w : host().windows().list())
+                if (w.title == title)
+                    return w.geometry;
+            return xphost::Rect{};
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const xphost::Rect opened = bounds();
+        for (int i = 0; i < 30; ++i)
+            frame();
+        const xphost::Rect later = bounds();
+        EXPECT_EQ(later.right - later.left, opened.right - opened.left);
+        EXPECT_GE(later.left, left);
+        EXPECT_LE(later.right, right);
+        host().windows().close(host().windows().find_by_title(title));
+        frame();
+    }
 }
 
 TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {

@@ -380,9 +380,12 @@ void Window::recompute_layout() {
     const Rect g = d.geometry();
     const Size min = d.top_level_widget->get_minimum_size();
     if (g.right - g.left < to_int(min.width) || g.top - g.bottom < to_int(min.height)) {
-        // Too small: grow to the right and downward, keeping the top-left corner.
-        const int right = std::max(g.left + to_int(min.width), g.right);
-        const int bottom = std::min(g.top - to_int(min.height), g.bottom);
+        // Too small: grow to the right and downward, keeping the top-left corner, but never past
+        // the screen's edge for content wider or taller than the screen.
+        int screen_left = 0, screen_top = 0, screen_right = 0, screen_bottom = 0;
+        XPLMGetScreenBoundsGlobal(&screen_left, &screen_top, &screen_right, &screen_bottom);
+        const int right = std::max(std::min(g.left + to_int(min.width), screen_right), g.right);
+        const int bottom = std::min(std::max(g.top - to_int(min.height), screen_bottom), g.bottom);
         d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
         const Rect now = d.geometry();
         d.set_geometry(now.left, now.top, now.left + (right - g.left), now.top + (bottom - g.top));
