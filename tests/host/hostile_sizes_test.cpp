@@ -147,6 +147,38 @@ TEST(HostileSizes, AtMostFiftySavedWindowsAreRestored) {
               twk::MAX_RESTORED_WINDOWS);
 }
 
+// A saved regular-expression search, and 20 peer datarefs on which the pattern runs into the
+// engine's match limit beside the 7 it matches: the window lists all of them, the title counts
+// the names the pattern could not decide with the engine's reason, and the field is marked.
+TEST(HostileSizes, ASearchThatRunsIntoTheMatchLimitSaysSoAndDropsNoMatch) {
+    std::string prefs = saved_windows(1, "^t/(x+x+)+y$");
+    prefs.replace(prefs.find(R"("regex": false)"), 14, R"("regex": true)");
+    PluginHost world(prefs);
+    auto& host = world.make_host();
+    const XPLMPluginID peer = host.plugins().add_fake({"Peer", "/peer.xpl", "test.peer", ""});
+    for (int i = 1; i <= 7; ++i)
+        host.datarefs().define_accessor("t/" + std::string(static_cast<std::size_t>(2 * i), 'x') +
+                                            "y",
+                                        xplmType_Int, false, {}, peer);
+    for (int i = 0; i < 20; ++i)
+        host.datarefs().define_accessor("t/" + std::string(40, 'x') + "yz" + std::to_string(i),
+                                        xplmType_Int, false, {}, peer);
+    world.start();
+    const std::string title = "^t/(x+x+)+y$ (27, 20 unsure: match limit exceeded)";
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (host.windows().find_by_title(title) == nullptr &&
+           std::chrono::steady_clock::now() < until) {
+        host.run_frame();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_NE(host.windows().find_by_title(title), nullptr);
+    std::string titles;
+    for (const auto& w : host.windows().list())
+        titles += w.title + "\n";
+    EXPECT_NE(titles.find("(27, 20 unsure"), std::string::npos) << titles;
+    world.stop();
+}
+
 // A saved search text far past the limits (one term of 100 kB among ordinary ones, and more terms
 // than a search takes) is held to them as it is read, with a log line: the window and the file
 // the stop saves hold only the terms the limits let through.
