@@ -156,12 +156,13 @@ TEST(HostileSizes, ASearchThatRunsIntoTheMatchLimitSaysSoAndDropsNoMatch) {
     PluginHost world(prefs);
     auto& host = world.make_host();
     const XPLMPluginID peer = host.plugins().add_fake({"Peer", "/peer.xpl", "test.peer", ""});
+    // Registered, and so searched, before the names the pattern matches.
+    for (int i = 0; i < 20; ++i)
+        host.datarefs().define_accessor("t/" + std::string(40, 'x') + "yz" + std::to_string(i),
+                                        xplmType_Int, false, {}, peer);
     for (int i = 1; i <= 7; ++i)
         host.datarefs().define_accessor("t/" + std::string(static_cast<std::size_t>(2 * i), 'x') +
                                             "y",
-                                        xplmType_Int, false, {}, peer);
-    for (int i = 0; i < 20; ++i)
-        host.datarefs().define_accessor("t/" + std::string(40, 'x') + "yz" + std::to_string(i),
                                         xplmType_Int, false, {}, peer);
     world.start();
     const std::string title = "^t/(x+x+)+y$ (27, 20 unsure: match limit exceeded)";
