@@ -70,6 +70,11 @@ public:
         }
 
         for (const fs::path& path : initial.additional_paths) {
+            // The last run's lists do not exist before the first stop: nothing is wrong.
+            if (std::error_code error; !fs::exists(path, error) && !error) {
+                TWK_INFO("No ", path, " yet: it is written when the plug-in stops");
+                continue;
+            }
             auto names = load_list_file(path);
             if (names)
                 send_file({path, std::move(names).value()}, RefSource::ListFile);
