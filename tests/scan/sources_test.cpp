@@ -157,6 +157,27 @@ TEST_F(ScanSources, WholeAircraftScanWalksALinkLoopOnceAndGoesOn) {
     EXPECT_TRUE(twk_test::log_contains("(links looped back)"));
 }
 
+// An object file that cannot be read is counted and named in the scan's closing line, not left
+// out of it. A kernel attribute file stands for it (it cannot be mapped, whoever runs the test).
+TEST_F(ScanSources, WholeAircraftScanCountsAndNamesTheFilesItCouldNotRead) {
+    const fs::path unreadable = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (!fs::is_regular_file(unreadable))
+        GTEST_SKIP() << "no " << unreadable << " to stand for an unreadable file";
+    const fs::path acf = dir.write("Jet/jet.acf", binary_with("sim/acf/own/name"));
+    dir.write("Jet/objects/good.obj", binary_with("jet/obj/good"));
+    fs::create_symlink(unreadable, dir.path() / "Jet/objects/bad.obj");
+    std::vector<twk::FileScan> scans;
+    const std::string out =
+        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, true); });
+    EXPECT_THAT(paths_of(scans), UnorderedElementsAre(acf, dir.path() / "Jet/objects/good.obj"));
+    EXPECT_THAT(out, testing::HasSubstr("Error scanning file " +
+                                        (dir.path() / "Jet/objects/bad.obj").string()));
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:INFO - Aircraft scan of " +
+                                       (dir.path() / "Jet").string() +
+                                       ": read 2 of 3 files; 1 could not be read (" +
+                                       (dir.path() / "Jet/objects/bad.obj").string() + ")\n"));
+}
+
 // A folder chain far deeper than any aircraft: what lies within the depth bound is read, the
 // rest is left out with a log line naming the first folder not entered.
 TEST_F(ScanSources, WholeAircraftScanStopsAtTheDepthBoundWithALogLine) {
