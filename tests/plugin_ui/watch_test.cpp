@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <sys/resource.h>
@@ -389,6 +390,16 @@ TEST_F(WatchTest, AFolderThatCannotBeWrittenOrADiskThatIsFullStopsTheRecording) 
     EXPECT_FALSE(recorder.recording());
     ASSERT_TRUE(recorder.status().error);
     EXPECT_NE(recorder.status().error->find("disk full"), std::string::npos);
+    // The file keeps whole rows only, as many as the status counts.
+    std::ifstream in(dir / "full.csv", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.size(), recorder.status().bytes);
+    const auto rows = read_csv(dir / "full.csv");
+    EXPECT_EQ(rows.size(), recorder.status().rows + 1);
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 2u);
 }
 
 } // namespace

@@ -178,18 +178,30 @@ Recorder::Status Recorder::status() const {
 void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
                           std::shared_ptr<Progress> progress) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::uint64_t bytes = 0;
+    // What reached the file whole: the header and the rows of every batch flushed.
+    std::uint64_t flushed = 0;
     const auto fail = [&] {
+        // A batch cut off midway would leave half a row at the end: the file keeps whole rows.
+        out.close();
+        std::error_code ignored;
+        std::filesystem::resize_file(path, flushed, ignored);
         std::lock_guard lock(progress->mutex);
         progress->error =
             "Writing " + path.string() + " failed (is the disk full?); the recording stopped.";
         progress->failed = true;
     };
-    std::uint64_t bytes = 0;
     const auto write = [&](const std::string& text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         bytes += text.size();
     };
     write(header);
+    out.flush();
+    if (!out) {
+        fail();
+        return;
+    }
+    flushed = bytes;
     // Every batch of rows taken is flushed before the writer waits again, so rows reach the
     // file within the frame they were taken in, far inside a second.
     for (;;) {
@@ -208,6 +220,7 @@ void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::
             fail();
             return;
         }
+        flushed = bytes;
         progress->rows += taken;
         progress->bytes = bytes;
     }
