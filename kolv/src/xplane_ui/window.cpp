@@ -98,8 +98,13 @@ struct Window::WindowData {
         // monitors.
         const std::int64_t cx = left + std::int64_t{static_cast<std::uint32_t>(right - left) / 2};
         const std::int64_t cy = bottom + std::int64_t{static_cast<std::uint32_t>(top - bottom) / 2};
-        const std::int64_t hw = std::max(min.width, current.width()) / 2;
-        const std::int64_t hh = std::max(min.height, current.size().height) / 2;
+        // Content larger than the screen does not push the window off it.
+        const std::int64_t hw = std::min(std::max(min.width, current.width()),
+                                         static_cast<std::uint32_t>(right - left)) /
+                                2;
+        const std::int64_t hh = std::min(std::max(min.height, current.size().height),
+                                         static_cast<std::uint32_t>(top - bottom)) /
+                                2;
         set_geometry(static_cast<int>(cx - hw), static_cast<int>(cy + hh),
                      static_cast<int>(cx + hw), static_cast<int>(cy - hh));
     }
