@@ -6,9 +6,7 @@
 // the engine's match limit on 100,000 peer datarefs.
 #include "bench/bench_search.h"
 #include "bench/bench_summary.h"
-#include "twkplugin/src/plugin.h"
-#include "twkplugin/src/prefs.h"
-#include "twkplugin/src/threaded_scanner.h"
+#include "tests/host/plugin_object.h"
 #include "xphost/src/plugins.h"
 
 #include <benchmark/benchmark.h>
@@ -148,15 +146,7 @@ double array_windows_frame_once(const std::vector<std::string>& names,
                                 const std::function<void(xphost::Host&)>& prepare) {
     PluginWorld world(DEBUG_PREFS, prepare);
     auto& host = world.host();
-    auto plugin = host.call_as(world.id(), [] {
-        return twk::TWKPlugin::create({.prefs_path = {},
-                                       .prefs = std::make_shared<twk::TWKPrefs>(),
-                                       .datarefs = std::nullopt,
-                                       .refs = std::make_shared<twk::RefRecords>(),
-                                       .scanner = std::make_shared<twk::ThreadedScanner>(),
-                                       .file_watcher = nullptr,
-                                       .file_events = std::nullopt});
-    });
+    auto plugin = host.call_as(world.id(), [] { return twk_test::make_plugin_object(); });
     host.call_as(world.id(), [&] {
         for (const std::string& name : names)
             plugin->open_ref_window(twk::RefRecord::make_dataref(name, twk::RefSource::Xplane));
@@ -208,14 +198,8 @@ void run_host_cases() {
         host.datarefs().define("sim/joystick/joystick_button_values", xphost::DataType::IntArray,
                                false, 3200);
         host.datarefs().define("test/three_ints", xphost::DataType::IntArray, false, 3);
-        xphost::Accessors claims;
-        claims.read_ints = [](int* out, int, int max) {
-            if (out == nullptr)
-                return std::numeric_limits<int>::max();
-            std::fill(out, out + max, 123456);
-            return max;
-        };
-        host.datarefs().define_accessor("peer/claims_everything", xplmType_IntArray, false, claims);
+        host.datarefs().define_accessor("peer/claims_everything", xplmType_FloatArray, false,
+                                        twk_test::claims_largest_float_array(123456.0f));
     };
     const double array_anchor = array_windows_frame({"test/three_ints"}, arrays);
     print_case("array_window_3200",
@@ -268,14 +252,8 @@ struct Collections {
 
     Collections() {
         auto& w = twk_bench::world();
-        xphost::Accessors huge;
-        huge.read_floats = [](float* out, int, int max) {
-            if (out == nullptr)
-                return std::numeric_limits<int>::max();
-            std::fill(out, out + max, 1.0f);
-            return max;
-        };
-        w.host->datarefs().define_accessor("peer/huge", xplmType_FloatArray, false, huge);
+        w.host->datarefs().define_accessor("peer/huge", xplmType_FloatArray, false,
+                                           twk_test::claims_largest_float_array(1.0f));
         plain.add(w.names, twk::RefSource::Xplane);
         with_peer.add(w.names, twk::RefSource::Xplane);
         const std::string peer[] = {"peer/huge"};

@@ -1,10 +1,9 @@
 // The plug-in's own windows inside the host: details windows opened for records, and what
 // dropping the plug-in does to a window still in use.
 #include "tests/host/plugin_host.h"
+#include "tests/host/plugin_object.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/plugin.h"
-#include "twkplugin/src/prefs.h"
-#include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/recording_window.h"
 #include "xphost/src/commands.h"
@@ -14,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,15 +32,7 @@ protected:
 
     void SetUp() override {
         world.start();
-        plugin = as_plugin([] {
-            return twk::TWKPlugin::create({.prefs_path = {},
-                                           .prefs = std::make_shared<twk::TWKPrefs>(),
-                                           .datarefs = std::nullopt,
-                                           .refs = std::make_shared<twk::RefRecords>(),
-                                           .scanner = std::make_shared<twk::ThreadedScanner>(),
-                                           .file_watcher = nullptr,
-                                           .file_events = std::nullopt});
-        });
+        plugin = as_plugin([] { return twk_test::make_plugin_object(); });
     }
     void TearDown() override {
         as_plugin([&] { plugin.reset(); });
@@ -99,14 +88,8 @@ TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {
 // array that claims 2^31 elements: the value line shows what fits, and the window keeps the
 // width it opened with, inside the screen, frame after frame.
 TEST_F(PluginWindows, ADatarefWindowOfALongArrayKeepsItsWidthInsideTheScreen) {
-    xphost::Accessors claims;
-    claims.read_ints = [](int* out, int, int max) {
-        if (out == nullptr)
-            return std::numeric_limits<int>::max();
-        std::fill(out, out + max, 123456);
-        return max;
-    };
-    host().datarefs().define_accessor("peer/claims_everything", xplmType_IntArray, false, claims);
+    host().datarefs().define_accessor("peer/claims_everything", xplmType_FloatArray, false,
+                                      twk_test::claims_largest_float_array(123456.0f));
     host().datarefs().define("sim/joystick/joystick_button_values", xphost::DataType::IntArray,
                              false, 3200);
     int left = 0, top = 0, right = 0, bottom = 0;
