@@ -293,6 +293,32 @@ TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {
     EXPECT_GT(light_pixels(shot, box->left + 70, box->bottom - 40, w->right, box->bottom - 8), 150);
 }
 
+// The dataref window of the simulator's 3,200 joystick buttons, opened from a search and left
+// open for a second: it stays inside the screen, and the screenshot of it is that wide.
+TEST(Watch, TheDatarefWindowOfALongArrayStaysInsideTheScreen) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string term = "joystick_button_values";
+    const std::string window = "Dataref: joystick_button_values";
+    auto steps = open_search(term);
+    steps.push_back({open_first_row(one_found(term)) +
+                     "frames 60\nwindows\nscreenshot long-array-desktop.png\n"
+                     "screenshot-window long-array.png " +
+                     window + "\n"});
+    const RunResult run = world.run(steps);
+    ASSERT_EQ(run.exit_code, 0) << run;
+    keep_screenshots(world, {"long-array.png", "long-array-desktop.png"});
+    const auto w = listed_window(run.out, window);
+    ASSERT_TRUE(w) << run;
+    const PngImage desktop = read_png(world.out_dir() / "long-array-desktop.png");
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_GE(w->left, 0);
+    EXPECT_LE(w->right, desktop.width);
+    EXPECT_LT(w->right - w->left, desktop.width / 2) << "as wide as the details it shows";
+    const PngImage alone = read_png(world.out_dir() / "long-array.png");
+    EXPECT_EQ(alone.width, w->right - w->left + 2 * 5);
+}
+
 // Only a step the host can run with: a positive number of seconds, at most a minute.
 TEST(Watch, TheHostRunsOnlyUsableFrameSteps) {
     World world({}, false);
