@@ -1,11 +1,13 @@
 // The plug-in's own windows inside the host: details windows opened for records, and what
 // dropping the plug-in does to a window still in use.
+#include "kolv/src/xplane_ui/font.h"
 #include "tests/host/plugin_host.h"
 #include "tests/host/plugin_object.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/recording_window.h"
+#include "twkplugin/src/ui/ref_text.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -165,6 +168,39 @@ TEST_F(PluginWindows, RecordingGoesBelowTheSimulatorsOutputFolderFromOneRecordin
     frame();
     EXPECT_EQ(plugin->recorder()->status().rows, 5u);
     EXPECT_NE(window->status_text().find("Rows: 5"), std::string::npos);
+}
+
+// A message far longer than a line (an error naming a deep folder) wraps: the status lines fit
+// the details width, and the window does not widen for it.
+TEST_F(PluginWindows, ALongRecordingMessageWrapsInsteadOfWideningTheWindow) {
+    host().datarefs().define("sim/test/recorded", xphost::DataType::Float, true);
+    auto record = as_plugin(
+        [] { return twk::RefRecord::make_dataref("sim/test/recorded", twk::RefSource::Xplane); });
+    as_plugin([&] { plugin->record(record); });
+    frame();
+    auto window = std::dynamic_pointer_cast<twk::RecordingWindow>(plugin->windows().list().at(0));
+    ASSERT_NE(window, nullptr);
+    const auto width = [&] { return window->get_window()->get_window_bounds().width(); };
+    const auto before = width();
+    std::string folder = "/deep";
+    for (int i = 0; i < 100; ++i)
+        folder += "/folder" + std::to_string(i);
+    as_plugin(
+        [&] { window->set_message("Cannot write " + folder + ": the folder is not writable."); });
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const std::string text = window->status_text();
+    EXPECT_EQ(text.rfind("Cannot write\n/deep/folder0/", 0), 0u) << text;
+    std::size_t lines = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        EXPECT_LE(kolv::MAIN_FONT.measure_string(text.substr(from, end - from)),
+                  twk::DETAILS_LINE_WIDTH);
+        ++lines;
+        from = end + 1;
+    }
+    EXPECT_GE(lines, 2u);
+    EXPECT_LE(width(), std::max(before, static_cast<std::uint32_t>(twk::DETAILS_LINE_WIDTH) + 40));
 }
 
 TEST_F(PluginWindows, FreezesWriteEveryFrameAndEndWithThePlugin) {
