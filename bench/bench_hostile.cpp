@@ -95,11 +95,13 @@ private:
     XPLMPluginID id_ = -1;
 };
 
-// The median of three runs of a measure.
-double median_of_3(const std::function<double()>& measure) {
-    double runs[] = {measure(), measure(), measure()};
-    std::sort(std::begin(runs), std::end(runs));
-    return runs[1];
+// The least of five runs of a measure: a longest frame also takes whatever else the machine
+// did at the time, which only ever adds to it.
+double least_of_5(const std::function<double()>& measure) {
+    double least = measure();
+    for (int run = 1; run < 5; ++run)
+        least = std::min(least, measure());
+    return least;
 }
 
 void print_case(const char* name, double ms, double anchor_ms, const char* note) {
@@ -124,13 +126,13 @@ std::string saved_windows(std::size_t count, const std::string& term, bool regex
     return R"({"debug_mode": false, "windows": [)" + windows + "]}";
 }
 
-// The longest frame with the saved windows open (median of three runs): from the start, so as
+// The longest frame with the saved windows open (the least of five runs): from the start, so as
 // to take the frames that search the names the scan and the registry bring, or else once they
 // are in and the windows are laid out.
 double saved_windows_frame(const std::string& prefs,
                            const std::function<void(xphost::Host&)>& prepare = {},
                            bool from_start = false) {
-    return median_of_3([&] {
+    return least_of_5([&] {
         PluginWorld world(prefs, prepare);
         if (!from_start) {
             world.frames_until("Dataref registry: read");
@@ -163,10 +165,10 @@ double array_windows_frame_once(const std::vector<std::string>& names,
     return longest;
 }
 
-// The same, the median of three runs.
+// The same, the least of five runs.
 double array_windows_frame(const std::vector<std::string>& names,
                            const std::function<void(xphost::Host&)>& prepare) {
-    return median_of_3([&] { return array_windows_frame_once(names, prepare); });
+    return least_of_5([&] { return array_windows_frame_once(names, prepare); });
 }
 
 // Stopping the plug-in while the scan of the user's aircraft runs.
@@ -208,8 +210,8 @@ void run_host_cases() {
     print_case("array_window_2e31", array_windows_frame({"peer/claims_everything"}, arrays),
                array_anchor, "longest frame; anchor: a window of a three-element array");
 
-    print_case("deep_aircraft_stop", stop_during_aircraft_scan_ms(1900),
-               stop_during_aircraft_scan_ms(1),
+    print_case("deep_aircraft_stop", least_of_5([] { return stop_during_aircraft_scan_ms(1900); }),
+               least_of_5([] { return stop_during_aircraft_scan_ms(1); }),
                "stop during the scan of a 1,900-deep aircraft; "
                "anchor: the same stop with a flat one");
 
