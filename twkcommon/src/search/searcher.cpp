@@ -144,8 +144,9 @@ struct SearchTerm::Pattern {
     pcre2_match_context* context = nullptr;
     // Shared by every copy of the term; the search runs on one thread.
     int limit_hits = 0;
+    // Names the engine could not decide, the engine's message for the first, and the term as
+    // typed, for the log.
     std::size_t unsure = 0;
-    // The engine's message for the first limit hit.
     std::string reason;
     std::string text;
     // Compiled to machine code: matched without the interpreter's checks.
@@ -458,10 +459,7 @@ std::uint32_t next_epoch() {
     return ++last;
 }
 
-} // namespace
-
-namespace {
-
+// Every term list of the parameters.
 std::array<const std::vector<SearchTerm>*, 4> all_terms(const SearchParams& params) {
     return {&params.include_terms, &params.exclude_terms, &params.description_include_terms,
             &params.description_exclude_terms};

@@ -36,8 +36,8 @@ class SearchTerm {
 public:
     static kolv::Result<SearchTerm> compile(std::string_view piece, bool regex,
                                             bool case_sensitive);
-    // Unsure: the engine ran into its limits on the name, or gave up on the term after too many
-    // such names; the search keeps the name rather than drop one that may match.
+    // Unsure: the engine ran into its limits on the name (smaller ones once a few names did);
+    // the search keeps the name rather than drop one that may match.
     enum class Match { No, Yes, Unsure };
     Match match(std::string_view name, bool name_is_ascii) const;
     // Whether the term surely matches somewhere in the record's name.

@@ -1,6 +1,7 @@
 // Recorder: the CSV text, the columns, sampling at the chosen rate, and the writer thread.
 #include "twkplugin/src/watch/recorder.h"
 
+#include "kolv/src/os/file_open.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
 #include "twkplugin/src/watch/freezes.h"
@@ -49,8 +50,8 @@ std::string recording_file_name(const std::tm& local) {
     return text;
 }
 
-kolv::Result<std::filesystem::path> create_new_file(const std::filesystem::path& folder,
-                                                    std::string_view file_name) {
+kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem::path& folder,
+                                                          std::string_view file_name) {
     const std::filesystem::path first = folder / std::filesystem::path(std::string(file_name));
     const std::string stem = first.stem().string();
     const std::string extension = first.extension().string();
@@ -59,10 +60,8 @@ kolv::Result<std::filesystem::path> create_new_file(const std::filesystem::path&
     for (int suffix = 1; suffix <= MAX_NAME_SUFFIX; ++suffix) {
         const std::filesystem::path path =
             suffix == 1 ? first : folder / (stem + "-" + std::to_string(suffix) + extension);
-        if (std::FILE* file = std::fopen(path.c_str(), "wbx")) {
-            std::fclose(file);
+        if (kolv::create_new_file(path))
             return path;
-        }
         if (errno != EEXIST)
             return kolv::make_error("Cannot write " + path.string() +
                                     ": the folder is not writable.");
@@ -101,7 +100,7 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
         return kolv::make_error("Add datarefs to record first.");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    auto created = create_new_file(folder, file_name);
+    auto created = create_recording_file(folder, file_name);
     if (!created)
         return kolv::make_error(created.error_text());
     const std::filesystem::path path = std::move(created).value();

@@ -30,10 +30,11 @@ std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>&
 // "recording-YYYY-MM-DD_HH-MM-SS.csv" for a local date and time.
 std::string recording_file_name(const std::tm& local);
 // Creates an empty file named file_name in the folder, or, when that name is taken, the same name
-// with "-2", "-3"... before the extension; an existing file is never opened.
+// with "-2", "-3"... before the extension (up to MAX_NAME_SUFFIX); an existing file is never
+// opened.
 inline constexpr int MAX_NAME_SUFFIX = 1000;
-kolv::Result<std::filesystem::path> create_new_file(const std::filesystem::path& folder,
-                                                    std::string_view file_name);
+kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem::path& folder,
+                                                          std::string_view file_name);
 
 class Recorder {
 public:
@@ -69,8 +70,8 @@ public:
     float rate() const { return rate_; }
 
     // Starts writing to a new file in the folder (made when missing; a name that exists gets a
-    // suffix, see create_new_file); refused with the reason
-    // when it cannot be opened or there is nothing to record.
+    // suffix, see create_recording_file); refused with the reason when it cannot be opened or
+    // there is nothing to record.
     kolv::Result<void> start(const std::filesystem::path& folder, std::string_view file_name);
     // Ends the recording; the writer finishes the rows already taken.
     void stop();
