@@ -143,12 +143,13 @@ TEST(StartAndStop, FirstRunLogsTheBannerAndLeavesPrefsAndLastRunFiles) {
         run.log_count("Tarnwick:ERROR - Error loading prefs from " + prefs_file.string() + ": "),
         1);
     EXPECT_EQ(run.log_count("Tarnwick:TRACE - "), 1) << run;
-    // A first run has no last-run files to read.
+    // A first run has no last-run files to read, which is normal: no error.
     for (const char* file : {DATAREFS_FILE, COMMANDS_FILE})
-        EXPECT_EQ(run.log_count("Tarnwick:ERROR - Failed to list " +
-                                (world.prefs_dir() / file).string() + ": "),
+        EXPECT_EQ(run.log_count("Tarnwick:INFO - No " + (world.prefs_dir() / file).string() +
+                                " yet: it is written when the plug-in stops\n"),
                   1)
             << file;
+    EXPECT_EQ(run.log_count("Failed to list"), 0) << run;
     EXPECT_EQ(run.log_count("Plugin failed to start"), 0);
 
     // The built-in defaults, saved at stop.

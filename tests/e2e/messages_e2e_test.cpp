@@ -114,7 +114,8 @@ TEST(Messages, SearchesRegistrationsAndTheDatarefSurviveAReload) {
     // through the last-run file the first instance wrote.
     EXPECT_EQ(run.log_count("Tarnwick:INFO - Version 2.0.1\n"), 2) << run;
     EXPECT_EQ(run.log_count("Plugin failed to start"), 0) << run;
-    EXPECT_EQ(run.log_count("Failed to list "), 2) << run;
+    EXPECT_EQ(run.log_count(" yet: it is written when the plug-in stops"), 2) << run;
+    EXPECT_EQ(run.log_count("Failed to list "), 0) << run;
     EXPECT_EQ(searches[7].names, time.names);
     EXPECT_THAT(searches[8].names, ElementsAre(unlisted));
 }

@@ -314,6 +314,32 @@ TEST(Watch, APlotOfARisingValueRisesFromLeftToRight) {
     EXPECT_GT(light_pixels(shot, box->left + 70, box->bottom - 40, w->right, box->bottom - 8), 150);
 }
 
+// The dataref window of the simulator's 3,200 joystick buttons, opened from a search and left
+// open for a second: it stays inside the screen, and the screenshot of it is that wide.
+TEST(Watch, TheDatarefWindowOfALongArrayStaysInsideTheScreen) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string term = "joystick_button_values";
+    const std::string window = "Dataref: joystick_button_values";
+    auto steps = open_search(term);
+    steps.push_back({open_first_row(one_found(term)) +
+                     "frames 60\nwindows\nscreenshot long-array-desktop.png\n"
+                     "screenshot-window long-array.png " +
+                     window + "\n"});
+    const RunResult run = world.run(steps);
+    ASSERT_EQ(run.exit_code, 0) << run;
+    keep_screenshots(world, "watch-", {"long-array.png", "long-array-desktop.png"});
+    const auto w = listed_window(run.out, window);
+    ASSERT_TRUE(w) << run;
+    const PngImage desktop = read_png(world.out_dir() / "long-array-desktop.png");
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_GE(w->left, 0);
+    EXPECT_LE(w->right, desktop.width);
+    EXPECT_LT(w->right - w->left, desktop.width / 2) << "as wide as the details it shows";
+    const PngImage alone = read_png(world.out_dir() / "long-array.png");
+    EXPECT_EQ(alone.width, w->right - w->left + 2 * 5);
+}
+
 // Only a step the host can run with: a positive number of seconds, at most a minute.
 TEST(Watch, TheHostRunsOnlyUsableFrameSteps) {
     World world({}, false);
@@ -328,14 +354,16 @@ TEST(Watch, TheHostRunsOnlyUsableFrameSteps) {
 // Three datarefs joined to a recording from the search window's action bar, recorded every frame
 // for 120 frames between clicks on Start and Stop: the CSV holds the header and one row a frame,
 // each cell the value the host's animation gave that frame.
-TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
-    World world;
-    world.write_prefs(DEBUG_PREFS);
-    const std::vector<std::string> names = {"sim/time/total_running_time_sec",
-                                            "sim/flightmodel/position/elevation",
-                                            "sim/flightmodel/engine/ENGN_N1_"};
-    const std::vector<std::string> terms = {"total_running_time_sec", "position/elevation",
-                                            "engine/ENGN_N1_"};
+const std::vector<std::string> RECORDED = {"sim/time/total_running_time_sec",
+                                           "sim/flightmodel/position/elevation",
+                                           "sim/flightmodel/engine/ENGN_N1_"};
+const std::vector<std::string> RECORDED_TERMS = {"total_running_time_sec", "position/elevation",
+                                                 "engine/ENGN_N1_"};
+
+// The steps that join the three datarefs to a recording from the search window's action bar,
+// which stays open.
+std::vector<ScriptStep> join_three_to_recording() {
+    const auto& terms = RECORDED_TERMS;
     auto steps = open_search(terms[0]);
     std::string script;
     for (std::size_t i = 0; i < terms.size(); ++i) {
@@ -344,6 +372,17 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
         script += click_in(one_found(terms[i]), ROW_X, FIRST_ROW_DY) +
                   click_in(one_found(terms[i]), RECORD_DX, RECORD_DY);
     }
+    steps.push_back({script});
+    return steps;
+}
+
+TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const auto& names = RECORDED;
+    const auto& terms = RECORDED_TERMS;
+    auto steps = join_three_to_recording();
+    std::string script;
     // The search window lies over the recording window's buttons.
     script += "screenshot-window record-bar.png " + one_found(terms.back()) + "\nclose-window " +
               one_found(terms.back()) + "\nframes 2\n" + click_in("Recording", START_DX, START_DY) +
@@ -393,6 +432,37 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
     std::getline(in, header);
     std::getline(in, first);
     EXPECT_NE(first.find(",\"["), std::string::npos) << first;
+}
+
+// Two recordings started and stopped from the window a few frames apart, so within the same
+// second as a rule: the second goes to a file of its own and the first keeps its rows.
+TEST(Watch, TwoRecordingsInTheSameSecondKeepTwoFiles) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    auto steps = join_three_to_recording();
+    const std::string start_stop = click_in("Recording", START_DX, START_DY);
+    steps.push_back({"close-window " + one_found(RECORDED_TERMS.back()) + "\nframes 2\n" +
+                     start_stop + "frames 3\n" + start_stop + start_stop + "frames 5\n" +
+                     start_stop});
+    const RunResult run = world.run(steps);
+    ASSERT_EQ(run.exit_code, 0) << run;
+
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(world.dir() / "Output" / "tarnwick", ec))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u) << run;
+    std::vector<std::size_t> rows;
+    for (const auto& file : files) {
+        const auto csv = read_csv(file);
+        ASSERT_GE(csv.size(), 2u) << file;
+        EXPECT_EQ(csv[0],
+                  (std::vector<std::string>{"time", RECORDED[0], RECORDED[1], RECORDED[2]}));
+        rows.push_back(csv.size() - 1);
+    }
+    // The first click pair spans 3 frames and the click's own 2, the second 5 and 2.
+    EXPECT_NE(rows[0], rows[1]) << "each file has its own recording";
 }
 
 // sim/flightmodel/position/theta, which the host sets every frame, frozen from its dataref window:

@@ -1,13 +1,14 @@
 // The plug-in's own windows inside the host: details windows opened for records, and what
 // dropping the plug-in does to a window still in use.
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_container.h"
 #include "tests/host/plugin_host.h"
+#include "tests/host/plugin_object.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/plugin.h"
-#include "twkplugin/src/prefs.h"
-#include "twkplugin/src/threaded_scanner.h"
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/recording_window.h"
+#include "twkplugin/src/ui/ref_text.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -34,15 +36,7 @@ protected:
 
     void SetUp() override {
         world.start();
-        plugin = as_plugin([] {
-            return twk::TWKPlugin::create({.prefs_path = {},
-                                           .prefs = std::make_shared<twk::TWKPrefs>(),
-                                           .datarefs = std::nullopt,
-                                           .refs = std::make_shared<twk::RefRecords>(),
-                                           .scanner = std::make_shared<twk::ThreadedScanner>(),
-                                           .file_watcher = nullptr,
-                                           .file_events = std::nullopt});
-        });
+        plugin = as_plugin([] { return twk_test::make_plugin_object(); });
     }
     void TearDown() override {
         as_plugin([&] { plugin.reset(); });
@@ -92,6 +86,43 @@ TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {
     host().windows().close(host().windows().find_by_title("Dataref: airspeed_kts"));
     frame();
     EXPECT_TRUE(plugin->windows().list().empty());
+}
+
+// The dataref window of a long array (the simulator's 3,200 joystick buttons) and of a peer's
+// array that claims 2^31 elements: the value line shows what fits, and the window keeps the
+// width it opened with, inside the screen, frame after frame.
+TEST_F(PluginWindows, ADatarefWindowOfALongArrayKeepsItsWidthInsideTheScreen) {
+    host().datarefs().define_accessor("peer/claims_everything", xplmType_FloatArray, false,
+                                      twk_test::claims_largest_float_array(123456.0f));
+    host().datarefs().define("sim/joystick/joystick_button_values", xphost::DataType::IntArray,
+                             false, 3200);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    host().windows().get_screen_bounds(&left, &top, &right, &bottom);
+    for (const std::string name :
+         {"sim/joystick/joystick_button_values", "peer/claims_everything"}) {
+        SCOPED_TRACE(name);
+        auto record =
+            as_plugin([&] { return twk::RefRecord::make_dataref(name, twk::RefSource::Xplane); });
+        as_plugin([&] { plugin->open_ref_window(record); });
+        const std::string title = "Dataref: " + name.substr(name.rfind('/') + 1);
+        const auto bounds = [&] {
+            for (const auto& w : host().windows().list())
+                if (w.title == title)
+                    return w.geometry;
+            return xphost::Rect{};
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const xphost::Rect opened = bounds();
+        for (int i = 0; i < 30; ++i)
+            frame();
+        const xphost::Rect later = bounds();
+        EXPECT_EQ(later.right - later.left, opened.right - opened.left);
+        EXPECT_GE(later.left, left);
+        EXPECT_LE(later.right, right);
+        host().windows().close(host().windows().find_by_title(title));
+        frame();
+    }
 }
 
 TEST_F(PluginWindows, DroppingThePluginEndsAHoldFromACommandWindow) {
@@ -182,6 +213,39 @@ TEST_F(PluginWindows, RemovingWhileRecordingGoesOnWithoutItAndClosingStops) {
     frame();
     EXPECT_FALSE(plugin->recorder()->recording()) << "closing the window ends the recording";
     EXPECT_TRUE(plugin->windows().list().empty());
+}
+
+// A message far longer than a line (an error naming a deep folder) wraps: the status lines fit
+// the details width, and the window does not widen for it.
+TEST_F(PluginWindows, ALongRecordingMessageWrapsInsteadOfWideningTheWindow) {
+    host().datarefs().define("sim/test/recorded", xphost::DataType::Float, true);
+    auto record = as_plugin(
+        [] { return twk::RefRecord::make_dataref("sim/test/recorded", twk::RefSource::Xplane); });
+    as_plugin([&] { plugin->record(record); });
+    frame();
+    auto window = std::dynamic_pointer_cast<twk::RecordingWindow>(plugin->windows().list().at(0));
+    ASSERT_NE(window, nullptr);
+    const auto width = [&] { return window->get_window()->get_window_bounds().width(); };
+    const auto before = width();
+    std::string folder = "/deep";
+    for (int i = 0; i < 100; ++i)
+        folder += "/folder" + std::to_string(i);
+    as_plugin(
+        [&] { window->set_message("Cannot write " + folder + ": the folder is not writable."); });
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const std::string text = window->status_text();
+    EXPECT_EQ(text.rfind("Cannot write\n/deep/folder0/", 0), 0u) << text;
+    std::size_t lines = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        EXPECT_LE(kolv::MAIN_FONT.measure_string(text.substr(from, end - from)),
+                  twk::DETAILS_LINE_WIDTH);
+        ++lines;
+        from = end + 1;
+    }
+    EXPECT_GE(lines, 2u);
+    EXPECT_LE(width(), std::max(before, static_cast<std::uint32_t>(twk::DETAILS_LINE_WIDTH) + 40));
 }
 
 TEST_F(PluginWindows, FreezesWriteEveryFrameAndEndWithThePlugin) {

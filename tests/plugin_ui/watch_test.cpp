@@ -13,9 +13,12 @@
 #include "twkplugin/src/watch/watch_list.h"
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -530,6 +533,30 @@ TEST_F(WatchTest, RecordingRateGoneDatarefsAndLimits) {
     EXPECT_FALSE(twk::Recorder().start(dir, "empty.csv").ok()) << "nothing to record";
 }
 
+// Recordings started within the same second get the same name: each one after the first goes to
+// the name with the next free suffix, and every file keeps its own rows.
+TEST_F(WatchTest, ARecordingNeverReplacesAFileOfTheSameName) {
+    auto f = record("same/float", xphost::DataType::Float);
+    twk::Recorder recorder;
+    ASSERT_TRUE(recorder.add(f).ok());
+    const auto dir = temp_dir();
+    std::ofstream(dir / "r-3.csv") << "kept\n";
+    const char* expected[] = {"r.csv", "r-2.csv", "r-4.csv"};
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(recorder.start(dir, "r.csv").ok());
+        EXPECT_EQ(recorder.status().path, dir / expected[run]);
+        for (int frame = 0; frame <= run; ++frame)
+            as_plugin([&] { recorder.run_frame(run * 10 + frame); });
+        recorder.stop();
+    }
+    for (int run = 0; run < 3; ++run) {
+        const auto rows = read_csv(dir / expected[run]);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(run) + 2) << expected[run];
+        EXPECT_EQ(rows[1].at(0), std::to_string(run * 10)) << expected[run];
+    }
+    EXPECT_EQ(read_csv(dir / "r-3.csv"), (std::vector<std::vector<std::string>>{{"kept"}}));
+}
+
 TEST_F(WatchTest, AFolderThatCannotBeWrittenOrADiskThatIsFullStopsTheRecording) {
     auto f = record("fail/float", xphost::DataType::Float);
     twk::Recorder recorder;
@@ -542,17 +569,35 @@ TEST_F(WatchTest, AFolderThatCannotBeWrittenOrADiskThatIsFullStopsTheRecording) 
     EXPECT_NE(started.error_text().find("not writable"), std::string::npos);
     EXPECT_FALSE(recorder.recording());
 
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full to fill the disk with";
-    std::filesystem::create_symlink("/dev/full", dir / "full.csv");
-    ASSERT_TRUE(recorder.start(dir, "full.csv").ok());
-    for (int frame = 0; frame < 200 && recorder.recording(); ++frame) {
+    // The disk is full after the first bytes: files of this process cannot grow past them (a
+    // recording never opens a file that exists, so a link to /dev/full would not be written).
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool started_full = recorder.start(dir, "full.csv").ok();
+    for (int frame = 0; started_full && frame < 200 && recorder.recording(); ++frame) {
         as_plugin([&] { recorder.run_frame(frame / 60.0); });
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(started_full);
     EXPECT_FALSE(recorder.recording());
     ASSERT_TRUE(recorder.status().error);
     EXPECT_NE(recorder.status().error->find("disk full"), std::string::npos);
+    // The file keeps whole rows only, as many as the status counts.
+    std::ifstream in(dir / "full.csv", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.size(), recorder.status().bytes);
+    const auto rows = read_csv(dir / "full.csv");
+    EXPECT_EQ(rows.size(), recorder.status().rows + 1);
+    for (const auto& row : rows)
+        EXPECT_EQ(row.size(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Scan sources: which files of the simulator, an aircraft, plug-in trees and Lua folders are read.
 #include "twkscan/src/aircraft.h"
 #include "twkscan/src/fly_with_lua.h"
+#include "twkscan/src/folder_walk.h"
 #include "twkscan/src/plugin.h"
 #include "twkscan/src/xplane.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stop_token>
 
 namespace {
 
@@ -177,6 +179,73 @@ TEST_F(ScanSources, WholeAircraftScanWalksALinkLoopOnceAndGoesOn) {
     EXPECT_THAT(paths_of(scans), UnorderedElementsAre(acf, dir.path() / "Loop/objects/a/part.obj"));
     EXPECT_TRUE(twk_test::log_contains("a link leads back to a folder already scanned"));
     EXPECT_TRUE(twk_test::log_contains("(links looped back)"));
+}
+
+// An object file that cannot be read is counted and named in the scan's closing line, not left
+// out of it. A kernel attribute file stands for it (it cannot be mapped, whoever runs the test).
+TEST_F(ScanSources, WholeAircraftScanCountsAndNamesTheFilesItCouldNotRead) {
+    const fs::path unreadable = "/sys/kernel/mm/transparent_hugepage/enabled";
+    if (!fs::is_regular_file(unreadable))
+        GTEST_SKIP() << "no " << unreadable << " to stand for an unreadable file";
+    const fs::path acf = dir.write("Jet/jet.acf", binary_with("sim/acf/own/name"));
+    dir.write("Jet/objects/good.obj", binary_with("jet/obj/good"));
+    fs::create_symlink(unreadable, dir.path() / "Jet/objects/bad.obj");
+    std::vector<twk::FileScan> scans;
+    const std::string out =
+        twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, true); });
+    EXPECT_THAT(paths_of(scans), UnorderedElementsAre(acf, dir.path() / "Jet/objects/good.obj"));
+    EXPECT_THAT(out, testing::HasSubstr("Error scanning file " +
+                                        (dir.path() / "Jet/objects/bad.obj").string()));
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:INFO - Aircraft scan of " +
+                                       (dir.path() / "Jet").string() +
+                                       ": read 2 of 3 files; 1 could not be read (" +
+                                       (dir.path() / "Jet/objects/bad.obj").string() + ")\n"));
+}
+
+// A folder chain far deeper than any aircraft: what lies within the depth bound is read, the
+// rest is left out with a log line naming the first folder not entered.
+TEST_F(ScanSources, WholeAircraftScanStopsAtTheDepthBoundWithALogLine) {
+    const fs::path acf = dir.write("Deep/deep.acf", binary_with("sim/acf/own/name"));
+    fs::path relative = "Deep";
+    std::vector<fs::path> objects;
+    for (std::size_t depth = 1; depth <= twk::MAX_WALK_DEPTH + 20; ++depth) {
+        relative /= "d";
+        if (depth % 10 == 0 || depth == twk::MAX_WALK_DEPTH)
+            objects.push_back(dir.write(relative / "part.obj",
+                                        binary_with("deep/obj/at/" + std::to_string(depth))));
+    }
+    std::vector<twk::FileScan> scans;
+    twk_test::captured_stdout([&] { scans = twk::scan_aircraft(acf, true); });
+    std::set<std::string> names;
+    for (const auto& scan : scans)
+        names.insert(scan.names.begin(), scan.names.end());
+    for (std::size_t depth = 10; depth <= twk::MAX_WALK_DEPTH + 20; depth += 10)
+        EXPECT_EQ(names.count("deep/obj/at/" + std::to_string(depth)),
+                  depth <= twk::MAX_WALK_DEPTH ? 1u : 0u)
+            << depth;
+    EXPECT_EQ(names.count("deep/obj/at/" + std::to_string(twk::MAX_WALK_DEPTH)), 1u);
+    fs::path first_left_out = dir.path() / "Deep";
+    for (std::size_t depth = 0; depth <= twk::MAX_WALK_DEPTH; ++depth)
+        first_left_out /= "d";
+    EXPECT_TRUE(twk_test::log_contains(
+        "Tarnwick:WARN - Not scanning 1 folders more than 64 folders deep in " +
+        (dir.path() / "Deep").string() + ", the first " + first_left_out.string() + "\n"));
+}
+
+// A stop requested during a walk ends it at the next entry: files after it are not read.
+TEST_F(ScanSources, AStopRequestedDuringAWalkEndsItAtTheNextEntry) {
+    for (int i = 0; i < 20; ++i)
+        dir.write("walk/f" + std::to_string(i) + "/x.obj", "x");
+    std::stop_source stop;
+    std::size_t files = 0;
+    twk::FolderWalk walk;
+    walk.file = [&](const fs::path&, const fs::path&) {
+        if (++files == 3)
+            stop.request_stop();
+    };
+    walk.stop = stop.get_token();
+    twk::walk_folder(dir.path() / "walk", walk);
+    EXPECT_EQ(files, 3u);
 }
 
 TEST_F(ScanSources, AircraftReportsBrokenFilesOnStandardOutputAndGoesOn) {

@@ -104,8 +104,11 @@ TEST_F(Scanner, InitialRequestSendsOneBatchPerSourceInOrder) {
     twk::ScanMessageType::Initial initial;
     initial.xplane_system_path = dir.path();
     initial.plugin_paths = {plugin};
+    // A folder where a list should be cannot be read.
+    fs::create_directories(dir.path() / "Output/preferences/folder.txt");
     initial.additional_paths = {dir.path() / "Output/preferences/twk_last_run_datarefs.txt",
-                                dir.path() / "Output/preferences/twk_last_run_commandrefs.txt"};
+                                dir.path() / "Output/preferences/twk_last_run_commandrefs.txt",
+                                dir.path() / "Output/preferences/folder.txt"};
     ASSERT_TRUE(scanner.send_request({initial}).ok());
     const auto batches = take_batches(scanner, 10);
     EXPECT_EQ(summary(batches), expected_initial_order());
@@ -115,10 +118,16 @@ TEST_F(Scanner, InitialRequestSendsOneBatchPerSourceInOrder) {
     EXPECT_EQ(batches[4].names, twk::scan_internal_list());
     EXPECT_THAT(batches[9].names, ElementsAre("sim/lua/a/ref"));
 
-    // The missing last-run file is one error line; the scan went on.
-    EXPECT_TRUE(twk_test::log_contains(
-        "Tarnwick:ERROR - Failed to list " +
-        (dir.path() / "Output/preferences/twk_last_run_commandrefs.txt").string() + ": "));
+    // A missing last-run file is normal (a first run); one that cannot be read is an error
+    // line. The scan went on.
+    const std::string missing =
+        (dir.path() / "Output/preferences/twk_last_run_commandrefs.txt").string();
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:INFO - No " + missing +
+                                       " yet: it is written when the plug-in stops"));
+    EXPECT_FALSE(twk_test::log_contains("Tarnwick:ERROR - Failed to list " + missing));
+    EXPECT_TRUE(twk_test::log_contains("Tarnwick:ERROR - Failed to list " +
+                                       (dir.path() / "Output/preferences/folder.txt").string() +
+                                       ": "));
     EXPECT_TRUE(
         twk_test::log_contains("Tarnwick:DEBUG - Scanner returned 1 results from Internal"));
     EXPECT_TRUE(twk_test::log_contains("Tarnwick:TRACE - TWK: Scan initial"));

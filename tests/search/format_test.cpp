@@ -84,16 +84,39 @@ TEST(MakeArrayString, WidthTable) {
     const Case cases[] = {
         {std::nullopt, "[1.5,2,3.25]"},
         {100.0f, "[1.5,2,3.25]"},
-        {90.0f, "[1.5,2..]"},
-        {90.01f, "[1.5,2,3.25]"},
-        {85.0f, "[1.5,2..]"},
-        {40.0f, "[1.5..]"},
+        {72.01f, "[1.5,2,3.25]"},
+        {72.0f, "[1.5,2..]"},
+        {54.01f, "[1.5,2..]"},
+        {54.0f, "[1.5..]"},
+        {42.0f, "[..]"},
         {30.0f, "[..]"},
     };
     const SixPixelFont font;
-    for (const Case& c : cases)
-        EXPECT_EQ(float_array({1.5f, 2.0f, 3.25f}, c.width, &font), c.text)
-            << (c.width ? *c.width : -1.0f);
+    for (const Case& c : cases) {
+        const std::string text = float_array({1.5f, 2.0f, 3.25f}, c.width, &font);
+        EXPECT_EQ(text, c.text) << (c.width ? *c.width : -1.0f);
+        if (c.width) {
+            EXPECT_LT(font.measure_string(text), *c.width) << "never wider than the width";
+        }
+    }
+}
+
+// A font whose glyphs keep a pixel between them, so a text is wider than the sum of its parts:
+// the text still fits the width.
+TEST(MakeArrayString, AWholeTextWiderThanItsPartsStillFits) {
+    class SpacedFont : public kolv::TextMeasure {
+    public:
+        float measure_string(std::string_view text) const override {
+            return text.empty() ? 0.0f : 7.0f * static_cast<float>(text.size()) - 1.0f;
+        }
+    };
+    const SpacedFont font;
+    const std::vector<float> values(3200, 1.0f);
+    for (const float width : {30.0f, 100.0f, 333.0f, 1000.0f, 4000.0f}) {
+        const std::string text = float_array(values, width, &font);
+        EXPECT_LT(font.measure_string(text), width) << text;
+        EXPECT_GE(font.measure_string(text), width - 4 * 7.0f) << "one element more would not fit";
+    }
 }
 
 TEST(MakeArrayString, EmptyArrays) {
@@ -113,8 +136,8 @@ TEST(MakeArrayString, IntegersAndStopsAtFirstMiss) {
     const std::string text =
         twk::make_array_string<std::int32_t>(twk::i32_to_string, many, 60.0f, &font);
     EXPECT_EQ(text, "[-7,-7..]");
-    // The three fixed widths plus one per element looked at.
-    EXPECT_EQ(font.calls, 3 + 3);
+    // The three fixed widths, one per element looked at and one of the whole text.
+    EXPECT_EQ(font.calls, 3 + 3 + 1);
 }
 
 TEST(PrintableFromByteArray, Examples) {

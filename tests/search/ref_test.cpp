@@ -491,7 +491,7 @@ TEST_F(RefRecordTest, DisplayAndEditTexts) {
     const SixPixelFont font;
 
     EXPECT_EQ(fa->get_display_string(), "[1.5,2,3.25]");
-    EXPECT_EQ(fa->get_display_string(85.0f, &font), "[1.5,2..]");
+    EXPECT_EQ(fa->get_display_string(70.0f, &font), "[1.5,2..]");
     EXPECT_EQ(ia->get_display_string(30.0f, &font), "[..]");
     EXPECT_EQ(data->get_display_string(), std::string("A\0\xEF\xBF\xBD", 5));
     EXPECT_EQ(f->get_display_string(), "0.1");

@@ -394,6 +394,48 @@ TEST_F(SearchTest, ExplodingPatternsDoNotMatch) {
     EXPECT_EQ(search("p/a", true).size(), 100u);
 }
 
+// Names on which a pattern runs into the engine's match limit (each holds the "y" the pattern
+// needs, so the engine has to backtrack), sorted before the names it matches: more of them than
+// the term tries before it gives up. No matching name is dropped, the names it could not decide
+// are kept and counted, with the engine's reason, and a log line says so. As an exclude term the
+// same pattern drops only the names it surely matches.
+TEST_F(SearchTest, APatternThatRunsIntoTheMatchLimitDropsNoNameThatMatches) {
+    kolv::init_xplog("Tarnwick");
+    Names matching, hostile;
+    for (int i = 1; i <= 7; ++i)
+        matching.push_back("t/" + std::string(static_cast<std::size_t>(2 * i), 'x') + "y");
+    for (int i = 0; i < 20; ++i)
+        hostile.push_back("t/" + std::string(40, 'x') + "yz" + std::to_string(i));
+    Names all = matching;
+    all.insert(all.end(), hostile.begin(), hostile.end());
+    publish(all);
+    publish({"u/other"});
+
+    const SearchParams include = params("^t/(x+x+)+y$", true);
+    Names found = search(include);
+    std::sort(found.begin(), found.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(found, all) << "the matches and the names the term could not decide";
+    EXPECT_EQ(include.unsure_names(), hostile.size());
+    EXPECT_EQ(include.unsure_reason(), "match limit exceeded");
+    EXPECT_TRUE(
+        twk_test::log_contains("Tarnwick:WARN - Search term ^t/(x+x+)+y$ gave no answer on t/" +
+                               std::string(40, 'x') + "yz"));
+    EXPECT_TRUE(twk_test::log_contains("(match limit exceeded): names it cannot decide stay in "
+                                       "the results"));
+
+    const SearchParams exclude = params("t/ -^t/(x+x+)+y$", true);
+    found = search(exclude);
+    std::sort(found.begin(), found.end());
+    std::sort(hostile.begin(), hostile.end());
+    EXPECT_EQ(found, hostile);
+    EXPECT_EQ(exclude.unsure_names(), hostile.size());
+
+    const SearchParams plain = params("^t/x+y$", true);
+    EXPECT_EQ(search(plain).size(), matching.size());
+    EXPECT_EQ(plain.unsure_names(), 0u);
+}
+
 TEST_F(SearchTest, LiteralTermsMatchLikeEscapedPatterns) {
     if (!twk_test::have_real_lists())
         GTEST_SKIP() << "needs the simulator lists in " << twk_test::real_lists_dir();

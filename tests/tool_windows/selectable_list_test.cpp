@@ -415,8 +415,10 @@ TEST_F(ResultList, RebuildKeepsTheSelectedRecordWhileItIsInTheResults) {
         EXPECT_EQ(l->selected() == selected_row, c.same_row);
         if (l->selected()) {
             EXPECT_EQ(l->selected()->item(), fresh[*l->selected_index()]);
-            EXPECT_EQ(run(l->next_selection()),
-                      *l->selected_index() + 1 < fresh.size() ? Tag::Deferred : Tag::Handled);
+            // Taken before the move: the order in which the two sides run is the compiler's.
+            const Tag expected =
+                *l->selected_index() + 1 < fresh.size() ? Tag::Deferred : Tag::Handled;
+            EXPECT_EQ(run(l->next_selection()), expected);
         }
         // The owner is never told of a rebuild.
         EXPECT_TRUE(changes_.size() <= 1);

@@ -24,6 +24,7 @@
 #include "twkplugin/src/ui/search_window.h"
 #include "twkplugin/src/ui/watch_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -178,8 +179,14 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
         return fail("Error creating menus: " + menu.error_text());
 
     TWK_TRACE("Plugin init: windows");
-    for (const auto& layout : plugin->prefs().windows)
-        plugin->open_search_window(layout);
+    const auto& saved = plugin->prefs().windows;
+    const std::size_t restored = std::min(saved.size(), MAX_RESTORED_WINDOWS);
+    if (restored < saved.size())
+        TWK_WARN("Restoring the first ", restored, " of ", saved.size(),
+                 " saved search windows; the others are left out, and are gone from the "
+                 "preferences file once it is saved again");
+    for (std::size_t i = 0; i < restored; ++i)
+        plugin->open_search_window(saved[i]);
 
     TWK_TRACE("Plugin init: done");
     plugin->start_done();

@@ -12,6 +12,7 @@
 #include "twkplugin/src/watch/recorder.h"
 #include "xplm/xplm.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +28,9 @@ struct PluginInfo {
 };
 
 inline constexpr const char* DRE_SIGNATURE = "xplanesdk.examples.DataRefEditor";
+// More saved search windows than anyone arranges on a screen are not restored: each one costs
+// every frame.
+inline constexpr std::size_t MAX_RESTORED_WINDOWS = 50;
 
 class TWKPlugin;
 struct TWKPrefs;

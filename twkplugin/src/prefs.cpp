@@ -125,6 +125,26 @@ struct Value {
     const std::string* text = nullptr;
 };
 
+// A saved search text is held to the limits a typed one has before any window sees it: the terms
+// the limits let through, one space apart.
+void limit_saved_search_text(TWKWindowPref& window) {
+    const SearchTextPieces split = split_search_text(window.search_term, window.regex);
+    if (split.complete())
+        return;
+    std::string kept;
+    for (const std::string_view piece : split.pieces) {
+        if (!kept.empty())
+            kept += ' ';
+        kept += piece;
+    }
+    TWK_WARN("Saved search text of ", window.search_term.size(),
+             " bytes is past the search limits (", split.too_long, " terms longer than ",
+             MAX_TERM_BYTES, " bytes, ", split.too_many, " terms past the first ",
+             window.regex ? MAX_REGEX_TERMS : MAX_SEARCH_TERMS, split.cut ? ", text cut" : "",
+             "): kept ", split.pieces.size(), " terms, ", kept.size(), " bytes");
+    window.search_term = std::move(kept);
+}
+
 // Builds the record while the parser streams through the file. The parser itself keeps no
 // recursion, and this handler only counts the depth of skipped values, so nesting costs nothing
 // on the stack. The first error stops the parse.
@@ -195,6 +215,7 @@ public:
             for (std::size_t i = FIRST_WINDOW_KEY; i < KEY_NAMES.size(); ++i)
                 if (!(window_seen_ & (1u << i)))
                     return fail("missing field \"" + std::string(KEY_NAMES[i]) + "\"");
+            limit_saved_search_text(window_);
             prefs_.windows.push_back(std::move(window_));
             where_ = Where::Windows;
             return true;

@@ -45,10 +45,11 @@ std::string shown_below(const fs::path& path, const fs::path& base) {
 
 class Worker {
 public:
-    explicit Worker(kolv::Sender<ResultsMessageType> results) : results_(std::move(results)) {}
+    Worker(kolv::Sender<ResultsMessageType> results, std::stop_token stop)
+        : results_(std::move(results)), stop_(std::move(stop)) {}
 
     void handle(const ScanMessageType::Aircraft& aircraft) {
-        for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep))
+        for (FileScan& scan : scan_aircraft(aircraft.acf_path, aircraft.deep, stop_))
             send_file(std::move(scan), RefSource::Aircraft, aircraft.acf_path.parent_path());
     }
 
@@ -84,6 +85,11 @@ public:
         }
 
         for (const fs::path& path : initial.additional_paths) {
+            // The last run's lists do not exist before the first stop: nothing is wrong.
+            if (std::error_code error; !fs::exists(path, error) && !error) {
+                TWK_INFO("No ", path, " yet: it is written when the plug-in stops");
+                continue;
+            }
             auto names = load_list_file(path);
             if (names)
                 send_file({path, std::move(names).value()}, RefSource::ListFile, system);
@@ -166,11 +172,12 @@ private:
     }
 
     kolv::Sender<ResultsMessageType> results_;
+    std::stop_token stop_;
 };
 
-void run_worker(kolv::Receiver<ScanMessageType> requests,
-                kolv::Sender<ResultsMessageType> results) {
-    Worker worker(std::move(results));
+void run_worker(kolv::Receiver<ScanMessageType> requests, kolv::Sender<ResultsMessageType> results,
+                std::stop_token stop) {
+    Worker worker(std::move(results), std::move(stop));
     TWK_TRACE("Worker running");
     while (std::optional<ScanMessageType> message = requests.recv()) {
         TWK_TRACE("Worker message received ", describe(*message));
@@ -231,10 +238,13 @@ ThreadedScanner::ThreadedScanner() {
     auto [result_sender, result_receiver] = kolv::make_channel<ResultsMessageType>();
     requests = std::move(request_sender);
     results = std::move(result_receiver);
-    worker = std::thread(run_worker, std::move(request_receiver), std::move(result_sender));
+    worker = std::thread(run_worker, std::move(request_receiver), std::move(result_sender),
+                         stop_.get_token());
 }
 
 ThreadedScanner::~ThreadedScanner() {
+    // A folder walk under way ends at its next entry instead of running to its end.
+    stop_.request_stop();
     if (!requests.send({ScanMessageType::Quit{}}))
         TWK_ERROR("Failed to join worker thread.");
     if (worker.joinable())

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <variant>
@@ -73,7 +74,7 @@ class ThreadedScanner {
 public:
     // Starts the worker thread.
     ThreadedScanner();
-    // Sends Quit and waits for the worker, and so for any scan it is running, to end.
+    // Asks a running aircraft scan to stop, sends Quit and waits for the worker to end.
     ~ThreadedScanner();
     ThreadedScanner(const ThreadedScanner&) = delete;
     ThreadedScanner& operator=(const ThreadedScanner&) = delete;
@@ -92,6 +93,7 @@ public:
 private:
     kolv::Sender<ScanMessageType> requests;
     kolv::Receiver<ResultsMessageType> results;
+    std::stop_source stop_;
     std::thread worker;
 };
 

@@ -26,7 +26,7 @@ bool is_scanned_file(const fs::path& path) {
            has_extension(path, "xpl", true);
 }
 
-void scan_found(const fs::path& path, std::vector<FileScan>& scans);
+bool scan_found(const fs::path& path, std::vector<FileScan>& scans);
 
 // The direct entries of one folder; its subfolders are not entered.
 void scan_folder_files(const fs::path& folder, std::vector<FileScan>& scans) {
@@ -44,20 +44,38 @@ void scan_folder_files(const fs::path& folder, std::vector<FileScan>& scans) {
         print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
 }
 
-// Reads one file found by the walk; a name-less file gives no pair.
-void scan_found(const fs::path& path, std::vector<FileScan>& scans) {
+// Reads one file found by the walk; a name-less file gives no pair. False when it cannot be read.
+bool scan_found(const fs::path& path, std::vector<FileScan>& scans) {
     auto names = scan_file_for_dataref_strings(path);
-    if (!names)
+    if (!names) {
         print_line(kolv::concat("Error scanning file ", path, ": ", names.error_text()));
-    else if (!names->empty())
+        return false;
+    }
+    if (!names->empty())
         scans.push_back({path, std::move(names).value()});
+    return true;
 }
 
 // Counts for the closing log line of a deep scan.
 struct DeepCounts {
+    // Files that could not be read are named in the log line, up to this many.
+    static constexpr std::size_t NAMED_FAILURES = 3;
     std::size_t files_seen = 0;
     std::size_t files_read = 0;
     std::size_t loops = 0;
+    std::size_t failed = 0;
+    std::string failed_names;
+
+    void failed_to_read(const fs::path& path) {
+        if (failed++ < NAMED_FAILURES)
+            failed_names += kolv::concat(failed == 1 ? "" : ", ", path);
+    }
+    std::string failures() const {
+        if (failed == 0)
+            return {};
+        return kolv::concat("; ", failed, " could not be read (", failed_names,
+                            failed > NAMED_FAILURES ? ", ..." : "", ")");
+    }
 };
 
 // Every depth below root: .obj files anywhere, `also` at any depth, and .acf and .xpl files
@@ -65,7 +83,7 @@ struct DeepCounts {
 // is opened: the type is known from the name alone.
 void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
                std::string_view also, const fs::path& skipped, std::vector<FileScan>& scans,
-               DeepCounts& counts) {
+               DeepCounts& counts, std::stop_token stop) {
     if (!metadata_readable(root))
         return;
     FolderWalk walk;
@@ -76,11 +94,14 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
         if (has_extension(path, "obj", true) ||
             (!also.empty() && has_extension(path, also, true)) ||
             (flat && (has_extension(path, "acf", true) || has_extension(path, "xpl", true)))) {
-            ++counts.files_read;
-            scan_found(path, scans);
+            if (scan_found(path, scans))
+                ++counts.files_read;
+            else
+                counts.failed_to_read(path);
         }
     };
     walk.enter = [&](const fs::path& folder) { return folder != skipped; };
+    walk.stop = std::move(stop);
     walk.failed = [](const fs::path& folder, const std::error_code& error, bool) {
         print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
     };
@@ -107,7 +128,7 @@ std::vector<FileScan> scan_script_plugins(const fs::path& plugins_folder, const 
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (name == "scripts" && entries->is_directory(error))
-                scan_tree(entries->path(), {}, "lua", {}, scans, counts);
+                scan_tree(entries->path(), {}, "lua", {}, scans, counts, {});
         }
         // One plug-in folder that cannot be listed leaves the others to read.
         error.clear();
@@ -118,7 +139,7 @@ std::vector<FileScan> scan_script_plugins(const fs::path& plugins_folder, const 
     return scans;
 }
 
-std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
+std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep, std::stop_token stop) {
     std::vector<FileScan> scans;
     const fs::path folder = acf_path.parent_path();
     if (folder.empty())
@@ -135,7 +156,7 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
     }
     const fs::path plugins = folder / "plugins";
     if (metadata_readable(plugins)) {
-        for (FileScan& scan : scan_plugin_folder(plugins))
+        for (FileScan& scan : scan_plugin_folder(plugins, stop))
             scans.push_back(std::move(scan));
     }
     const fs::path xlua = folder / "plugins/xlua/scripts";
@@ -144,11 +165,12 @@ std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep) {
         // every script plug-in (xlua, SASL, others) and the objects are read here, at every
         // depth, and the whole walk below leaves it out, so no file is read twice.
         DeepCounts counts;
-        scan_tree(plugins, {}, "lua", {}, scans, counts);
+        scan_tree(plugins, {}, "lua", {}, scans, counts, stop);
         scan_tree(folder, {folder, folder / "Custom Avionics", folder / "objects", folder / "fmod"},
-                  {}, plugins, scans, counts);
+                  {}, plugins, scans, counts, stop);
         TWK_INFO("Aircraft scan of ", folder, ": read ", counts.files_read, " of ",
-                 counts.files_seen, " files", counts.loops ? " (links looped back)" : "");
+                 counts.files_seen, " files", counts.loops ? " (links looped back)" : "",
+                 counts.failures());
         return scans;
     }
     // Worked off from the end: the xlua scripts first, the aircraft folder itself last.

@@ -18,7 +18,8 @@ std::vector<FileScan> scan_plugin(const std::filesystem::path& path) {
     return scans;
 }
 
-std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder) {
+std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder,
+                                         std::stop_token stop) {
     std::vector<FileScan> scans;
     FolderWalk walk;
     walk.file = [&](const std::filesystem::path& path, const std::filesystem::path&) {
@@ -31,6 +32,7 @@ std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder) {
         print_line(kolv::concat(listing ? "Failed to scan path" : "Failed to scan path ", current,
                                 ": ", error.message()));
     };
+    walk.stop = std::move(stop);
     walk_folder(folder, walk);
     return scans;
 }

@@ -4,6 +4,7 @@
 #include "twkscan/src/file_scan.h"
 
 #include <filesystem>
+#include <stop_token>
 #include <vector>
 
 namespace twk {
@@ -13,7 +14,8 @@ namespace twk {
 std::vector<FileScan> scan_plugin(const std::filesystem::path& path);
 
 // Every .xpl file at any depth below folder, symbolic links followed; a folder reached again
-// (through a link cycle) is walked once.
-std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder);
+// (through a link cycle) is walked once; a stop requested ends the walk.
+std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder,
+                                         std::stop_token stop = {});
 
 } // namespace twk

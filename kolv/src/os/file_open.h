@@ -16,4 +16,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // std::fopen's modes; null (errno set) when the file cannot be opened.
 File open_file(const std::filesystem::path& path, const char* mode);
 
+// Creates the file for writing only when no file of that name exists (as one step, so nothing
+// is ever replaced); null with errno EEXIST when one does, or another errno.
+File create_new_file(const std::filesystem::path& path);
+
 } // namespace kolv

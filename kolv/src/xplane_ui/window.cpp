@@ -98,8 +98,13 @@ struct Window::WindowData {
         // monitors.
         const std::int64_t cx = left + std::int64_t{static_cast<std::uint32_t>(right - left) / 2};
         const std::int64_t cy = bottom + std::int64_t{static_cast<std::uint32_t>(top - bottom) / 2};
-        const std::int64_t hw = std::max(min.width, current.width()) / 2;
-        const std::int64_t hh = std::max(min.height, current.size().height) / 2;
+        // Content larger than the screen does not push the window off it.
+        const std::int64_t hw = std::min(std::max(min.width, current.width()),
+                                         static_cast<std::uint32_t>(right - left)) /
+                                2;
+        const std::int64_t hh = std::min(std::max(min.height, current.size().height),
+                                         static_cast<std::uint32_t>(top - bottom)) /
+                                2;
         set_geometry(static_cast<int>(cx - hw), static_cast<int>(cy + hh),
                      static_cast<int>(cx + hw), static_cast<int>(cy - hh));
     }
@@ -380,9 +385,12 @@ void Window::recompute_layout() {
     const Rect g = d.geometry();
     const Size min = d.top_level_widget->get_minimum_size();
     if (g.right - g.left < to_int(min.width) || g.top - g.bottom < to_int(min.height)) {
-        // Too small: grow to the right and downward, keeping the top-left corner.
-        const int right = std::max(g.left + to_int(min.width), g.right);
-        const int bottom = std::min(g.top - to_int(min.height), g.bottom);
+        // Too small: grow to the right and downward, keeping the top-left corner, but never past
+        // the screen's edge for content wider or taller than the screen.
+        int screen_left = 0, screen_top = 0, screen_right = 0, screen_bottom = 0;
+        XPLMGetScreenBoundsGlobal(&screen_left, &screen_top, &screen_right, &screen_bottom);
+        const int right = std::max(std::min(g.left + to_int(min.width), screen_right), g.right);
+        const int bottom = std::min(std::max(g.top - to_int(min.height), screen_bottom), g.bottom);
         d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
         const Rect now = d.geometry();
         d.set_geometry(now.left, now.top, now.left + (right - g.left), now.top + (bottom - g.top));

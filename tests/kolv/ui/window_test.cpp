@@ -173,6 +173,27 @@ TEST_F(WindowTest, LayoutGrowsATooSmallWindowKeepingItsTopLeftCorner) {
     EXPECT_FALSE(window->has_layout_changed());
 }
 
+// Content wider and taller than the screen: the window opens on the screen and grows to the
+// screen's edges and no further, frame after frame.
+TEST_F(WindowTest, LayoutGrowsAWindowOnlyToTheScreensEdge) {
+    auto root = column();
+    root->add(probe({100'000, 50'000}), true, true);
+    auto window = make_window(root);
+    window->set_window_size(100, 30);
+    // The screen after reset.
+    const Rect screen{0, 1080, 1920, 0};
+    for (int frame = 0; frame < 3; ++frame) {
+        window->resize_check();
+        if (window->has_layout_changed())
+            window->recompute_layout();
+        const Rect b = window->get_window_bounds();
+        EXPECT_GE(b.left, screen.left) << frame;
+        EXPECT_LE(b.top, screen.top) << frame;
+        EXPECT_EQ(b.right, screen.right) << frame;
+        EXPECT_EQ(b.bottom, screen.bottom) << frame;
+    }
+}
+
 TEST_F(WindowTest, ResizeCheckPassesNewGeometryToTheRoot) {
     auto root = column();
     root->add(probe({10, 10}), false, false);

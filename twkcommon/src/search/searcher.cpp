@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -24,9 +25,11 @@ namespace {
 // Backtracking steps one match may take. Names are short, so a sensible pattern stays far
 // below; a pattern that explodes on a name gives up quickly.
 constexpr std::uint32_t MATCH_LIMIT = 100'000;
-// After this many names on which a term ran into the limit, the term matches nothing more:
-// a pattern that explodes on every name must not cost the limit on every name.
+// After this many names on which a term ran into the limit, the term takes this much smaller
+// limit: a pattern that explodes on every name must not cost the full limit on every name, while
+// the names it matches or misses at once are still decided.
 constexpr int MAX_LIMIT_HITS = 8;
+constexpr std::uint32_t REDUCED_MATCH_LIMIT = 1'000;
 
 constexpr std::string_view REGEX_SPECIALS = "\\^$.[|()?*+{";
 
@@ -141,6 +144,11 @@ struct SearchTerm::Pattern {
     pcre2_match_context* context = nullptr;
     // Shared by every copy of the term; the search runs on one thread.
     int limit_hits = 0;
+    // Names the engine could not decide, the engine's message for the first, and the term as
+    // typed, for the log.
+    std::size_t unsure = 0;
+    std::string reason;
+    std::string text;
     // Compiled to machine code: matched without the interpreter's checks.
     bool jit = false;
 
@@ -153,18 +161,27 @@ struct SearchTerm::Pattern {
         pcre2_code_free(code);
     }
 
-    bool matches(std::string_view subject) {
-        if (limit_hits >= MAX_LIMIT_HITS)
-            return false;
-        const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-        const int rc = jit ? pcre2_jit_match(code, text, subject.size(), 0, 0, match_data, context)
-                           : pcre2_match(code, text, subject.size(), 0, PCRE2_NO_UTF_CHECK,
+    Match match(std::string_view subject) {
+        const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        const int rc = jit ? pcre2_jit_match(code, bytes, subject.size(), 0, 0, match_data, context)
+                           : pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK,
                                          match_data, context);
         if (rc >= 0)
-            return true;
-        if (rc != PCRE2_ERROR_NOMATCH)
-            ++limit_hits;
-        return false;
+            return Match::Yes;
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return Match::No;
+        ++unsure;
+        if (limit_hits++ == 0) {
+            reason = pcre2_error_text(rc);
+            TWK_WARN("Search term ", text, " gave no answer on ", subject, " (", reason,
+                     "): names it cannot decide stay in the results");
+        }
+        if (limit_hits == MAX_LIMIT_HITS) {
+            pcre2_set_match_limit(context, REDUCED_MATCH_LIMIT);
+            TWK_WARN("Search term ", text, " ran into the limit on ", MAX_LIMIT_HITS,
+                     " names: it now gives up sooner");
+        }
+        return Match::Unsure;
     }
 };
 
@@ -187,6 +204,7 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     if (compiled->match_data == nullptr || compiled->context == nullptr)
         return kolv::make_error("out of memory");
     pcre2_set_match_limit(compiled->context, MATCH_LIMIT);
+    compiled->text = piece;
 
     SearchTerm term;
     term.pattern_ = std::move(compiled);
@@ -203,18 +221,31 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     return term;
 }
 
-bool SearchTerm::matches(std::string_view name, bool name_is_ascii) const {
+SearchTerm::Match SearchTerm::match(std::string_view name, bool name_is_ascii) const {
     switch (shortcut_) {
     case Shortcut::Exact:
-        return find_bytes(name, needle_, 0) != std::string_view::npos;
+        return find_bytes(name, needle_, 0) != std::string_view::npos ? Match::Yes : Match::No;
     case Shortcut::AsciiCaseless:
         if (name_is_ascii)
-            return find_caseless(name, needle_, 0) != std::string_view::npos;
+            return find_caseless(name, needle_, 0) != std::string_view::npos ? Match::Yes
+                                                                             : Match::No;
         break;
     case Shortcut::None:
         break;
     }
-    return pattern_->matches(name);
+    return pattern_->match(name);
+}
+
+bool SearchTerm::matches(std::string_view name, bool name_is_ascii) const {
+    return match(name, name_is_ascii) == Match::Yes;
+}
+
+std::size_t SearchTerm::unsure_names() const {
+    return pattern_->unsure;
+}
+
+std::string SearchTerm::unsure_reason() const {
+    return pattern_->reason;
 }
 
 bool SearchTerm::matches(const RefRecord& record) const {
@@ -410,21 +441,23 @@ bool passes(const SearchParams& params, const NameView& view, const RefRecord& r
             std::chrono::duration_cast<std::chrono::milliseconds>(now - *changed).count() > 9999)
             return false;
     }
+    // A name a term cannot decide is kept: it may match.
+    using Match = SearchTerm::Match;
     for (const SearchTerm& term : params.include_terms)
-        if (!term.matches(view.name, view.ascii))
+        if (term.match(view.name, view.ascii) == Match::No)
             return false;
     for (const SearchTerm& term : params.exclude_terms)
-        if (term.matches(view.name, view.ascii))
+        if (term.match(view.name, view.ascii) == Match::Yes)
             return false;
     if (!params.description_include_terms.empty() || !params.description_exclude_terms.empty()) {
         const RefInfo* info = record.get_info();
         const std::string_view text = info ? info->description : std::string_view();
         const bool ascii = kolv::is_ascii(text);
         for (const SearchTerm& term : params.description_include_terms)
-            if (!term.matches(text, ascii))
+            if (term.match(text, ascii) == Match::No)
                 return false;
         for (const SearchTerm& term : params.description_exclude_terms)
-            if (term.matches(text, ascii))
+            if (term.match(text, ascii) == Match::Yes)
                 return false;
     }
     for (const FactTerm& fact : params.fact_include_terms)
@@ -488,7 +521,29 @@ std::uint32_t next_epoch() {
     return ++last;
 }
 
+// Every term list of the parameters.
+std::array<const std::vector<SearchTerm>*, 4> all_terms(const SearchParams& params) {
+    return {&params.include_terms, &params.exclude_terms, &params.description_include_terms,
+            &params.description_exclude_terms};
+}
+
 } // namespace
+
+std::size_t SearchParams::unsure_names() const {
+    std::size_t names = 0;
+    for (const auto* terms : all_terms(*this))
+        for (const SearchTerm& term : *terms)
+            names += term.unsure_names();
+    return names;
+}
+
+std::string SearchParams::unsure_reason() const {
+    for (const auto* terms : all_terms(*this))
+        for (const SearchTerm& term : *terms)
+            if (term.unsure_names() != 0)
+                return term.unsure_reason();
+    return {};
+}
 
 bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
     const NameView view{record.get_name(), record.name_is_ascii(), record.get_value().kind()};

@@ -26,7 +26,7 @@ const char* command_dataref_filter_name(CommandDatarefFilterType value);
 std::optional<CommandDatarefFilterType> command_dataref_filter_from_name(std::string_view name);
 
 // One compiled term. Plain text is matched without the regular-expression engine wherever
-// that gives the engine's answer; a match that runs into the engine's limits is no match.
+// that gives the engine's answer; a match that runs into the engine's limits is undecided.
 // Where the needle first occurs in the text at or after from, byte-wise; npos when nowhere.
 std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from);
 // The same with ASCII letters of the text matched in either case; the needle is in lower case.
@@ -36,10 +36,17 @@ class SearchTerm {
 public:
     static kolv::Result<SearchTerm> compile(std::string_view piece, bool regex,
                                             bool case_sensitive);
-    // Whether the term matches somewhere in the record's name.
+    // Unsure: the engine ran into its limits on the name (smaller ones once a few names did);
+    // the search keeps the name rather than drop one that may match.
+    enum class Match { No, Yes, Unsure };
+    Match match(std::string_view name, bool name_is_ascii) const;
+    // Whether the term surely matches somewhere in the record's name.
     bool matches(const RefRecord& record) const;
     // The same for a name given by its parts.
     bool matches(std::string_view name, bool name_is_ascii) const;
+    // The names this term (and its copies) could not decide so far, and the engine's reason.
+    std::size_t unsure_names() const;
+    std::string unsure_reason() const;
 
     // The text the term looks for when no engine is needed: a byte-wise part of the exact name
     // (case_sensitive), or else an ASCII-caseless part of a name that is ASCII.
@@ -113,6 +120,9 @@ struct SearchParams {
     // Rebuilds both term lists from the text with the current regex and case switches; terms
     // past the limits above are left out.
     void set_search_terms(std::string_view text);
+    // The names some term could not decide (kept in the results), and why; for the user.
+    std::size_t unsure_names() const;
+    std::string unsure_reason() const;
     bool filter(const RefRecord& record, TimePoint now) const;
 };
 

@@ -166,9 +166,15 @@ void RecordingWindow::update() {
     show_columns(recorder->columns());
     const Recorder::Status status = recorder->status();
     start_button_->set_value(status.recording);
-    std::string text = message_.empty() ? "" : message_ + "\n";
+    // Long messages (an error naming a deep path) wrap instead of widening the window.
+    std::string text = message_.empty() ? ""
+                                        : wrap_to_width(message_, DETAILS_LINE_WIDTH,
+                                                        MAX_MESSAGE_LINES, kolv::MAIN_FONT) +
+                                              "\n";
     if (status.error)
-        text += *status.error + "\n";
+        text +=
+            wrap_to_width(*status.error, DETAILS_LINE_WIDTH, MAX_MESSAGE_LINES, kolv::MAIN_FONT) +
+            "\n";
     if (!status.path.empty())
         text += clip_to_width(status.path.string(), DETAILS_LINE_WIDTH, kolv::MAIN_FONT) +
                 "\nRows: " + std::to_string(status.rows) +

@@ -25,6 +25,8 @@ class RecordingWindow final : public TWKWindow {
 public:
     // Lines of recorded names shown; the rest are counted.
     static constexpr std::size_t MAX_LISTED = 30;
+    // A message or an error takes at most this many lines of the status text.
+    static constexpr std::size_t MAX_MESSAGE_LINES = 4;
 
     // Recordings go into folder, each in a file named for the local time it started.
     static std::shared_ptr<RecordingWindow> create(std::weak_ptr<Recorder> recorder,

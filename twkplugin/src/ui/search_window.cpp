@@ -275,7 +275,13 @@ void SearchWindow::show_rows(std::span<const std::shared_ptr<RefRecord>> records
         set_selection_available(result_list_->selected());
     const std::string_view term =
         params_.search_term.empty() ? std::string_view("Tarnwick") : params_.search_term;
-    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(records.size()) + ")";
+    // Names a term could not decide are listed too, and said so with the engine's reason.
+    const std::size_t unsure = params_.unsure_names();
+    search_field_->set_invalid(params_.invalid_regex || unsure != 0);
+    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(records.size()) +
+             (unsure == 0 ? std::string()
+                          : ", " + std::to_string(unsure) + " unsure: " + params_.unsure_reason()) +
+             ")";
     window_->set_title(title_);
 }
 

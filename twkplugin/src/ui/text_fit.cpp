@@ -28,8 +28,8 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
     const auto longest = static_cast<std::size_t>(std::max(0.0f, max_width) / NARROWEST_GLYPH);
     if (text.size() <= longest && font.measure_string(text) <= max_width)
         return std::string(text);
-    const float room = max_width - font.measure_string(ellipsis);
-    // Binary search for the longest prefix that fits: widths only grow with the prefix.
+    // Binary search for the longest prefix that fits: widths only grow with the prefix. The
+    // prefix is measured with its ellipsis, as a whole text can be wider than its parts.
     std::size_t lo = 0;
     std::size_t hi = std::min(text.size(), longest);
     while (lo < hi) {
@@ -38,7 +38,8 @@ std::string clip_to_width(std::string_view text, float max_width, const kolv::Te
             // No character boundary strictly between lo and hi: lo is the answer.
             break;
         }
-        if (font.measure_string(text.substr(0, mid)) <= room)
+        if (font.measure_string(std::string(text.substr(0, mid)) + std::string(ellipsis)) <=
+            max_width)
             lo = mid;
         else
             hi = mid - 1;

@@ -1,11 +1,13 @@
 // Recorder: the CSV text, the columns, sampling at the chosen rate, and the writer thread.
 #include "twkplugin/src/watch/recorder.h"
 
+#include "kolv/src/os/file_open.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
 #include "twkplugin/src/watch/freezes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +50,26 @@ std::string recording_file_name(const std::tm& local) {
     return text;
 }
 
+kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem::path& folder,
+                                                          std::string_view file_name, int& suffix) {
+    const std::filesystem::path first = folder / std::filesystem::path(std::string(file_name));
+    const std::string stem = first.stem().string();
+    const std::string extension = first.extension().string();
+    // Created exclusively, so that a file of the same name (two recordings started within a
+    // second) is never replaced; it gets the next free suffix instead.
+    for (; suffix <= MAX_NAME_SUFFIX; ++suffix) {
+        const std::filesystem::path path =
+            suffix == 1 ? first : folder / (stem + "-" + std::to_string(suffix) + extension);
+        if (kolv::create_new_file(path))
+            return path;
+        if (errno != EEXIST)
+            return kolv::make_error("Cannot write " + path.string() +
+                                    ": the folder is not writable.");
+    }
+    return kolv::make_error("Cannot write " + first.string() + ": " +
+                            std::to_string(MAX_NAME_SUFFIX) + " files of that name exist.");
+}
+
 Recorder::~Recorder() {
     end_writer();
 }
@@ -82,17 +104,16 @@ void Recorder::next_part() {
         return;
     }
     // Never over a file already there: a part of an earlier recording may have the name.
-    std::filesystem::path path;
-    std::error_code ec;
-    do {
-        path = first_path_.parent_path() /
-               (first_path_.stem().string() + "-" + std::to_string(++part_) + ".csv");
-    } while (std::filesystem::exists(path, ec));
-    if (auto opened = open_file(path); !opened) {
-        error_ = opened.error_text();
+    ++part_;
+    auto created =
+        create_recording_file(first_path_.parent_path(), first_path_.filename().string(), part_);
+    if (!created) {
+        error_ = created.error_text();
         TWK_ERROR("Recording stopped: ", *error_);
         return;
     }
+    const std::filesystem::path path = std::move(created).value();
+    open_file(path);
     TWK_INFO("Recording goes on in ", path.string(), " with ", columns_.size(), " columns; ", rows,
              " rows are in ", previous.string());
 }
@@ -109,19 +130,19 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
         return kolv::make_error("Add datarefs to record first.");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path path = folder / std::filesystem::path(std::string(file_name));
-    if (auto opened = open_file(path); !opened)
-        return opened;
+    int suffix = 1;
+    auto created = create_recording_file(folder, file_name, suffix);
+    if (!created)
+        return kolv::make_error(created.error_text());
+    const std::filesystem::path path = std::move(created).value();
+    open_file(path);
     first_path_ = path;
     part_ = 1;
     TWK_INFO("Recording to ", path.string());
     return {};
 }
 
-kolv::Result<void> Recorder::open_file(const std::filesystem::path& path) {
-    // Opened here so that a folder that cannot be written is said at once, in the window.
-    if (std::ofstream probe(path, std::ios::binary | std::ios::trunc); !probe)
-        return kolv::make_error("Cannot write " + path.string() + ": the folder is not writable.");
+void Recorder::open_file(const std::filesystem::path& path) {
     std::string header = "time";
     for (const auto& record : columns_)
         header += ',' + csv_cell(record->get_name());
@@ -136,7 +157,6 @@ kolv::Result<void> Recorder::open_file(const std::filesystem::path& path) {
     path_ = path;
     error_.reset();
     last_sample_.reset();
-    return {};
 }
 
 void Recorder::stop() {
@@ -194,18 +214,30 @@ Recorder::Status Recorder::status() const {
 void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
                           std::shared_ptr<Progress> progress) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::uint64_t bytes = 0;
+    // What reached the file whole: the header and the rows of every batch flushed.
+    std::uint64_t flushed = 0;
     const auto fail = [&] {
+        // A batch cut off midway would leave half a row at the end: the file keeps whole rows.
+        out.close();
+        std::error_code ignored;
+        std::filesystem::resize_file(path, flushed, ignored);
         std::lock_guard lock(progress->mutex);
         progress->error =
             "Writing " + path.string() + " failed (is the disk full?); the recording stopped.";
         progress->failed = true;
     };
-    std::uint64_t bytes = 0;
     const auto write = [&](const std::string& text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         bytes += text.size();
     };
     write(header);
+    out.flush();
+    if (!out) {
+        fail();
+        return;
+    }
+    flushed = bytes;
     // Every batch of rows taken is flushed before the writer waits again, so rows reach the
     // file within the frame they were taken in, far inside a second.
     for (;;) {
@@ -224,6 +256,7 @@ void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::
             fail();
             return;
         }
+        flushed = bytes;
         progress->rows += taken;
         progress->bytes = bytes;
     }

@@ -29,6 +29,12 @@ std::string csv_cell(std::string_view text, bool always_quote = false);
 std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values);
 // "recording-YYYY-MM-DD_HH-MM-SS.csv" for a local date and time.
 std::string recording_file_name(const std::tm& local);
+// Creates an empty file named file_name in the folder, or, when that name is taken, the same name
+// with "-2", "-3"... before the extension (up to MAX_NAME_SUFFIX); an existing file is never
+// opened. suffix is the first one tried (1: the name itself) and becomes the one used.
+inline constexpr int MAX_NAME_SUFFIX = 1000;
+kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem::path& folder,
+                                                          std::string_view file_name, int& suffix);
 
 class Recorder {
 public:
@@ -102,7 +108,8 @@ private:
     static void write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
                            std::shared_ptr<Progress> progress);
     void end_writer();
-    kolv::Result<void> open_file(const std::filesystem::path& path);
+    // Starts the writer on a file just made.
+    void open_file(const std::filesystem::path& path);
     // After the columns changed while recording: the next part's file, or the end.
     void next_part();
 
