@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -154,6 +155,64 @@ TEST(Windows, AboutWindowAtUiScaleTwoHasTwoPixelsABoxelAndAMarginAroundItsText) 
         }
     EXPECT_GE(light, 200) << "no text in the window";
     EXPECT_EQ(light_in_margin, 0) << "text at the window's edge";
+}
+
+// Ten search windows from the menu each open a step down and right of the one before, in front
+// and on the screen; a dataref window opened from one opens beside it, and so does the recording
+// window, which "Record" brings back to the front once a click has put the search window over it.
+TEST(Windows, NewWindowsCascadeAndOpenBesideTheWindowTheyCameFrom) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string term = "total_running_time_sec";
+    const std::string found = "\"" + term + " (1)\"";
+    std::string script;
+    for (int i = 0; i < 10; ++i)
+        script += "menu Tarnwick/Search...\nframes 2\n";
+    script += "windows\ntype " + term + "\nframes 3\nclick-in " + found +
+              " 40 49\nframes 2\nkey RETURN\nframes 3\nwindows\n" + "click-in " + found +
+              " 354 244\nframes 2\nwindows\nclick-in " + found + " 40 15\nframes 2\nclick-in " +
+              found + " 354 244\nframes 2\nwindows\n";
+    const RunResult run = world.run({{"frames 2\n", SCAN_DONE}, {script}});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 4u) << run;
+    // Listed front first.
+    const std::vector<WindowLine>& searches = listings[0];
+    ASSERT_EQ(searches.size(), 10u) << run;
+    for (std::size_t z = 0; z < searches.size(); ++z) {
+        const WindowLine& w = searches[z];
+        SCOPED_TRACE("window at z " + std::to_string(z));
+        EXPECT_TRUE(w.visible);
+        EXPECT_TRUE(w.left >= 0 && w.right <= 1920 && w.bottom >= 0 && w.top <= 1080 - 30)
+            << "off the screen or its title bar is";
+        if (z + 1 < searches.size()) {
+            EXPECT_EQ(w.left, searches[z + 1].left + 30) << "not a step right of the one before";
+            EXPECT_EQ(w.top, searches[z + 1].top - 30) << "not a step down from the one before";
+        }
+    }
+    const auto find = [&](const std::vector<WindowLine>& listing, std::string_view title) {
+        const auto it = std::find_if(listing.begin(), listing.end(),
+                                     [&](const WindowLine& w) { return w.title == title; });
+        return it == listing.end() ? -1 : static_cast<int>(it - listing.begin());
+    };
+    // To the right of the opener; as high as it where the opened window's height lets it stay
+    // on the screen, which it does however it grew after opening.
+    const auto beside = [](const WindowLine& opened, const WindowLine& opener) {
+        return opened.left == opener.right + 10 &&
+               opened.top == std::max(opener.top, opened.top - opened.bottom) &&
+               opened.right <= 1920 && opened.bottom >= 0;
+    };
+    const std::string details = "Dataref: " + term;
+    const std::string search = term + " (1)";
+    // The details window: in front, beside the search window.
+    ASSERT_EQ(find(listings[1], details), 0) << run;
+    ASSERT_GE(find(listings[1], search), 1) << run;
+    EXPECT_TRUE(beside(listings[1][0], listings[1][find(listings[1], search)])) << run;
+    // The recording window: in front, beside the search window the click raised.
+    ASSERT_EQ(find(listings[2], "Recording"), 0) << run;
+    EXPECT_TRUE(beside(listings[2][0], listings[2][find(listings[2], search)])) << run;
+    // A click on the search window puts it in front; "Record" brings the recording window back.
+    EXPECT_EQ(find(listings[3], "Recording"), 0) << run;
 }
 
 TEST(Windows, OnlyTheUiScalesUsersRunAreAccepted) {

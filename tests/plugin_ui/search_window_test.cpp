@@ -48,7 +48,12 @@ protected:
     std::shared_ptr<twk::SearchWindow> open(std::optional<twk::TWKWindowPref> pref = {},
                                             int frames = 1) {
         auto window = as_plugin([&] { return twk::SearchWindow::create(tool_host, pref); });
-        windows.add(window);
+        as_plugin([&] {
+            if (pref)
+                windows.add_restored(window);
+            else
+                windows.add(window);
+        });
         frame(frames);
         return window;
     }

@@ -361,6 +361,14 @@ bool Window::is_visible() const {
     return XPLMGetWindowIsVisible(data_->window_id) != 0;
 }
 
+void Window::bring_to_front() {
+    XPLMBringWindowToFront(data_->window_id);
+}
+
+bool Window::is_in_front() const {
+    return XPLMIsWindowInFront(data_->window_id) != 0;
+}
+
 void Window::resize_check() {
     WindowData& d = *data_;
     const Rect g = d.geometry();
@@ -384,8 +392,15 @@ void Window::recompute_layout() {
         const int right = std::max(g.left + to_int(min.width), g.right);
         const int bottom = std::min(g.top - to_int(min.height), g.bottom);
         d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
+        // Grown past the screen's right or bottom edge: moved back, as far as the left and top
+        // edges allow.
+        Rect screen;
+        XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
+        const int dx = std::max(0, std::min(right - screen.right, g.left - screen.left));
+        const int dy = std::max(0, std::min(screen.bottom - bottom, screen.top - g.top));
         const Rect now = d.geometry();
-        d.set_geometry(now.left, now.top, now.left + (right - g.left), now.top + (bottom - g.top));
+        d.set_geometry(now.left - dx, now.top + dy, now.left - dx + (right - g.left),
+                       now.top + dy + (bottom - g.top));
     }
     d.top_level_widget->recompute_layout();
     d.geometry_dirty = false;
