@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -213,6 +214,37 @@ TEST(Windows, NewWindowsCascadeAndOpenBesideTheWindowTheyCameFrom) {
     EXPECT_TRUE(beside(listings[2][0], listings[2][find(listings[2], search)])) << run;
     // A click on the search window puts it in front; "Record" brings the recording window back.
     EXPECT_EQ(find(listings[3], "Recording"), 0) << run;
+}
+
+// `--help` prints the usage, every option and every script command, and the README's script
+// table names each of those commands.
+TEST(Windows, TheHostsHelpListsItsOptionsAndEveryScriptCommandTheReadmeTableHolds) {
+    World world({}, false);
+    const RunResult run = world.run("", {"--help"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_EQ(run.out.rfind("usage: xphost", 0), 0u) << run;
+    for (const char* option :
+         {"--make-world", "--lists", "--world", "--plugin", "--script", "--frames", "--out",
+          "--xp-version", "--ui-scale", "--frame-step", "--window", "--help"})
+        EXPECT_NE(run.out.find("  " + std::string(option) + " "), std::string::npos) << option;
+    std::ifstream in(fs::path(TWK_SOURCE_DIR) / "README.md");
+    std::string table;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("| `", 0) == 0)
+            table += line + "\n";
+    std::vector<std::string> commands;
+    bool listing = false;
+    for (const std::string& line : split_lines(run.out)) {
+        if (listing && line.rfind("  ", 0) == 0)
+            commands.push_back(line.substr(2));
+        listing = listing || line.rfind("script commands", 0) == 0;
+    }
+    EXPECT_GE(commands.size(), 40u) << run;
+    for (const std::string& command : commands) {
+        const bool listed = table.find("`" + command + " ") != std::string::npos ||
+                            table.find("`" + command + "`") != std::string::npos;
+        EXPECT_TRUE(listed) << command << " is missing from the README's script table";
+    }
 }
 
 TEST(Windows, OnlyTheUiScalesUsersRunAreAccepted) {
