@@ -148,6 +148,33 @@ TEST_F(SearchWindowTest, TitleIsSearchUntilTheFirstRebuildThenTheTermAndCount) {
     EXPECT_EQ(w->title(), "alpha (4)");
 }
 
+// However long the term, the title bar shows the count: the term is cut with "..." to the room
+// the host's title bar has, and cut again when the window is made narrower.
+TEST_F(SearchWindowTest, ALongTermIsCutSoTheTitleAlwaysShowsTheCount) {
+    auto w = open();
+    const XPLMWindowID id = w->get_window()->window_id();
+    const auto fits = [&](const std::string& title) {
+        const int width = static_cast<int>(w->get_window()->get_window_bounds().width());
+        constexpr int CLOSE_BOX_AND_MARGINS = xphost::Windows::TITLE_BAR_HEIGHT + 12;
+        return xphost::Render::text_width(title) <= width - CLOSE_BOX_AND_MARGINS;
+    };
+    const std::string term(60, 'z');
+    type(term);
+    frame();
+    EXPECT_TRUE(host_title(*w).ends_with("... (0)")) << host_title(*w);
+    EXPECT_EQ(host_title(*w).rfind("zzz", 0), 0u) << host_title(*w);
+    EXPECT_TRUE(fits(host_title(*w))) << host_title(*w);
+    ASSERT_TRUE(host.windows().user_resize(id, 300, 300));
+    frame();
+    EXPECT_TRUE(host_title(*w).ends_with("... (0)")) << host_title(*w);
+    EXPECT_TRUE(fits(host_title(*w))) << host_title(*w);
+    // A short term is kept whole.
+    key('A', CTRL);
+    type("alpha");
+    frame();
+    EXPECT_EQ(host_title(*w), "alpha (4)");
+}
+
 TEST_F(SearchWindowTest, ANewWindowTypesIntoItsFieldAndEscapeGivesTheKeyboardBack) {
     auto w = open();
     const XPLMWindowID id = w->get_window()->window_id();

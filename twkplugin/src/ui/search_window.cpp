@@ -2,6 +2,7 @@
 // shortcuts and the saved layout.
 #include "twkplugin/src/ui/search_window.h"
 
+#include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -24,6 +25,24 @@ constexpr std::uint8_t VK_L = 0x4C;
 constexpr std::uint8_t VK_N = 0x4E;
 constexpr std::uint8_t VK_R = 0x52;
 constexpr std::uint8_t VK_S = 0x53;
+
+// The title keeps its count in view however long the term: the term is cut, with "...", to what
+// a title bar of the window's width shows. The host's title font is not ours to measure, so every
+// byte is taken at the width of the widest host font we know.
+constexpr std::uint32_t TITLE_BYTE_WIDTH = 12;
+// The close box and the title bar's margins.
+constexpr std::uint32_t TITLE_RESERVED_WIDTH = 40;
+
+std::string window_title(std::string_view term, std::size_t count, std::uint32_t width) {
+    const std::string tail = " (" + std::to_string(count) + ")";
+    const std::size_t room =
+        (width > TITLE_RESERVED_WIDTH ? width - TITLE_RESERVED_WIDTH : 0) / TITLE_BYTE_WIDTH;
+    const std::string_view cut = "...";
+    if (term.size() + tail.size() <= room)
+        return std::string(term) + tail;
+    const std::size_t keep = room > tail.size() + cut.size() ? room - tail.size() - cut.size() : 0;
+    return std::string(kolv::utf8_prefix(term, keep)) + std::string(cut) + tail;
+}
 
 constexpr kolv::Size FILTER_BUTTON_SIZE{25, 0};
 constexpr kolv::Size TYPE_BUTTON_SIZE{32, 0};
@@ -190,6 +209,8 @@ void SearchWindow::update() {
         rebuild();
     else
         refresh_changed();
+    if (window_->get_window_bounds().width() != title_width_)
+        set_title();
     result_list_->update(scroll_->get_client_visible_bounds());
     if (bar_editor_)
         bar_editor_->update();
@@ -240,9 +261,15 @@ void SearchWindow::show(std::span<const std::shared_ptr<RefRecord>> records) {
     // The selection survives a rebuild while its record is still found; the bar follows it.
     if (result_list_->selected() != bar_row_)
         set_selection_available(result_list_->selected());
+    title_count_ = records.size();
+    set_title();
+}
+
+void SearchWindow::set_title() {
     const std::string_view term =
         params_.search_term.empty() ? std::string_view("Tarnwick") : params_.search_term;
-    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(records.size()) + ")";
+    title_width_ = window_->get_window_bounds().width();
+    title_ = window_title(term, title_count_, title_width_);
     window_->set_title(title_);
 }
 

@@ -84,6 +84,8 @@ private:
     // Every frame while the list shows what changed: the pass runs again once its period is over.
     void refresh_changed();
     void show(std::span<const std::shared_ptr<RefRecord>> records);
+    // The term and the count, cut to the window's width.
+    void set_title();
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 
@@ -113,6 +115,9 @@ private:
     ResultList::RowPtr bar_row_;
     std::shared_ptr<DatarefEditField> bar_editor_;
     std::string title_ = "Search";
+    // What the title was made from: the count shown and the window's width.
+    std::size_t title_count_ = 0;
+    std::uint32_t title_width_ = 0;
     bool params_changed_ = true;
 };
 
