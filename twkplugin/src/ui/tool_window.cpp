@@ -58,6 +58,11 @@ kolv::Rect new_window_bounds(kolv::Size size, kolv::Rect screen, std::optional<k
             left = I{opener->left} + CASCADE_STEP;
             top -= CASCADE_STEP;
         }
+        // A second window from the same opener: a step from the first, not on it.
+        if (last && last->left == left && last->top == top) {
+            left += CASCADE_STEP;
+            top -= CASCADE_STEP;
+        }
     } else if (last) {
         left = I{last->left} + CASCADE_STEP;
         top = I{last->top} - CASCADE_STEP;

@@ -72,7 +72,8 @@ inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
 
 // Where a new window of `size` opens on `screen`. Opened from another window (`opener`): beside
-// it, to its right where it fits, else to its left, else a step down from it. Otherwise a step
+// it, to its right where it fits, else to its left, else a step down from it, and a step further
+// when the last window opened lies there. Otherwise a step
 // down and right of the last window opened (`last`), starting again at the screen's top-left
 // corner when the step would leave the screen; the first window is centred. Always wholly on the
 // screen, with room for the title bar.
