@@ -184,11 +184,18 @@ TEST_F(DatarefWindowTest, TimingLinesCountWholeSecondsSinceTheLastChange) {
     ASSERT_NE(deprecated, nullptr);
     EXPECT_EQ(twk::dataref_type_name(*deprecated), "");
 
+    // Found by the first scan: no change yet.
+    define("test/t/first", xphost::DataType::Float);
+    auto first = open("test/t/first");
+    EXPECT_EQ(first->change_text(), "Last change     : Never\nLast big change: Never");
+    // Found later: its discovery is its last change, and the window says it appeared.
+    as_plugin([&] { tool_host->refs->set_first_scan_done(); });
     auto ref = define("test/t/float", xphost::DataType::Float);
     auto window = open("test/t/float");
     tool_host->ahead = std::chrono::seconds(30);
     frame();
-    EXPECT_EQ(window->change_text(), "Last change     : 30s ago\nLast big change: 30s ago");
+    EXPECT_EQ(window->change_text(),
+              "Last change     : 30s ago (appeared)\nLast big change: 30s ago");
     host.datarefs().put_float(ref, 1000.0f);
     live_frame();
     EXPECT_EQ(window->change_text(), "Last change     : 0s ago\nLast big change: 0s ago");

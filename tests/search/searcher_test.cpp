@@ -172,12 +172,21 @@ TEST_F(SearchTest, CaselessMatchingFollowsUnicode) {
 }
 
 TEST_F(SearchTest, ChangeFilter) {
-    publish({"a/float"}, {"a/command"});
-    const auto dataref = refs.get_refs()[0];
-    const auto command = refs.get_refs()[1];
-    const auto changed = *dataref->get_last_updated();
     SearchParams p;
     p.change_filter = ChangeFilterType::AllChanges;
+    // Found by the first scan: no change, so the filter does not list every name at start.
+    publish({"a/early"});
+    const auto early = refs.get_refs()[0];
+    EXPECT_FALSE(early->get_last_updated());
+    EXPECT_FALSE(p.filter(*early, twk::Clock::now()));
+    EXPECT_FALSE(early->appeared_later());
+    // Found after it (a plug-in loaded later): its discovery is a change, and it says so.
+    refs.set_first_scan_done();
+    publish({"a/float"}, {"a/command"});
+    const auto dataref = refs.get_refs()[1];
+    const auto command = refs.get_refs()[2];
+    EXPECT_TRUE(dataref->appeared_later());
+    const auto changed = *dataref->get_last_updated();
     EXPECT_TRUE(p.filter(*dataref, changed + 9900ms));
     EXPECT_TRUE(p.filter(*dataref, changed + 9999ms + 999us));
     EXPECT_FALSE(p.filter(*dataref, changed + 10000ms));
@@ -270,6 +279,8 @@ TEST_F(SearchTest, EmptySetHasNoTimeUntilItGrows) {
 }
 
 TEST_F(SearchTest, ChangedRecordsStayAfterTheirChangeIsOld) {
+    // Names that appear after the first scan: their discovery is their change.
+    refs.set_first_scan_done();
     publish({"c/a", "c/b"});
     SearchParams p;
     p.change_filter = ChangeFilterType::AllChanges;

@@ -468,14 +468,25 @@ void TWKPlugin::take_scan_results() {
         refs_->add(batch->names, batch->ref_source);
         if (batch->listed_info)
             listed_info_.set_listed(std::move(batch->listed_info));
-        if (batch->initial_done && registry_)
-            registry_->start();
+        if (batch->initial_done) {
+            initial_scan_done_ = true;
+            if (registry_)
+                registry_->start();
+        }
     }
+    note_first_scan_done();
 }
 
 void TWKPlugin::read_registry() {
     if (registry_)
         registry_->run_slice(*refs_);
+    note_first_scan_done();
+}
+
+void TWKPlugin::note_first_scan_done() {
+    // The registry's first pass belongs to the first scan: it lists what is there at start.
+    if (initial_scan_done_ && !refs_->first_scan_done() && !(registry_ && registry_->reading()))
+        refs_->set_first_scan_done();
 }
 
 } // namespace twk

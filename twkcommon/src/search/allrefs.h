@@ -50,6 +50,11 @@ public:
     std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
                                                 RefSource source);
 
+    // Names found from now on appear after the first scan: each new record's discovery is a
+    // change (RefRecord::note_discovery). Before, a name found is no change.
+    void set_first_scan_done() { first_scan_done_ = true; }
+    bool first_scan_done() const { return first_scan_done_; }
+
     // Reads the values due in this frame and passes new and changed records and the commands
     // that ran to the result sets. A record is due when one of its cycles (its update fraction
     // plus a whole number, over the rate) began since the previous update, so each is read
@@ -137,6 +142,7 @@ private:
     std::vector<PendingNames> pending_;
     std::size_t pending_count_ = 0;
     int read_depth_ = 0;
+    bool first_scan_done_ = false;
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
     std::vector<std::uint32_t> due_;

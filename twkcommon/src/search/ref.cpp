@@ -468,6 +468,15 @@ void RefRecord::note_change(TimePoint now, bool big) {
     }
 }
 
+void RefRecord::note_discovery(TimePoint now, bool is_change) {
+    // A command changes only when it runs.
+    if (std::holds_alternative<RefValue::Command>(value_.v))
+        return;
+    appeared_ = is_change;
+    last_updated_ = is_change ? ticks(now) : NEVER;
+    last_updated_big_ = last_updated_;
+}
+
 template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh, Big big) {
     auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
     T* stored = dataref == nullptr ? nullptr : std::get_if<T>(&dataref->value.v);

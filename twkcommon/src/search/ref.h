@@ -201,10 +201,14 @@ public:
     std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
     std::optional<TimePoint> get_last_updated() const { return time_of(last_updated_); }
     std::optional<TimePoint> get_last_updated_big() const { return time_of(last_updated_big_); }
-    // Whether the value changed (bigly) after the first read: the first read sets the timestamps
-    // for the "Last change" texts but is no change to highlight.
+    // Whether the value changed (bigly) after the first read, which is no change.
     bool changed_since_first_read() const { return changed_; }
     bool changed_big_since_first_read() const { return changed_big_; }
+    // How a collection takes a new record: found by the first scan, it has no change yet;
+    // found later (a plug-in loaded), its discovery is a change at `now`, and it says so. A
+    // command changes only when it runs.
+    void note_discovery(TimePoint now, bool is_change);
+    bool appeared_later() const { return appeared_; }
 
     // Followed by a NUL in memory, so that data() is also a C string.
     std::string_view get_name() const {
@@ -268,6 +272,7 @@ private:
     bool activation_noted_ : 1 = false;
     bool changed_ : 1 = false;
     bool changed_big_ : 1 = false;
+    bool appeared_ : 1 = false;
 };
 
 // The command records whose handler ran since they were last taken, each noted once however

@@ -273,7 +273,10 @@ void DatarefWindow::update() {
     const TimePoint now = host ? host->now() : Clock::now();
     if (plot_ && host)
         update_plot(host->frame_clock());
-    change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) +
+    // A name found after the first scan says so until its value first changes.
+    const char* appeared =
+        dataref_->appeared_later() && !dataref_->changed_since_first_read() ? " (appeared)" : "";
+    change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) + appeared +
                      "\nLast big change: " + time_ago(dataref_->time_since_big_update(now)));
 }
 
