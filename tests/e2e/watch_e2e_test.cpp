@@ -175,20 +175,6 @@ std::vector<std::vector<std::string>> read_csv(const fs::path& file) {
     return rows;
 }
 
-// "[a,b,...]" as its numbers; none for a cell of another shape.
-std::optional<std::vector<float>> array_cell(const std::string& cell) {
-    if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']')
-        return std::nullopt;
-    std::vector<float> values;
-    std::size_t at = 1;
-    while (at < cell.size() - 1) {
-        const std::size_t end = std::min(cell.find(',', at), cell.size() - 1);
-        values.push_back(std::strtof(cell.substr(at, end - at).c_str(), nullptr));
-        at = end + 1;
-    }
-    return values;
-}
-
 // Pixels of the text colour of changed rows in the list's top rows.
 int glowing_row_pixels(const twk_test::PngImage& shot, const Bounds& w, int rows) {
     int count = 0;
@@ -343,12 +329,16 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
         << files[0];
     const auto rows = read_csv(files[0]);
     ASSERT_EQ(rows.size(), 121u) << "a header and a row for each of the 120 frames";
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"time", names[0], names[1], names[2]}));
+    // The array of 16 engines takes a column each, "name[0]" to "name[15]".
+    std::vector<std::string> header = {"time", names[0], names[1]};
+    for (int engine = 0; engine < 16; ++engine)
+        header.push_back(names[2] + "[" + std::to_string(engine) + "]");
+    EXPECT_EQ(rows[0], header);
     std::optional<long> last_frame;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         SCOPED_TRACE("row " + std::to_string(r));
         const auto& row = rows[r];
-        ASSERT_EQ(row.size(), 4u);
+        ASSERT_EQ(row.size(), 3u + 16u);
         // Which frame the row is of, by the running time the host gave it.
         const float t = std::strtof(row[1].c_str(), nullptr);
         const long frame = std::lround(static_cast<double>(t) * 60.0);
@@ -359,19 +349,18 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
         last_frame = frame;
         EXPECT_NEAR(std::strtod(row[0].c_str(), nullptr), t, 1e-3) << "time " << row[0];
         EXPECT_EQ(std::strtod(row[2].c_str(), nullptr), elevation_at(t)) << row[2];
-        const auto n1 = array_cell(row[3]);
-        ASSERT_TRUE(n1) << row[3];
-        ASSERT_EQ(n1->size(), 16u);
-        for (int engine = 0; engine < 16; ++engine)
-            EXPECT_EQ((*n1)[static_cast<std::size_t>(engine)], engine_n1_at(t, engine))
-                << "engine " << engine;
+        for (int engine = 0; engine < 16; ++engine) {
+            const std::string& cell = row[3 + static_cast<std::size_t>(engine)];
+            EXPECT_EQ(std::strtof(cell.c_str(), nullptr), engine_n1_at(t, engine))
+                << "engine " << engine << ": " << cell;
+        }
     }
-    // The array is one quoted cell in the file itself.
+    // Plain numbers in the file itself: nothing is quoted.
     std::ifstream in(files[0]);
-    std::string header, first;
-    std::getline(in, header);
-    std::getline(in, first);
-    EXPECT_NE(first.find(",\"["), std::string::npos) << first;
+    std::string first_line, second_line;
+    std::getline(in, first_line);
+    std::getline(in, second_line);
+    EXPECT_EQ(second_line.find('"'), std::string::npos) << second_line;
 }
 
 // sim/flightmodel/position/theta, which the host sets every frame, frozen from its dataref window:

@@ -668,20 +668,22 @@ std::string RefRecord::get_display_string(std::optional<float> max_width,
     return value_display_string(value_.as_dataref()->value, max_width, font);
 }
 
+std::string value_element_string(const DatarefValue& value, std::size_t index) {
+    switch (value.kind()) {
+    case DatarefValue::Kind::FloatArray:
+        return element_text(std::get<std::vector<float>>(value.v), index);
+    case DatarefValue::Kind::IntArray:
+        return element_text(std::get<std::vector<std::int32_t>>(value.v), index);
+    default:
+        return value_display_string(value);
+    }
+}
+
 std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {
     const auto* dataref = value_.as_dataref();
     if (dataref == nullptr)
         return get_display_string();
-    const std::size_t i = index.value_or(0);
-    const auto& v = dataref->value.v;
-    switch (dataref->value.kind()) {
-    case DatarefValue::Kind::FloatArray:
-        return element_text(std::get<std::vector<float>>(v), i);
-    case DatarefValue::Kind::IntArray:
-        return element_text(std::get<std::vector<std::int32_t>>(v), i);
-    default:
-        return get_display_string();
-    }
+    return value_element_string(dataref->value, index.value_or(0));
 }
 
 std::size_t RefRecord::get_array_length() const {

@@ -74,6 +74,8 @@ struct DatarefValue {
 std::string value_display_string(const DatarefValue& value,
                                  std::optional<float> max_width = std::nullopt,
                                  const kolv::TextMeasure* font = nullptr);
+// One element of an array as an editor shows it, empty past the end; other values whole.
+std::string value_element_string(const DatarefValue& value, std::size_t index);
 
 class RefRecord;
 class CommandActivations;
