@@ -415,11 +415,41 @@ TEST_F(DatarefWatchTest, ThePlotFollowsTheValueAndItsChosenElementAndPauses) {
     driven_frame(5);
     EXPECT_EQ(window->plot()->shown().size(), held);
     click(*window->pause_button());
+    // Each element has kept its own history all along, and keeps it over switches.
     window->set_plotted_element(1);
     driven_frame(2);
-    EXPECT_EQ(window->plot_text(), "[1] Now -29  Min -29  Max -29");
+    EXPECT_EQ(window->plot_text(), "[1] Now -29  Min -29  Max 0");
+    window->set_plotted_element(0);
+    driven_frame(1);
+    EXPECT_EQ(window->plot_text(), "[0] Now 29  Min 0  Max 29");
     window->set_plotted_element(7);
-    EXPECT_EQ(window->plotted_element(), 1u) << "past the end of the array";
+    EXPECT_EQ(window->plotted_element(), 0u) << "past the end of the array";
+}
+
+// An element past the ones sampled from the start has a history from when it is first plotted,
+// and keeps it while another is plotted.
+TEST_F(DatarefWatchTest, AnElementPlottedLaterKeepsItsHistoryFromThen) {
+    constexpr int SIZE = static_cast<int>(twk::DatarefWindow::ALWAYS_PLOTTED_ELEMENTS) + 4;
+    auto ref = define("w/long", xphost::DataType::IntArray, true, SIZE);
+    auto window = open("w/long");
+    const auto put = [&](int at) {
+        std::vector<int> v(SIZE, at);
+        v.back() = -at;
+        host.datarefs().put_ints(ref, v);
+        driven_frame();
+    };
+    put(1);
+    window->set_plotted_element(SIZE - 1);
+    for (int i = 2; i <= 5; ++i)
+        put(i);
+    EXPECT_EQ(window->plot_text(), "[" + std::to_string(SIZE - 1) + "] Now -5  Min -5  Max -2");
+    window->set_plotted_element(0);
+    put(6);
+    // Sampled since the window opened, on the zeros of the new array.
+    EXPECT_EQ(window->plot_text(), "[0] Now 6  Min 0  Max 6");
+    window->set_plotted_element(SIZE - 1);
+    put(7);
+    EXPECT_EQ(window->plot_text(), "[" + std::to_string(SIZE - 1) + "] Now -7  Min -7  Max -2");
 }
 
 TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {

@@ -179,8 +179,11 @@ void DatarefWindow::update_freeze() {
 std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
     if (!plottable(*dataref_))
         return nullptr;
-    history_ = std::make_shared<History>();
-    plot_ = std::make_shared<HistoryPlot>(history_);
+    const std::size_t sampled =
+        std::clamp<std::size_t>(dataref_->get_array_length(), 1, ALWAYS_PLOTTED_ELEMENTS);
+    for (std::size_t element = 0; element < sampled; ++element)
+        histories_[element] = std::make_shared<History>();
+    plot_ = std::make_shared<HistoryPlot>(histories_[0]);
     pause_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
     pause_button_->set_states({{false, "Pause", kolv::ButtonStyle::Secondary},
                                {true, "Resume", kolv::ButtonStyle::Primary}});
@@ -218,15 +221,19 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWind
 }
 
 void DatarefWindow::set_plotted_element(std::size_t element) {
-    if (!history_ || element >= std::max<std::size_t>(dataref_->get_array_length(), 1))
+    if (!plot_ || element >= std::max<std::size_t>(dataref_->get_array_length(), 1))
         return;
     plotted_element_ = element;
-    history_->clear();
+    auto& history = histories_[element];
+    if (!history)
+        history = std::make_shared<History>();
+    plot_->set_history(history);
 }
 
 void DatarefWindow::update_plot(double seconds) {
-    if (const auto value = plotted_value(*dataref_, plotted_element_))
-        history_->add(seconds, *value);
+    for (const auto& [element, history] : histories_)
+        if (const auto value = plotted_value(*dataref_, element))
+            history->add(seconds, *value);
     const History& shown = plot_->shown();
     const auto range = shown.range();
     const auto latest = shown.latest();
