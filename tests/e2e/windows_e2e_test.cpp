@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -245,6 +246,49 @@ TEST(Windows, TheHostsHelpListsItsOptionsAndEveryScriptCommandTheReadmeTableHold
                             table.find("`" + command + "`") != std::string::npos;
         EXPECT_TRUE(listed) << command << " is missing from the README's script table";
     }
+}
+
+// WCAG's contrast ratio of two sRGB colours: 1 for equal colours, 21 for black on white.
+double contrast(const Rgb& a, const Rgb& b) {
+    const auto luminance = [](const Rgb& c) {
+        const auto linear = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// In the XP11 look the text of a search field that has given the keyboard back reads on the
+// field: its strokes stand out from the field's colour at 4.5:1 or more.
+TEST(Windows, AnUnfocusedFieldsTextReadsInTheXp11Look) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const RunResult run =
+        world.run({{"frames 2\n", SCAN_DONE},
+                   {"menu Tarnwick/Search...\nframes 2\ntype sim/time\nframes 3\nkey ESCAPE\n"
+                    "frames 3\nwindows\nscreenshot field.png\n"}},
+                  {"--xp-version", "11550"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 1u) << run;
+    const WindowLine& w = listings[0][0];
+    const PngImage shot = read_png(world.out_dir() / "field.png");
+    // The field: the left of the filter bar, below the window's top.
+    std::map<Rgb, int> colours;
+    for (int y = w.top - 22; y < w.top - 8; ++y)
+        for (int x = w.left + 8; x < w.left + 120; ++x)
+            ++colours[rgb_at(shot, x, y)];
+    const Rgb field = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    int readable = 0;
+    for (const auto& [colour, count] : colours)
+        readable += contrast(colour, field) >= 4.5 ? count : 0;
+    EXPECT_GE(readable, 30) << "field " << colour_text(field);
 }
 
 TEST(Windows, OnlyTheUiScalesUsersRunAreAccepted) {

@@ -246,6 +246,15 @@ TEST(ButtonPalette, LabelsOfDisabledLookingButtonsReadOnTheirFaces) {
               chrome_colors_for(ChromeStyle::XP11).button_text);
 }
 
+TEST(TextFieldPalette, FieldTextReadsOnItsBackgroundInBothLooksFocusedOrNot) {
+    for (ChromeStyle style : {ChromeStyle::XP11, ChromeStyle::XP12}) {
+        const ChromeColors& p = chrome_colors_for(style);
+        SCOPED_TRACE(static_cast<int>(style));
+        EXPECT_GE(contrast(p.text_field_background, p.text_field_text), 4.5);
+        EXPECT_GE(contrast(p.text_field_focused_background, p.text_field_focused_text), 4.5);
+    }
+}
+
 TEST_F(Widgets, ButtonDrawsRingShadowFaceThenCentredLabel) {
     ButtonWidget button(ButtonKind::Push);
     button.set_label("Copy name");
