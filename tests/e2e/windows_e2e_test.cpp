@@ -291,6 +291,57 @@ TEST(Windows, AnUnfocusedFieldsTextReadsInTheXp11Look) {
     EXPECT_GE(readable, 30) << "field " << colour_text(field);
 }
 
+// At UI scale 2 no text reaches the right edge of a window whose widest line sets its width:
+// the dataref window (its plot line) and the recording window (its dataref line).
+TEST(Windows, TextKeepsClearOfTheRightEdgeAtUiScaleTwo) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string found = "\"total_running_time_sec (1)\"";
+    const RunResult run = world.run(
+        {{"frames 2\n", SCAN_DONE},
+         {"menu Tarnwick/Search...\nframes 2\ntype total_running_time_sec\nframes 3\nclick-in " +
+          found + " 40 49\nframes 2\nclick-in " + found +
+          " 354 244\nframes 3\nscreenshot-window recording.png Recording\nclick-in " + found +
+          " 40 49\nframes 2\nkey RETURN\nframes 3\nwindows\nscreenshot-window dataref.png "
+          "Dataref: total_running_time_sec\n"}},
+        {"--ui-scale", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 1u) << run;
+    for (const auto& [title, file] : {std::pair{"Dataref: total_running_time_sec", "dataref.png"},
+                                      std::pair{"Recording", "recording.png"}}) {
+        SCOPED_TRACE(title);
+        const auto it = std::find_if(listings[0].begin(), listings[0].end(),
+                                     [&](const WindowLine& w) { return w.title == title; });
+        ASSERT_NE(it, listings[0].end()) << run;
+        const WindowLine& w = *it;
+        const PngImage shot = read_png(world.out_dir() / file);
+        // The shot holds the window's body inside the host's frame (5 boxels), below its title
+        // bar (24 boxels); the desktop's edge may cut off its right side.
+        ASSERT_GT(shot.width, 0);
+        const int frame = 2 * 5;
+        const int body_right = std::min(frame + 2 * (w.right - w.left), shot.width);
+        int rightmost = 0;
+        for (int y = 2 * 24; y < shot.height - frame; ++y)
+            for (int x = 0; x < body_right; ++x) {
+                const auto p = shot.at(x, y);
+                if (p[0] > 170 && p[1] > 170 && p[2] > 170)
+                    rightmost = std::max(rightmost, x);
+            }
+        EXPECT_LE(rightmost, body_right - 1 - 2 * 2) << "text within two boxels of the right edge";
+        for (int x = body_right - 12; x < body_right; ++x) {
+            std::cerr << x << ":";
+            for (int y = 2 * 24; y < shot.height - frame; ++y) {
+                const auto p = shot.at(x, y);
+                if (p[0] > 170 && p[1] > 170 && p[2] > 170)
+                    std::cerr << y << ",";
+            }
+            std::cerr << " ";
+        }
+        std::cerr << "\n";
+    }
+}
+
 TEST(Windows, OnlyTheUiScalesUsersRunAreAccepted) {
     World world;
     for (const char* scale : {"3", "0", "1.25", "x"}) {

@@ -352,10 +352,11 @@ TEST_F(Widgets, TextWidgetIsAsTallAsItsLinesAtLeastTheFloor) {
         EXPECT_EQ(text.get_minimum_size().height, u32_from_f32(std::ceil(m.ascent + m.descent)))
             << line;
     }
+    // As wide as the widest line, rounded up, and the room after it.
     text.set_text("Last change: ?\nLast big change: ?");
     const KOLVFontString& s = text.rendered_text();
     EXPECT_EQ(text.get_minimum_size(),
-              (Size{u32_from_f32(s.width()),
+              (Size{u32_from_f32(std::ceil(s.width()) + TextWidget::TEXT_END_ROOM),
                     u32_from_f32(std::ceil(m.ascent + m.descent + m.line_height))}));
     EXPECT_GT(m.line_height, m.ascent);
 }
