@@ -248,6 +248,59 @@ TEST(Windows, TheHostsHelpListsItsOptionsAndEveryScriptCommandTheReadmeTableHold
     }
 }
 
+// The search window's list by the keyboard, each row checked by the details window Return opens
+// for it: Down from the search field selects the first row, Page Down moves a page, Page Up
+// comes back, End and Home go to the ends, and Up from the first row returns to the field, so
+// the next letter typed extends the term.
+TEST(Windows, TheListMovesByPagesAndToItsEndsAndUpAndDownCrossFromAndToTheField) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string open_row = "key RETURN\nframes 3\nwindows\n";
+    const RunResult run = world.run(
+        {{"frames 2\n", SCAN_DONE},
+         {"search-message 3 sim/\nmenu Tarnwick/Search...\nframes 2\ntype sim/\nframes 3\n"
+          "key DOWN\nframes 2\n" +
+          open_row + "key PAGEDOWN\nframes 2\n" + open_row + "key PAGEUP\nframes 2\n" + open_row +
+          "key END\nframes 2\n" + open_row + "key HOME\nframes 2\n" + open_row +
+          "key UP\nframes 2\ntype x\nframes 3\nwindows\n"}});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    std::vector<std::string> names;
+    bool listing = false;
+    for (const std::string& line : split_lines(run.out)) {
+        if (line.rfind("search results: ", 0) == 0)
+            listing = true;
+        else if (listing && line.rfind("  ", 0) == 0)
+            names.push_back(line.substr(2));
+        else
+            listing = false;
+    }
+    ASSERT_GT(names.size(), 40u) << run;
+    const auto listings = window_listings(run.out);
+    ASSERT_EQ(listings.size(), 6u) << run;
+    // The details window each Return opened, in front: its title ends with the row's last part.
+    std::vector<std::string> opened;
+    for (std::size_t i = 0; i < 5; ++i)
+        opened.push_back(listings[i][0].title.substr(listings[i][0].title.find(": ") + 2));
+    const auto index_of = [&](const std::string& last_part) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i].substr(names[i].rfind('/') + 1) == last_part)
+                return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_EQ(index_of(opened[0]), 0) << opened[0];
+    const int page = index_of(opened[1]);
+    EXPECT_GE(page, 5) << opened[1] << ": a page is the rows the list shows";
+    EXPECT_LE(page, 15) << opened[1];
+    EXPECT_EQ(index_of(opened[2]), 0) << opened[2];
+    EXPECT_EQ(index_of(opened[3]), static_cast<int>(names.size()) - 1) << opened[3];
+    EXPECT_EQ(index_of(opened[4]), 0) << opened[4];
+    // Back in the field, typing goes on with the term.
+    const auto& last = listings[5];
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const WindowLine& w) {
+        return w.title.rfind("sim/x (", 0) == 0;
+    })) << run;
+}
+
 // WCAG's contrast ratio of two sRGB colours: 1 for equal colours, 21 for black on white.
 double contrast(const Rgb& a, const Rgb& b) {
     const auto luminance = [](const Rgb& c) {

@@ -18,6 +18,8 @@ namespace twk {
 namespace {
 
 constexpr std::uint8_t VK_ESCAPE = 0x1B;
+constexpr std::uint8_t VK_UP = 0x26;
+constexpr std::uint8_t VK_DOWN = 0x28;
 constexpr std::uint8_t VK_C = 0x43;
 constexpr std::uint8_t VK_F = 0x46;
 constexpr std::uint8_t VK_I = 0x49;
@@ -132,6 +134,7 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     };
     self->search_field_->set_type_action(edited);
     self->search_field_->set_submit_action(edited);
+    self->search_field_->set_leaves_up_and_down(true);
 
     using B = kolv::ButtonStyle;
     self->regex_button_ = filter_button<bool>(
@@ -400,11 +403,25 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
 kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::KeyFlags flags,
                                                                 std::uint8_t virtual_key) {
     if (!flags.control()) {
+        const bool plain = !flags.shift() && !flags.option();
         // Escape in the search field hands the keyboard back to the simulator.
-        if (virtual_key == VK_ESCAPE && !flags.shift() && !flags.option() &&
-            search_field_->has_keyboard_focus()) {
+        if (virtual_key == VK_ESCAPE && plain && search_field_->has_keyboard_focus()) {
             if (flags.down())
                 window_->release_keyboard_focus();
+            return kolv::Handled{};
+        }
+        // Down in the search field moves into the list (to its first row when none is
+        // selected); Up from the list's first row comes back.
+        if (virtual_key == VK_DOWN && plain && search_field_->has_keyboard_focus()) {
+            if (!flags.down())
+                return kolv::Handled{};
+            window_->set_keyboard_focus_to_widget(result_list_);
+            return result_list_->selected() ? kolv::UIHandlerResponse(kolv::Handled{})
+                                            : result_list_->next_selection();
+        }
+        if (virtual_key == VK_UP && plain && result_list_->has_keyboard_focus()) {
+            if (flags.down())
+                window_->set_keyboard_focus_to_widget(search_field_);
             return kolv::Handled{};
         }
         return kolv::NotHandled{};

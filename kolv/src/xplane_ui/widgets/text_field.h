@@ -28,6 +28,9 @@ public:
     // Actions are called with the field released, so they may read or change it.
     void set_type_action(Action action);
     void set_submit_action(Action action);
+    // Unshifted Up and Down are left to the window (to move on to a list below), instead of
+    // moving the caret to the ends.
+    void set_leaves_up_and_down(bool leaves) { leaves_up_and_down_ = leaves; }
     void set_enabled(bool enabled) { is_enabled_ = enabled; }
     bool is_enabled() const { return is_enabled_; }
     // The owner's mark that the contents are not acceptable; shown as a bar along the bottom.
@@ -115,6 +118,7 @@ private:
     float scroll_x_ = 0.0f;
     float caret_time_ = 0.0f;
     bool is_enabled_ = true;
+    bool leaves_up_and_down_ = false;
     bool invalid_ = false;
     bool has_focus_ = false;
 };
