@@ -175,6 +175,29 @@ TEST_F(SearchWindowTest, ALongTermIsCutSoTheTitleAlwaysShowsTheCount) {
     EXPECT_EQ(host_title(*w), "alpha (4)");
 }
 
+// A pattern the engine refuses says why, a term nothing matches says so, on a line below the
+// filter bar that is there only while it has something to say.
+TEST_F(SearchWindowTest, ARefusedPatternAndATermWithoutMatchesSaySo) {
+    auto w = open();
+    key(0x52, CTRL | OPT);
+    type("alpha(");
+    frame();
+    ASSERT_TRUE(w->regex_button()->value());
+    const auto message_shown = [&] { return w->layout()->widgets()[0].widget->describe(); };
+    EXPECT_EQ(w->message().rfind("Not a valid pattern: alpha(: missing closing parenthesis", 0), 0u)
+        << w->message();
+    EXPECT_NE(message_shown().find("TextWidget"), std::string::npos);
+    key('A', CTRL);
+    type("zzzz");
+    frame();
+    EXPECT_EQ(w->message(), "No names match");
+    key('A', CTRL);
+    type("alpha");
+    frame();
+    EXPECT_EQ(w->message(), "");
+    EXPECT_EQ(message_shown().find("TextWidget"), std::string::npos) << "the line is gone";
+}
+
 TEST_F(SearchWindowTest, ANewWindowTypesIntoItsFieldAndEscapeGivesTheKeyboardBack) {
     auto w = open();
     const XPLMWindowID id = w->get_window()->window_id();

@@ -173,8 +173,11 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     bar->add(self->change_filter_button_, false, false);
     bar->add(self->type_filter_button_, false, false);
     bar->add(self->since_button_, false, false);
+    // The filter bar, with the message line below it while there is one.
+    self->top_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    self->top_->add(bar, false, true);
     self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    self->layout_->add(bar, false, true);
+    self->layout_->add(self->top_, false, true);
     self->layout_->add(self->scroll_, true, true);
 
     kolv::Window& window = *self->window_;
@@ -266,6 +269,25 @@ void SearchWindow::show(std::span<const std::shared_ptr<RefRecord>> records) {
         set_selection_available(result_list_->selected());
     title_count_ = records.size();
     set_title();
+    if (params_.invalid_regex)
+        set_message("Not a valid pattern: " + params_.invalid_regex_reason);
+    else if (records.empty() && since_button_->value())
+        set_message("Nothing changed since the snapshot");
+    else if (records.empty() &&
+             (!params_.search_term.empty() || params_.change_filter != ChangeFilterType::All))
+        // Not for an empty term: then the names are still being found.
+        set_message("No names match");
+    else
+        set_message("");
+}
+
+void SearchWindow::set_message(std::string text) {
+    const bool shown = top_->widget_count() > 1;
+    message_.set(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    if (!text.empty() && !shown)
+        top_->add(message_.widget(), false, true);
+    else if (text.empty() && shown)
+        top_->pop();
 }
 
 void SearchWindow::set_title() {
