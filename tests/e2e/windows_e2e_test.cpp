@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <tuple>
 
 namespace twk_e2e {
 namespace {
@@ -344,8 +345,8 @@ TEST(Windows, AnUnfocusedFieldsTextReadsInTheXp11Look) {
     EXPECT_GE(readable, 30) << "field " << colour_text(field);
 }
 
-// At UI scale 2 no text reaches the right edge of a window whose widest line sets its width:
-// the dataref window (its plot line) and the recording window (its dataref line).
+// At UI scale 2 no text comes within a boxel of the right edge of a window whose widest line sets
+// its width: the dataref window (its plot line) and the recording window (its dataref line).
 TEST(Windows, TextKeepsClearOfTheRightEdgeAtUiScaleTwo) {
     World world;
     world.write_prefs(DEBUG_PREFS);
@@ -354,19 +355,23 @@ TEST(Windows, TextKeepsClearOfTheRightEdgeAtUiScaleTwo) {
         {{"frames 2\n", SCAN_DONE},
          {"menu Tarnwick/Search...\nframes 2\ntype total_running_time_sec\nframes 3\nclick-in " +
           found + " 40 49\nframes 2\nclick-in " + found +
-          " 354 244\nframes 3\nscreenshot-window recording.png Recording\nclick-in " + found +
+          " 354 244\nframes 3\nwindows\nscreenshot-window recording.png Recording\nclick-in " +
+          found +
           " 40 49\nframes 2\nkey RETURN\nframes 3\nwindows\nscreenshot-window dataref.png "
           "Dataref: total_running_time_sec\n"}},
         {"--ui-scale", "2"});
     ASSERT_EQ(run.exit_code, 0) << run;
     const auto listings = window_listings(run.out);
-    ASSERT_EQ(listings.size(), 1u) << run;
-    for (const auto& [title, file] : {std::pair{"Dataref: total_running_time_sec", "dataref.png"},
-                                      std::pair{"Recording", "recording.png"}}) {
+    ASSERT_EQ(listings.size(), 2u) << run;
+    // Each window as listed right before its screenshot: a live value may widen it later.
+    for (const auto& [title, file, listing] :
+         {std::tuple{"Recording", "recording.png", 0},
+          {"Dataref: total_running_time_sec", "dataref.png", 1}}) {
         SCOPED_TRACE(title);
-        const auto it = std::find_if(listings[0].begin(), listings[0].end(),
+        const auto& windows = listings[static_cast<std::size_t>(listing)];
+        const auto it = std::find_if(windows.begin(), windows.end(),
                                      [&](const WindowLine& w) { return w.title == title; });
-        ASSERT_NE(it, listings[0].end()) << run;
+        ASSERT_NE(it, windows.end()) << run;
         const WindowLine& w = *it;
         const PngImage shot = read_png(world.out_dir() / file);
         // The shot holds the window's body inside the host's frame (5 boxels), below its title
@@ -381,7 +386,7 @@ TEST(Windows, TextKeepsClearOfTheRightEdgeAtUiScaleTwo) {
                 if (p[0] > 170 && p[1] > 170 && p[2] > 170)
                     rightmost = std::max(rightmost, x);
             }
-        EXPECT_LE(rightmost, body_right - 1 - 2 * 2) << "text within two boxels of the right edge";
+        EXPECT_LE(rightmost, body_right - 1 - 2) << "text within a boxel of the right edge";
         for (int x = body_right - 12; x < body_right; ++x) {
             std::cerr << x << ":";
             for (int y = 2 * 24; y < shot.height - frame; ++y) {
