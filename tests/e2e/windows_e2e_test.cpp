@@ -369,8 +369,9 @@ TEST(Windows, TextKeepsClearOfTheRightEdgeAtUiScaleTwo) {
           {"Dataref: total_running_time_sec", "dataref.png", 1}}) {
         SCOPED_TRACE(title);
         const auto& windows = listings[static_cast<std::size_t>(listing)];
+        const std::string wanted = title;
         const auto it = std::find_if(windows.begin(), windows.end(),
-                                     [&](const WindowLine& w) { return w.title == title; });
+                                     [&](const WindowLine& w) { return w.title == wanted; });
         ASSERT_NE(it, windows.end()) << run;
         const WindowLine& w = *it;
         const PngImage shot = read_png(world.out_dir() / file);
