@@ -302,6 +302,45 @@ TEST(Windows, TheListMovesByPagesAndToItsEndsAndUpAndDownCrossFromAndToTheField)
     })) << run;
 }
 
+// The pointer resting on the ".*" button: nothing after a sixth of a second, its tooltip after
+// two thirds, inside the window; gone once the pointer moves off the button.
+TEST(Windows, AButtonWhoseLabelIsNoWordShowsATooltipAfterAShortRest) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    // The first search window opens centred (400 x 300 on 1920 x 1080); ".*" is 152 boxels
+    // right of its left edge and 15 below its top.
+    const RunResult run = world.run(
+        {{"frames 2\n", SCAN_DONE},
+         {"menu Tarnwick/Search...\nframes 3\nscreenshot before.png\ncursor 912 675\nframes 10\n"
+          "screenshot early.png\nframes 30\nscreenshot rested.png\ncursor 1300 200\nframes 2\n"
+          "screenshot left.png\n"}});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const PngImage before = read_png(world.out_dir() / "before.png");
+    const auto changed = [&](const char* file, int& light) {
+        const PngImage shot = read_png(world.out_dir() / file);
+        int n = 0;
+        light = 0;
+        // Below and right of the pointer, inside the window.
+        for (int y = 560; y < 675; ++y)
+            for (int x = 912; x < 1160; ++x) {
+                const Rgb p = rgb_at(shot, x, y);
+                if (p != rgb_at(before, x, y)) {
+                    ++n;
+                    light += p[0] > 170 && p[1] > 170 && p[2] > 170;
+                }
+            }
+        return n;
+    };
+    int light = 0;
+    // The list's live values change the rows below; the tooltip adds a box of text.
+    const int early = changed("early.png", light);
+    const int rested = changed("rested.png", light);
+    EXPECT_GT(rested, early + 1000) << "no tooltip box after the rest";
+    EXPECT_GE(light, 30) << "no text in the tooltip";
+    const int left = changed("left.png", light);
+    EXPECT_LT(left, early + 200) << "the tooltip stays after the pointer left";
+}
+
 // WCAG's contrast ratio of two sRGB colours: 1 for equal colours, 21 for black on white.
 double contrast(const Rgb& a, const Rgb& b) {
     const auto luminance = [](const Rgb& c) {

@@ -207,6 +207,7 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWind
         for (const auto& [label, by] : {std::pair{"<", -1}, std::pair{">", 1}}) {
             auto button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
             button->set_label(label);
+            button->set_tooltip(by < 0 ? "Plot the element before" : "Plot the element after");
             button->set_button_style(kolv::ButtonStyle::Secondary);
             button->set_minimum_size({20, 0});
             button->set_action(step(by));

@@ -151,6 +151,14 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
          {CommandDatarefFilterType::Dataref, "dat", B::Primary},
          {CommandDatarefFilterType::Command, "com", B::Primary}},
         TYPE_BUTTON_SIZE);
+    // The filter buttons' labels are no words: each says what it does when the pointer rests
+    // on it.
+    self->regex_button_->set_tooltip("Terms are regular expressions (Ctrl+Alt+R)");
+    self->case_button_->set_tooltip("Upper and lower case must match (Ctrl+Alt+I)");
+    self->change_filter_button_->set_tooltip(
+        "All names / changed in 10 s / changed a lot (Ctrl+Alt+C)");
+    self->type_filter_button_->set_tooltip(
+        "Datarefs and commands / datarefs / commands (Ctrl+Alt+S)");
     self->regex_button_->set_action([changed](bool) { changed(); });
     self->case_button_->set_action([changed](bool) { changed(); });
     self->change_filter_button_->set_action([changed](ChangeFilterType) { changed(); });
