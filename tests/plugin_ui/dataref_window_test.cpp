@@ -276,6 +276,33 @@ TEST_F(DatarefWindowTest, AWriteThatCannotBeMadeSaysSoInTheEditor) {
     }
 }
 
+// A plug-in's dataref that keeps its value whatever is written: the editor says the write was
+// not taken and what the dataref reads, marked, until the focus moves on.
+TEST_F(DatarefWindowTest, AWriteTheOwnerDoesNotTakeSaysWhatItReads) {
+    xphost::Accessors accessors;
+    accessors.read_int = [] { return 7; };
+    accessors.write_int = [](int) {};
+    host.datarefs().define_accessor("test/w/stubborn", xplmType_Int, true, accessors);
+    auto window = open("test/w/stubborn");
+    const auto& editor = window->edit_fields().at(0);
+    as_plugin([&] {
+        editor->text_field()->give_keyboard_focus();
+        editor->text_field()->set_contents("5");
+        editor->submit();
+        editor->update();
+    });
+    EXPECT_EQ(editor->text_field()->get_contents(), "Not taken, reads 7");
+    EXPECT_TRUE(editor->text_field()->is_invalid());
+    // A value it does take reads back as typed: nothing to say.
+    as_plugin([&] {
+        editor->text_field()->set_contents("7");
+        editor->submit();
+        editor->update();
+    });
+    EXPECT_EQ(editor->text_field()->get_contents(), "7");
+    EXPECT_FALSE(editor->text_field()->is_invalid());
+}
+
 TEST_F(DatarefWindowTest, HugeValuesAndNamesAreCutAndTheFrameGoesOn) {
     auto bytes = define("test/huge/bytes", xphost::DataType::Bytes, true, 1 << 20);
     std::vector<std::uint8_t> megabyte(1 << 20, 'z');

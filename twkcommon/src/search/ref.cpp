@@ -619,20 +619,33 @@ bool RefRecord::check_parseable_element(std::string_view text) const {
     case RefValue::Kind::Dataref:
         break;
     }
-    switch (value_.as_dataref()->value.kind()) {
+    const auto kind = value_.as_dataref()->value.kind();
+    return kind == DatarefValue::Kind::Data || kind == DatarefValue::Kind::Ignored ||
+           parsed_element_text(text).has_value();
+}
+
+std::optional<std::string> RefRecord::parsed_element_text(std::string_view text) const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr)
+        return std::nullopt;
+    switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
     case DatarefValue::Kind::FloatArray:
-        return parse_float<float>(text).has_value();
+        if (const auto v = parse_float<float>(text))
+            return compact_fp_string(*v);
+        return std::nullopt;
     case DatarefValue::Kind::Double:
-        return parse_float<double>(text).has_value();
+        if (const auto v = parse_float<double>(text))
+            return compact_fp_string(*v);
+        return std::nullopt;
     case DatarefValue::Kind::Int:
     case DatarefValue::Kind::IntArray:
-        return parse_i32(text).has_value();
-    case DatarefValue::Kind::Data:
-    case DatarefValue::Kind::Ignored:
-        return true;
+        if (const auto v = parse_i32(text))
+            return i32_to_string(*v);
+        return std::nullopt;
+    default:
+        return std::nullopt;
     }
-    return false;
 }
 
 std::string value_display_string(const DatarefValue& value, std::optional<float> max_width,

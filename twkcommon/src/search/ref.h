@@ -181,6 +181,9 @@ public:
     // Writes the text, parsed for the value's type, to the simulator; true when sent.
     bool set_value(std::string_view text, std::optional<std::size_t> index);
     bool check_parseable_element(std::string_view text) const;
+    // A number typed for an element (or the scalar) as the editors show it once read back,
+    // so that a write can be checked; none for text that is no number of the value's type.
+    std::optional<std::string> parsed_element_text(std::string_view text) const;
 
     // The value text; a maximum width limits array texts, measured with font.
     std::string get_display_string(std::optional<float> max_width = std::nullopt,
