@@ -120,5 +120,43 @@ TEST(Messages, SearchesRegistrationsAndTheDatarefSurviveAReload) {
     EXPECT_THAT(searches[8].names, ElementsAre(unlisted));
 }
 
+// The counts in the titles of the `windows` listings of a search window named "term (count)".
+std::vector<int> title_counts(std::string_view out, const std::string& term) {
+    std::vector<int> counts;
+    const std::string start = "z 0 \"" + term + " (";
+    for (const std::string& line : split_lines(out))
+        if (line.starts_with(start))
+            counts.push_back(std::stoi(line.substr(start.size())));
+    return counts;
+}
+
+// Right after start the change filter lists only what changed, not every name the scan found;
+// a name another plug-in registers later is a change, in the window and to a search message.
+TEST(Messages, NamesOfTheFirstScanAreNoChangesAndLaterOnesAre) {
+    World world;
+    world.write_prefs(DEBUG_PREFS);
+    const std::string unlisted = name_found_nowhere(world);
+    ASSERT_FALSE(unlisted.empty());
+    // The new search window has the keyboard: Ctrl+Alt+C steps its change filter on.
+    const std::string script = "menu Tarnwick/Search...\nframes 2\nkey C CTRL ALT\nframes 3\n"
+                               "windows\nsearch-message 0x201 \nsearch-message 0x201 " +
+                               unlisted + "\nsend-message com.hollin.tarnwick 16777216 " +
+                               unlisted + "\nframes 3\nwindows\nsearch-message 0x201 " + unlisted +
+                               "\n";
+    const RunResult run = world.run({{"", SCAN_DONE}, {script}}, {"--xp-version", "11550"});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    const std::vector<SearchOutput> searches = search_outputs(run.out);
+    ASSERT_EQ(searches.size(), 3u) << run;
+    // Only the few values the host animates changed.
+    EXPECT_GT(searches[0].count, 0) << run;
+    EXPECT_LT(searches[0].count, 40) << run;
+    EXPECT_EQ(searches[1].count, 0) << run;
+    EXPECT_EQ(searches[2].count, 1) << run;
+    const std::vector<int> counts = title_counts(run.out, "Tarnwick");
+    ASSERT_EQ(counts.size(), 2u) << run;
+    EXPECT_LT(counts[0], 40) << run;
+    EXPECT_GE(counts[1], counts[0] + 1) << run;
+}
+
 } // namespace
 } // namespace twk_e2e

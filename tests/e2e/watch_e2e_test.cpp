@@ -109,20 +109,6 @@ std::optional<Bounds> colour_box(const PngImage& image, const Bounds& in, const 
     return box;
 }
 
-// "[a,b,...]" as its numbers; none for a cell of another shape.
-std::optional<std::vector<float>> array_cell(const std::string& cell) {
-    if (cell.size() < 2 || cell.front() != '[' || cell.back() != ']')
-        return std::nullopt;
-    std::vector<float> values;
-    std::size_t at = 1;
-    while (at < cell.size() - 1) {
-        const std::size_t end = std::min(cell.find(',', at), cell.size() - 1);
-        values.push_back(std::strtof(cell.substr(at, end - at).c_str(), nullptr));
-        at = end + 1;
-    }
-    return values;
-}
-
 // Pixels of the text colour of changed rows in the list's top rows.
 int glowing_row_pixels(const twk_test::PngImage& shot, const Bounds& w, int rows) {
     int count = 0;
@@ -403,12 +389,16 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
         << files[0];
     const auto rows = read_csv(files[0]);
     ASSERT_EQ(rows.size(), 121u) << "a header and a row for each of the 120 frames";
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"time", names[0], names[1], names[2]}));
+    // The array of 16 engines takes a column each, "name[0]" to "name[15]".
+    std::vector<std::string> header = {"time", names[0], names[1]};
+    for (int engine = 0; engine < 16; ++engine)
+        header.push_back(names[2] + "[" + std::to_string(engine) + "]");
+    EXPECT_EQ(rows[0], header);
     std::optional<long> last_frame;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         SCOPED_TRACE("row " + std::to_string(r));
         const auto& row = rows[r];
-        ASSERT_EQ(row.size(), 4u);
+        ASSERT_EQ(row.size(), 3u + 16u);
         // Which frame the row is of, by the running time the host gave it.
         const float t = std::strtof(row[1].c_str(), nullptr);
         const long frame = std::lround(static_cast<double>(t) * 60.0);
@@ -419,19 +409,18 @@ TEST(Watch, ARecordingOfThreeDatarefsHoldsEveryFrameCellByCell) {
         last_frame = frame;
         EXPECT_NEAR(std::strtod(row[0].c_str(), nullptr), t, 1e-3) << "time " << row[0];
         EXPECT_EQ(std::strtod(row[2].c_str(), nullptr), elevation_at(t)) << row[2];
-        const auto n1 = array_cell(row[3]);
-        ASSERT_TRUE(n1) << row[3];
-        ASSERT_EQ(n1->size(), 16u);
-        for (int engine = 0; engine < 16; ++engine)
-            EXPECT_EQ((*n1)[static_cast<std::size_t>(engine)], engine_n1_at(t, engine))
-                << "engine " << engine;
+        for (int engine = 0; engine < 16; ++engine) {
+            const std::string& cell = row[3 + static_cast<std::size_t>(engine)];
+            EXPECT_EQ(std::strtof(cell.c_str(), nullptr), engine_n1_at(t, engine))
+                << "engine " << engine << ": " << cell;
+        }
     }
-    // The array is one quoted cell in the file itself.
+    // Plain numbers in the file itself: nothing is quoted.
     std::ifstream in(files[0]);
-    std::string header, first;
-    std::getline(in, header);
-    std::getline(in, first);
-    EXPECT_NE(first.find(",\"["), std::string::npos) << first;
+    std::string first_line, second_line;
+    std::getline(in, first_line);
+    std::getline(in, second_line);
+    EXPECT_EQ(second_line.find('"'), std::string::npos) << second_line;
 }
 
 // Two recordings started and stopped from the window a few frames apart, so within the same
@@ -453,12 +442,14 @@ TEST(Watch, TwoRecordingsInTheSameSecondKeepTwoFiles) {
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 2u) << run;
+    std::vector<std::string> header = {"time", RECORDED[0], RECORDED[1]};
+    for (int engine = 0; engine < 16; ++engine)
+        header.push_back(std::string(RECORDED[2]) + "[" + std::to_string(engine) + "]");
     std::vector<std::size_t> rows;
     for (const auto& file : files) {
         const auto csv = read_csv(file);
         ASSERT_GE(csv.size(), 2u) << file;
-        EXPECT_EQ(csv[0],
-                  (std::vector<std::string>{"time", RECORDED[0], RECORDED[1], RECORDED[2]}));
+        EXPECT_EQ(csv[0], header);
         rows.push_back(csv.size() - 1);
     }
     // The first click pair spans 3 frames and the click's own 2, the second 5 and 2.

@@ -264,7 +264,7 @@ TEST_F(WithPeer, ReadOnlyEditorTakesNoKeyboardAndFollowsTheValue) {
     const std::string title = "Dataref: elevation";
     const RunResult run = world_.run(
         {{"", SCAN_DONE},
-         {open_dataref_window("sim/flightmodel/position/elevation") +
+         {open_dataref_window("position/elevation") +
           in_window("click-in", title, LISTED_EDITOR_DX, LISTED_EDITOR_DY) +
           "frames 2\nwindows\nscreenshot clicked.png\nframes 30\nscreenshot later.png\n"}});
     ASSERT_EQ(run.exit_code, 0) << run;

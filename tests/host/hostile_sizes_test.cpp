@@ -149,7 +149,8 @@ TEST(HostileSizes, AtMostFiftySavedWindowsAreRestored) {
 
 // A saved regular-expression search, and 20 peer datarefs on which the pattern runs into the
 // engine's match limit beside the 7 it matches: the window lists all of them, the title counts
-// the names the pattern could not decide with the engine's reason, and the field is marked.
+// the names the pattern could not decide, its message gives the engine's reason, and the field is
+// marked.
 TEST(HostileSizes, ASearchThatRunsIntoTheMatchLimitSaysSoAndDropsNoMatch) {
     std::string prefs = saved_windows(1, "^t/(x+x+)+y$");
     prefs.replace(prefs.find(R"("regex": false)"), 14, R"("regex": true)");
@@ -165,18 +166,20 @@ TEST(HostileSizes, ASearchThatRunsIntoTheMatchLimitSaysSoAndDropsNoMatch) {
                                             "y",
                                         xplmType_Int, false, {}, peer);
     world.start();
-    const std::string title = "^t/(x+x+)+y$ (27, 20 unsure: match limit exceeded)";
+    // The term may be cut to the title bar; the count always shows.
+    const auto titles = [&] {
+        std::string all;
+        for (const auto& w : host.windows().list())
+            all += w.title + "\n";
+        return all;
+    };
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (host.windows().find_by_title(title) == nullptr &&
+    while (titles().find("(27, 20 unsure)\n") == std::string::npos &&
            std::chrono::steady_clock::now() < until) {
         host.run_frame();
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_NE(host.windows().find_by_title(title), nullptr);
-    std::string titles;
-    for (const auto& w : host.windows().list())
-        titles += w.title + "\n";
-    EXPECT_NE(titles.find("(27, 20 unsure"), std::string::npos) << titles;
+    EXPECT_NE(titles().find("(27, 20 unsure)\n"), std::string::npos) << titles();
     world.stop();
 }
 

@@ -36,6 +36,9 @@ void collect(void* refcon, const char* name) {
     c->names.emplace_back(name);
 }
 
+const std::vector<std::string> SIM_NAMES = {"sim/cockpit/radio/com1", "sim/flightmodel/a.b",
+                                            "sim/flightmodel/axb", "sim/SHOUT", "sim/cockpit/push"};
+
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,10 +52,9 @@ protected:
         datarefs.define("sim/hidden/thing", xphost::DataType::Int, false);
         datarefs.define("other/late", xphost::DataType::Int, false);
         host_.commands().create("sim/cockpit/push", "Push");
-        const std::vector<std::string> sim = {"sim/cockpit/radio/com1", "sim/flightmodel/a.b",
-                                              "sim/flightmodel/axb", "sim/SHOUT",
-                                              "sim/cockpit/push"};
-        refs_.add(sim, RefSource::Xplane);
+        // Found after the first scan, so each dataref's discovery is a change.
+        refs_.set_first_scan_done();
+        refs_.add(SIM_NAMES, RefSource::Xplane);
         const std::vector<std::string> ignored = {"sim/hidden/thing"};
         refs_.add(ignored, RefSource::IgnoreFile);
     }
@@ -106,43 +108,53 @@ TEST_P(SearchMessage, AnswersThroughTheCallback) {
 // The ignored record counts but is never handed out; results come in result order.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchMessage,
-    ::testing::Values(
-        SearchCase{"Everything",
-                   0x3,
-                   "",
-                   6,
-                   {"sim/cockpit/push", "sim/cockpit/radio/com1", "sim/flightmodel/a.b",
-                    "sim/flightmodel/axb", "sim/SHOUT"}},
-        SearchCase{
-            "DatarefsOnly",
-            0x1,
-            "",
-            5,
-            {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb", "sim/SHOUT"}},
-        SearchCase{"CommandsOnly", 0x2, "sim", 1, {"sim/cockpit/push"}},
-        SearchCase{"LiteralDot", 0x1, "a.b", 1, {"sim/flightmodel/a.b"}},
-        SearchCase{"Regex", 0x801, "a.b", 2, {"sim/flightmodel/a.b", "sim/flightmodel/axb"}},
-        SearchCase{"Exclude", 0x3, "cockpit -push", 1, {"sim/cockpit/radio/com1"}},
-        SearchCase{"Caseless", 0x1, "shout", 1, {"sim/SHOUT"}},
-        SearchCase{"CaseSensitive", 0x101, "shout", 0, {}},
-        // A dataref is new, so changed, when first read; a command never pressed is not.
-        SearchCase{
-            "OnlyChanged",
-            0x203,
-            "",
-            5,
-            {"sim/cockpit/radio/com1", "sim/flightmodel/a.b", "sim/flightmodel/axb", "sim/SHOUT"}},
-        SearchCase{"InvalidUtf8Terms", 0x3, "sim\xff", 0, {}},
-        SearchCase{"NoKind", 0x0, "", SEARCH_REJECTED, {}},
-        SearchCase{"NoKindButOthers", 0xF00, "", SEARCH_REJECTED, {}},
-        SearchCase{"BothChangeFilters", 0x601, "", SEARCH_REJECTED, {}},
-        SearchCase{"NullTerms", 0x3, nullptr, SEARCH_REJECTED, {}}),
+    ::testing::Values(SearchCase{"Everything",
+                                 0x3,
+                                 "",
+                                 6,
+                                 {"sim/cockpit/push", "sim/cockpit/radio/com1",
+                                  "sim/flightmodel/a.b", "sim/flightmodel/axb", "sim/SHOUT"}},
+                      SearchCase{"DatarefsOnly",
+                                 0x1,
+                                 "",
+                                 5,
+                                 {"sim/cockpit/radio/com1", "sim/flightmodel/a.b",
+                                  "sim/flightmodel/axb", "sim/SHOUT"}},
+                      SearchCase{"CommandsOnly", 0x2, "sim", 1, {"sim/cockpit/push"}},
+                      SearchCase{"LiteralDot", 0x1, "a.b", 1, {"sim/flightmodel/a.b"}},
+                      SearchCase{
+                          "Regex", 0x801, "a.b", 2, {"sim/flightmodel/a.b", "sim/flightmodel/axb"}},
+                      SearchCase{"Exclude", 0x3, "cockpit -push", 1, {"sim/cockpit/radio/com1"}},
+                      SearchCase{"Caseless", 0x1, "shout", 1, {"sim/SHOUT"}},
+                      SearchCase{"CaseSensitive", 0x101, "shout", 0, {}},
+                      // A dataref that appeared after the first scan is changed; a command never
+                      // pressed is not.
+                      SearchCase{"OnlyChanged",
+                                 0x203,
+                                 "",
+                                 5,
+                                 {"sim/cockpit/radio/com1", "sim/flightmodel/a.b",
+                                  "sim/flightmodel/axb", "sim/SHOUT"}},
+                      SearchCase{"InvalidUtf8Terms", 0x3, "sim\xff", 0, {}},
+                      SearchCase{"NoKind", 0x0, "", SEARCH_REJECTED, {}},
+                      SearchCase{"NoKindButOthers", 0xF00, "", SEARCH_REJECTED, {}},
+                      SearchCase{"BothChangeFilters", 0x601, "", SEARCH_REJECTED, {}},
+                      SearchCase{"NullTerms", 0x3, nullptr, SEARCH_REJECTED, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sender built from C sees the block the plug-in reads.
 TEST(MessageHeader, CAndCppAgreeOnTheSearchRequestLayout) {
     EXPECT_EQ(twk_c_search_request_size(), sizeof(SearchRequest));
     EXPECT_EQ(twk_c_result_count_offset(), offsetof(SearchRequest, result_count));
+}
+
+// Names the first scan found are no changes: a search for changes finds none of them.
+TEST_F(Messages, NamesOfTheFirstScanAreNoChanges) {
+    RefRecords first;
+    first.add(SIM_NAMES, RefSource::Xplane);
+    SearchRequest request{40, 0x203, nullptr, nullptr, "", 0};
+    perform_search_from_message(&request, first);
+    EXPECT_EQ(request.result_count, 0);
 }
 
 TEST_F(Messages, SearchWithoutCallbackOnlyCounts) {

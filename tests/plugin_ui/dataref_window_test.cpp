@@ -224,11 +224,18 @@ TEST_F(DatarefWindowTest, TimingLinesCountWholeSecondsSinceTheLastChange) {
     ASSERT_NE(deprecated, nullptr);
     EXPECT_EQ(twk::dataref_type_name(*deprecated), "");
 
+    // Found by the first scan: no change yet.
+    define("test/t/first", xphost::DataType::Float);
+    auto first = open("test/t/first");
+    EXPECT_EQ(first->change_text(), "Last change     : Never\nLast big change: Never");
+    // Found later: its discovery is its last change, and the window says it appeared.
+    as_plugin([&] { tool_host->refs->set_first_scan_done(); });
     auto ref = define("test/t/float", xphost::DataType::Float);
     auto window = open("test/t/float");
     tool_host->ahead = std::chrono::seconds(30);
     frame();
-    EXPECT_EQ(window->change_text(), "Last change     : 30s ago\nLast big change: 30s ago");
+    EXPECT_EQ(window->change_text(),
+              "Last change     : 30s ago (appeared)\nLast big change: 30s ago");
     host.datarefs().put_float(ref, 1000.0f);
     live_frame();
     EXPECT_EQ(window->change_text(), "Last change     : 0s ago\nLast big change: 0s ago");
@@ -313,6 +320,33 @@ TEST_F(DatarefWindowTest, AWriteThatCannotBeMadeSaysSoInTheEditor) {
         EXPECT_EQ(editor->text_field()->is_invalid(), c.then == c.shown) << c.name;
         EXPECT_EQ(host.datarefs().get_datai(host.datarefs().find(c.name)), 0) << c.name;
     }
+}
+
+// A plug-in's dataref that keeps its value whatever is written: the editor says the write was
+// not taken and what the dataref reads, marked, until the focus moves on.
+TEST_F(DatarefWindowTest, AWriteTheOwnerDoesNotTakeSaysWhatItReads) {
+    xphost::Accessors accessors;
+    accessors.read_int = [] { return 7; };
+    accessors.write_int = [](int) {};
+    host.datarefs().define_accessor("test/w/stubborn", xplmType_Int, true, accessors);
+    auto window = open("test/w/stubborn");
+    const auto& editor = window->edit_fields().at(0);
+    as_plugin([&] {
+        editor->text_field()->give_keyboard_focus();
+        editor->text_field()->set_contents("5");
+        editor->submit();
+        editor->update();
+    });
+    EXPECT_EQ(editor->text_field()->get_contents(), "Not taken, reads 7");
+    EXPECT_TRUE(editor->text_field()->is_invalid());
+    // A value it does take reads back as typed: nothing to say.
+    as_plugin([&] {
+        editor->text_field()->set_contents("7");
+        editor->submit();
+        editor->update();
+    });
+    EXPECT_EQ(editor->text_field()->get_contents(), "7");
+    EXPECT_FALSE(editor->text_field()->is_invalid());
 }
 
 TEST_F(DatarefWindowTest, HugeValuesAndNamesAreCutAndTheFrameGoesOn) {
@@ -455,11 +489,41 @@ TEST_F(DatarefWatchTest, ThePlotFollowsTheValueAndItsChosenElementAndPauses) {
     driven_frame(5);
     EXPECT_EQ(window->plot()->shown().size(), held);
     click(*window->pause_button());
+    // Each element has kept its own history all along, and keeps it over switches.
     window->set_plotted_element(1);
     driven_frame(2);
-    EXPECT_EQ(window->plot_text(), "[1] Now -29  Min -29  Max -29");
+    EXPECT_EQ(window->plot_text(), "[1] Now -29  Min -29  Max 0");
+    window->set_plotted_element(0);
+    driven_frame(1);
+    EXPECT_EQ(window->plot_text(), "[0] Now 29  Min 0  Max 29");
     window->set_plotted_element(7);
-    EXPECT_EQ(window->plotted_element(), 1u) << "past the end of the array";
+    EXPECT_EQ(window->plotted_element(), 0u) << "past the end of the array";
+}
+
+// An element past the ones sampled from the start has a history from when it is first plotted,
+// and keeps it while another is plotted.
+TEST_F(DatarefWatchTest, AnElementPlottedLaterKeepsItsHistoryFromThen) {
+    constexpr int SIZE = static_cast<int>(twk::DatarefWindow::ALWAYS_PLOTTED_ELEMENTS) + 4;
+    auto ref = define("w/long", xphost::DataType::IntArray, true, SIZE);
+    auto window = open("w/long");
+    const auto put = [&](int at) {
+        std::vector<int> v(SIZE, at);
+        v.back() = -at;
+        host.datarefs().put_ints(ref, v);
+        driven_frame();
+    };
+    put(1);
+    window->set_plotted_element(SIZE - 1);
+    for (int i = 2; i <= 5; ++i)
+        put(i);
+    EXPECT_EQ(window->plot_text(), "[" + std::to_string(SIZE - 1) + "] Now -5  Min -5  Max -2");
+    window->set_plotted_element(0);
+    put(6);
+    // Sampled since the window opened, on the zeros of the new array.
+    EXPECT_EQ(window->plot_text(), "[0] Now 6  Min 0  Max 6");
+    window->set_plotted_element(SIZE - 1);
+    put(7);
+    EXPECT_EQ(window->plot_text(), "[" + std::to_string(SIZE - 1) + "] Now -7  Min -7  Max -2");
 }
 
 TEST_F(DatarefWatchTest, AFrozenValueThatIsOverwrittenSaysHowOften) {

@@ -49,7 +49,12 @@ protected:
     std::shared_ptr<twk::SearchWindow> open(std::optional<twk::TWKWindowPref> pref = {},
                                             int frames = 1) {
         auto window = as_plugin([&] { return twk::SearchWindow::create(tool_host, pref); });
-        windows.add(window);
+        as_plugin([&] {
+            if (pref)
+                windows.add_restored(window);
+            else
+                windows.add(window);
+        });
         frame(frames);
         return window;
     }
@@ -142,6 +147,63 @@ TEST_F(SearchWindowTest, TitleIsSearchUntilTheFirstRebuildThenTheTermAndCount) {
     frame();
     EXPECT_EQ(host_title(*w), "alpha (4)");
     EXPECT_EQ(w->title(), "alpha (4)");
+}
+
+// However long the term, the title bar shows the count: the term is cut with "..." to the room
+// the host's title bar has, and cut again when the window is made narrower.
+TEST_F(SearchWindowTest, ALongTermIsCutSoTheTitleAlwaysShowsTheCount) {
+    auto w = open();
+    const XPLMWindowID id = w->get_window()->window_id();
+    const auto fits = [&](const std::string& title) {
+        const int width = static_cast<int>(w->get_window()->get_window_bounds().width());
+        constexpr int CLOSE_BOX_AND_MARGINS = xphost::Windows::TITLE_BAR_HEIGHT + 12;
+        return xphost::Render::text_width(title) <= width - CLOSE_BOX_AND_MARGINS;
+    };
+    const std::string term(60, 'z');
+    type(term);
+    frame();
+    EXPECT_TRUE(host_title(*w).ends_with("... (0)")) << host_title(*w);
+    EXPECT_EQ(host_title(*w).rfind("zzz", 0), 0u) << host_title(*w);
+    EXPECT_TRUE(fits(host_title(*w))) << host_title(*w);
+    ASSERT_TRUE(host.windows().user_resize(id, 300, 300));
+    frame();
+    EXPECT_TRUE(host_title(*w).ends_with("... (0)")) << host_title(*w);
+    EXPECT_TRUE(fits(host_title(*w))) << host_title(*w);
+    // A short term is kept whole.
+    key('A', CTRL);
+    type("alpha");
+    frame();
+    EXPECT_EQ(host_title(*w), "alpha (4)");
+}
+
+// A pattern the engine refuses says why, a term nothing matches says so, on a line below the
+// filter bar that is there only while it has something to say.
+TEST_F(SearchWindowTest, ARefusedPatternAndATermWithoutMatchesSaySo) {
+    auto w = open();
+    key(0x52, CTRL | OPT);
+    type("alpha(");
+    frame();
+    ASSERT_TRUE(w->regex_button()->value());
+    const auto message_shown = [&] { return w->layout()->widgets()[0].widget->describe(); };
+    EXPECT_EQ(w->message().rfind("Not a valid pattern: alpha(: missing closing parenthesis", 0), 0u)
+        << w->message();
+    EXPECT_NE(message_shown().find("TextWidget"), std::string::npos);
+    // A name the engine cannot decide within its match limit is listed, and the line says why.
+    host.datarefs().define("alpha/" + std::string(40, 'x') + "yz", xphost::DataType::Float, true);
+    publish({"alpha/" + std::string(40, 'x') + "yz"});
+    key('A', CTRL);
+    type("^alpha/(x+x+)+y$");
+    frame();
+    EXPECT_EQ(w->message(), "1 name left undecided, and listed: match limit exceeded");
+    key('A', CTRL);
+    type("zzzz");
+    frame();
+    EXPECT_EQ(w->message(), "No names match");
+    key('A', CTRL);
+    type("alpha");
+    frame();
+    EXPECT_EQ(w->message(), "");
+    EXPECT_EQ(message_shown().find("TextWidget"), std::string::npos) << "the line is gone";
 }
 
 TEST_F(SearchWindowTest, ANewWindowTypesIntoItsFieldAndEscapeGivesTheKeyboardBack) {

@@ -141,4 +141,63 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
         (kolv::Rect{-1920, 100, -1520, -200}));
 }
 
+TEST(NewWindowBounds, NewWindowsCascadeOrOpenBesideTheirOpenerAndStayOnTheScreen) {
+    using twk::new_window_bounds;
+    const kolv::Rect screen{0, 1080, 1920, 0};
+    const kolv::Size size{400, 300};
+    struct Case {
+        const char* what;
+        std::optional<kolv::Rect> opener;
+        std::optional<kolv::Rect> last;
+        kolv::Rect expected;
+    };
+    for (const Case& c : {
+             Case{"the first, centred", {}, {}, {760, 690, 1160, 390}},
+             Case{"a step from the last",
+                  {},
+                  kolv::Rect{760, 690, 1160, 390},
+                  {790, 660, 1190, 360}},
+             Case{"the step would leave the screen: again from the top-left",
+                  {},
+                  kolv::Rect{1500, 400, 1900, 100},
+                  {30, 1050, 430, 750}},
+             Case{"the last moved off the screen",
+                  {},
+                  kolv::Rect{-5000, 90, -4600, -210},
+                  {30, 1050, 430, 750}},
+             Case{"right of its opener",
+                  kolv::Rect{100, 800, 600, 400},
+                  kolv::Rect{760, 690, 1160, 390},
+                  {610, 800, 1010, 500}},
+             Case{"a second one from the same opener",
+                  kolv::Rect{100, 800, 600, 400},
+                  kolv::Rect{610, 800, 1010, 500},
+                  {640, 770, 1040, 470}},
+             Case{"no room right: left of its opener",
+                  kolv::Rect{1500, 800, 1900, 400},
+                  {},
+                  {1090, 800, 1490, 500}},
+             Case{"no room beside: a step down from its opener",
+                  kolv::Rect{100, 800, 1800, 400},
+                  {},
+                  {130, 770, 530, 470}},
+             Case{"an opener low on the screen: lifted onto it",
+                  kolv::Rect{100, 200, 500, 0},
+                  {},
+                  {510, 300, 910, 0}},
+             Case{"an opener at the top: below the title bar",
+                  kolv::Rect{100, 1080, 500, 700},
+                  {},
+                  {510, 1050, 910, 750}},
+         }) {
+        const kolv::Rect r = new_window_bounds(size, screen, c.opener, c.last);
+        EXPECT_EQ(r, c.expected) << c.what;
+    }
+    // A screen whose origin is not at zero, and a window larger than it.
+    EXPECT_EQ(new_window_bounds(size, {-1920, 1080, 0, -200}, {}, {}),
+              (kolv::Rect{-1160, 590, -760, 290}));
+    EXPECT_EQ(new_window_bounds({3000, 2000}, screen, {}, kolv::Rect{0, 1000, 100, 900}),
+              (kolv::Rect{0, 1050, 1920, 0}));
+}
+
 } // namespace

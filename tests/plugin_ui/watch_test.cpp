@@ -90,7 +90,11 @@ TEST(Csv, CellsRowsAndFileNames) {
     const std::vector<std::optional<DatarefValue>> values = {
         DatarefValue{2.5f}, DatarefValue{std::vector<float>{1, 2}}, std::nullopt,
         DatarefValue{std::vector<std::uint8_t>{'o', ',', 'k'}}, DatarefValue{std::int32_t{-4}}};
-    EXPECT_EQ(twk::csv_row(1.25, values), "1.25,2.5,\"[1,2]\",,\"o,k\",-4\n");
+    // An array takes a cell per element, up to its column's width; absent values leave their
+    // cells empty.
+    EXPECT_EQ(twk::csv_row(1.25, values, {1, 2, 1, 1, 1}), "1.25,2.5,1,2,,\"o,k\",-4\n");
+    EXPECT_EQ(twk::csv_row(1.25, values, {1, 3, 2, 1, 1}), "1.25,2.5,1,2,,,,\"o,k\",-4\n");
+    EXPECT_EQ(twk::csv_row(0, {DatarefValue{std::vector<std::int32_t>{7, 8, 9}}}, {2}), "0,7,8\n");
     std::tm t{};
     t.tm_year = 126;
     t.tm_mon = 11;
@@ -444,14 +448,17 @@ TEST_F(WatchTest, RecordsThreeDatarefsFrameByFrameCellByCell) {
     EXPECT_FALSE(status.error);
     const auto rows = read_csv(dir / "r.csv");
     ASSERT_EQ(rows.size(), 121u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "rec/float", "rec/ints", "rec/bytes"}));
+    // The array takes a column per element.
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "rec/float", "rec/ints[0]", "rec/ints[1]",
+                                                 "rec/bytes"}));
     for (int frame = 0; frame < 120; ++frame) {
         const auto& row = rows[static_cast<std::size_t>(frame) + 1];
-        ASSERT_EQ(row.size(), 4u) << frame;
+        ASSERT_EQ(row.size(), 5u) << frame;
         EXPECT_EQ(row[0], twk::compact_fp_string(frame * 0.5)) << frame;
         EXPECT_EQ(row[1], twk::compact_fp_string(static_cast<float>(frame) / 4)) << frame;
-        EXPECT_EQ(row[2], "[" + std::to_string(frame) + "," + std::to_string(-frame) + "]");
-        EXPECT_EQ(row[3], "a,b") << frame;
+        EXPECT_EQ(row[2], std::to_string(frame)) << frame;
+        EXPECT_EQ(row[3], std::to_string(-frame)) << frame;
+        EXPECT_EQ(row[4], "a,b") << frame;
     }
 }
 

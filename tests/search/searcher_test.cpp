@@ -237,12 +237,21 @@ TEST_F(SearchTest, CaselessMatchingFollowsUnicode) {
 }
 
 TEST_F(SearchTest, ChangeFilter) {
-    publish({"a/float"}, {"a/command"});
-    const auto dataref = refs.get_refs()[0];
-    const auto command = refs.get_refs()[1];
-    const auto changed = *dataref->get_last_updated();
     SearchParams p;
     p.change_filter = ChangeFilterType::AllChanges;
+    // Found by the first scan: no change, so the filter does not list every name at start.
+    publish({"a/early"});
+    const auto early = refs.get_refs()[0];
+    EXPECT_FALSE(early->get_last_updated());
+    EXPECT_FALSE(p.filter(*early, twk::Clock::now()));
+    EXPECT_FALSE(early->appeared_later());
+    // Found after it (a plug-in loaded later): its discovery is a change, and it says so.
+    refs.set_first_scan_done();
+    publish({"a/float"}, {"a/command"});
+    const auto dataref = refs.get_refs()[1];
+    const auto command = refs.get_refs()[2];
+    EXPECT_TRUE(dataref->appeared_later());
+    const auto changed = *dataref->get_last_updated();
     EXPECT_TRUE(p.filter(*dataref, changed + 9900ms));
     EXPECT_TRUE(p.filter(*dataref, changed + 9999ms + 999us));
     EXPECT_FALSE(p.filter(*dataref, changed + 10000ms));
@@ -336,6 +345,8 @@ TEST_F(SearchTest, EmptySetHasNoTimeUntilItGrows) {
 
 TEST_F(SearchTest, ChangedRecordsStayAfterTheirChangeIsOld) {
     twk_test::ManualClock clock;
+    // Names that appear after the first scan: their discovery is their change.
+    refs.set_first_scan_done();
     publish({"c/a", "c/b"});
     SearchParams p;
     p.change_filter = ChangeFilterType::AllChanges;
@@ -347,10 +358,12 @@ TEST_F(SearchTest, ChangedRecordsStayAfterTheirChangeIsOld) {
     EXPECT_EQ(results->len(), 2u);
 }
 
-// A new record counts as changed for ten seconds: a set made at any moment agrees with the
-// filter at that moment, on both sides of the end, for either change filter.
+// A record found after the first scan counts as changed for ten seconds: a set made at any moment
+// agrees with the filter at that moment, on both sides of the end, for either change filter.
 TEST_F(SearchTest, TheChangeWindowEndsAtTenSecondsForTheFilterAndTheSets) {
     twk_test::ManualClock clock;
+    // Found after the first scan, so their discovery is their change.
+    refs.set_first_scan_done();
     publish({"w/a", "w/b"}, {"w/cmd"});
     const std::pair<twk::Clock::duration, bool> moments[] = {
         {0s, true}, {9999ms, true}, {10s, false}, {10001ms, false}, {1h, false}};

@@ -342,17 +342,23 @@ void TWKPlugin::set_update_rate(float rate) {
 std::shared_ptr<SearchWindow>
 TWKPlugin::open_search_window(const std::optional<TWKWindowPref>& pref) {
     auto window = SearchWindow::create(self_ref_, pref);
-    windows_.add(window);
+    if (pref)
+        windows_.add_restored(window);
+    else
+        windows_.add(window);
     return window;
 }
 
 void TWKPlugin::open_ref_window(const std::shared_ptr<RefRecord>& record) {
     if (!record)
         return;
+    // Opened from the window the user acts in, which is the one in front until the new one
+    // exists.
+    const kolv::Window* opener = windows_.front();
     if (record->get_value().kind() == RefValue::Kind::Command)
-        windows_.add(CommandWindow::create(record, self_ref_));
+        windows_.add(CommandWindow::create(record, self_ref_), opener);
     else
-        windows_.add(DatarefWindow::create(record, refs_, self_ref_));
+        windows_.add(DatarefWindow::create(record, refs_, self_ref_), opener);
 }
 
 void TWKPlugin::open_code_window(const std::shared_ptr<RefRecord>& record) {
@@ -395,13 +401,17 @@ void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
 
 std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     auto window = recording_window_.lock();
-    if (window && window->get_window()->is_visible())
+    if (window && window->get_window()->is_visible()) {
+        window->get_window()->bring_to_front();
         return window;
+    }
+    // Before the new window exists, which then lies in front.
+    const kolv::Window* opener = windows_.front();
     const auto system = kolv::get_xplane_system_path();
     window = RecordingWindow::create(
         recorder_, (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick");
     recording_window_ = window;
-    windows_.add(window);
+    windows_.add(window, opener);
     return window;
 }
 
@@ -511,14 +521,25 @@ void TWKPlugin::take_scan_results() {
         refs_->add(batch->names, batch->ref_source, batch->shown_path);
         if (batch->listed_info)
             listed_info_.set_listed(std::move(batch->listed_info));
-        if (batch->initial_done && registry_)
-            registry_->start();
+        if (batch->initial_done) {
+            initial_scan_done_ = true;
+            if (registry_)
+                registry_->start();
+        }
     }
+    note_first_scan_done();
 }
 
 void TWKPlugin::read_registry() {
     if (registry_)
         registry_->run_slice(*refs_);
+    note_first_scan_done();
+}
+
+void TWKPlugin::note_first_scan_done() {
+    // The registry's first pass belongs to the first scan: it lists what is there at start.
+    if (initial_scan_done_ && !refs_->first_scan_done() && !(registry_ && registry_->reading()))
+        refs_->set_first_scan_done();
 }
 
 } // namespace twk

@@ -141,6 +141,8 @@ private:
     void scan_aircraft_if_loaded();
     void take_scan_results();
     void read_registry();
+    // Once the initial scan and the registry's first pass are over, names found are changes.
+    void note_first_scan_done();
 
     // Fields in declaration order; the destructor releases them explicitly in this order.
     std::filesystem::path prefs_path_;
@@ -159,6 +161,7 @@ private:
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<ThreadedScanner> scanner_;
     std::optional<DatarefRegistry> registry_;
+    bool initial_scan_done_ = false;
     ListedInfoAttacher listed_info_;
     ToolWindows windows_;
     std::unique_ptr<kolv::FileWatcher> file_watcher_;

@@ -29,6 +29,23 @@ constexpr const char* USAGE =
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
     "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n";
 
+constexpr const char* OPTIONS =
+    "\n"
+    "  --make-world DIR      write an X-Plane-like world folder with a demo aircraft\n"
+    "  --lists DIR           with the datarefs and commands of DIR/DataRefs.txt, Commands.txt\n"
+    "  --world DIR           run the plug-ins of this world\n"
+    "  --plugin FILE.xpl     load this plug-in too (repeatable)\n"
+    "  --script FILE|-       run this script (- reads standard input)\n"
+    "  --frames N            run N frames (60 without a script)\n"
+    "  --out DIR             where screenshots go (default .)\n"
+    "  --xp-version N        the version reported, 11000 to 12999 (11xxx draws the 11 look)\n"
+    "  --ui-scale S          window pixels per boxel: 1, 1.5 or 2\n"
+    "  --frame-step SECONDS  simulated seconds per frame, above 0 and up to 60 (1/60)\n"
+    "  --window              show the desktop in a window after the script\n"
+    "  --help                print this\n"
+    "\n"
+    "script commands (one a line; see README.md):\n";
+
 struct Options {
     fs::path make_world;
     fs::path lists;
@@ -44,6 +61,7 @@ struct Options {
     float frame_step = 1.0f / 60.0f;
     // After the script: show the desktop in a window until the user closes it.
     bool window = false;
+    bool help = false;
 };
 
 // False (after printing why) for arguments that cannot be used.
@@ -53,6 +71,10 @@ bool parse(int argc, char** argv, Options& o) {
         if (arg == "--window") {
             o.window = true;
             continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            return true;
         }
         if (i + 1 >= argc) {
             std::cerr << "xphost: " << arg << " needs a value\n";
@@ -136,6 +158,11 @@ fs::path demo_plugin_beside_executable() {
     return fs::is_regular_file(xpl, ec) ? xpl : fs::path();
 }
 
+void register_script_commands() {
+    xphost::register_ui_script_commands();
+    xphost::register_clipboard_script_commands();
+}
+
 int run(const Options& o) {
     std::error_code ec;
     if (!fs::is_directory(o.world, ec)) {
@@ -154,8 +181,7 @@ int run(const Options& o) {
         script = &file;
     }
     fs::create_directories(o.out, ec);
-    xphost::register_ui_script_commands();
-    xphost::register_clipboard_script_commands();
+    register_script_commands();
     xphost::Host host({.world_dir = o.world,
                        .xp_version = o.xp_version,
                        .frame_step = o.frame_step,
@@ -191,6 +217,13 @@ int host_main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o))
         return 2;
+    if (o.help) {
+        register_script_commands();
+        std::cout << USAGE << OPTIONS;
+        for (const std::string& name : xphost::script_command_names())
+            std::cout << "  " << name << '\n';
+        return 0;
+    }
     if (!o.make_world.empty()) {
         const std::string error =
             xphost::make_world({o.make_world, o.lists, demo_plugin_beside_executable()});

@@ -419,6 +419,13 @@ void register_script_command(std::string name, ScriptCommand command) {
     registry()[std::move(name)] = std::move(command);
 }
 
+std::vector<std::string> script_command_names() {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : registry())
+        names.push_back(name);
+    return names;
+}
+
 std::vector<std::string> split_script_line(const std::string& line) {
     std::vector<std::string> out;
     std::string word;

@@ -47,6 +47,8 @@ using ScriptCommand =
 
 // Adds or replaces a command (process-wide; the name is the first word of a line).
 void register_script_command(std::string name, ScriptCommand command);
+// The names of the commands registered so far, sorted.
+std::vector<std::string> script_command_names();
 
 // Defined by the window and menu side of the host: registers its commands.
 void register_ui_script_commands();

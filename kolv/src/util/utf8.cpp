@@ -1,6 +1,8 @@
 // UTF-8 validation and lossy decoding following the Unicode Standard's substitution practice.
 #include "kolv/src/util/utf8.h"
 
+#include <algorithm>
+
 namespace kolv {
 
 namespace {
@@ -53,6 +55,19 @@ std::size_t utf8_sequence_length(std::string_view bytes) {
         return 0;
     const Prefix p = scan_sequence(bytes);
     return p.valid == p.needed ? p.needed : 0;
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes)
+        return text;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length = std::max<std::size_t>(utf8_sequence_length(text.substr(end)), 1);
+        if (end + length > max_bytes)
+            break;
+        end += length;
+    }
+    return text.substr(0, end);
 }
 
 Utf8CodePoint utf8_decode_next(std::string_view bytes) {

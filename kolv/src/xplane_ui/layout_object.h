@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kolv {
 
@@ -145,6 +146,8 @@ class Widget : public LayoutObject,
 public:
     // Type name and main fields, for diagnostics.
     virtual std::string describe() const = 0;
+    // Shown after the pointer rests on the widget for a moment; none when empty.
+    virtual std::string_view tooltip() const { return {}; }
 };
 
 } // namespace kolv

@@ -20,7 +20,9 @@ constexpr ChromeColors CHROME_COLORS_XP11{
     .secondary_button_pressed = color_3f_from_hex(135, 146, 156),
     .secondary_button_disabled = color_3f_from_hex(44, 50, 56),
     .text_field_background = color_3f_from_hex(69, 79, 90),
-    .text_field_text = color_3f_from_hex(111, 120, 129),
+    // Lighter than the look's own grey (111, 120, 129, a contrast of 1.86:1): 5.1:1, as in the
+    // XP12 look, so an unfocused field stays readable.
+    .text_field_text = color_3f_from_hex(196, 203, 210),
     .text_field_focused_background = color_3f_from_hex(255, 255, 255),
     .text_field_focused_text = color_3f_from_hex(0, 0, 0),
     .text_field_selection = color_3f_from_hex(0, 122, 186),

@@ -2,11 +2,14 @@
 #include "kolv/src/xplane_ui/window.h"
 
 #include "kolv/src/guard.h"
+#include "kolv/src/xplane_ui/draw_basic.h"
+#include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -55,6 +58,10 @@ struct Window::WindowData {
     // the down was. Weak: it keeps no widget alive.
     std::weak_ptr<Widget> mouse_capture;
     std::function<Point(Point)> mouse_capture_to_widget;
+    // The widget whose tooltip waits or shows, since when (host elapsed seconds), and its text.
+    std::weak_ptr<Widget> tooltip_widget;
+    float tooltip_since = 0.0f;
+    KOLVFontString tooltip_text;
 
     bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
 
@@ -122,6 +129,45 @@ struct Window::WindowData {
         // Read once per window: the UI scale and, in VR, the whole view may differ per window.
         const PixelGridScope grid(read_pixel_grid());
         root->draw(last_geometry);
+        draw_tooltip(*root);
+    }
+
+    // The tooltip of the widget under the pointer, once the pointer has rested on it for
+    // TOOLTIP_DELAY, below and right of the pointer and inside the window where it fits. Read from
+    // the pointer's place at each draw, so it goes when the pointer leaves.
+    void draw_tooltip(SingleAxisLayoutContainer& root) {
+        constexpr float TOOLTIP_DELAY = 0.5f;
+        constexpr float PAD = 4.0f;
+        int x = 0;
+        int y = 0;
+        XPLMGetMouseLocationGlobal(&x, &y);
+        std::shared_ptr<Widget> widget;
+        if (!vr_enabled() && last_geometry.contains(x, y))
+            widget = root.find_click_target(x, y).widget;
+        const std::string_view text = widget ? widget->tooltip() : std::string_view();
+        const float now = XPLMGetElapsedTime();
+        if (text.empty()) {
+            tooltip_widget.reset();
+            return;
+        }
+        if (tooltip_widget.lock() != widget) {
+            tooltip_widget = widget;
+            tooltip_since = now;
+            tooltip_text = MAIN_FONT.render_string(text);
+            return;
+        }
+        if (now - tooltip_since < TOOLTIP_DELAY)
+            return;
+        const RectF window = last_geometry.cast<float>();
+        const float w = tooltip_text.width() + 2 * PAD;
+        const float h = std::ceil(MAIN_FONT.line_metrics().block_height(1)) + 2 * PAD;
+        const float left = std::max(window.left, std::min(float(x) + 12.0f, window.right - w));
+        const float top = std::min(window.top, std::max(float(y) - 16.0f, window.bottom + h));
+        const ChromeColors& palette = get_chrome_colors();
+        set_untextured_graphics_state();
+        draw_rect({left - 1, top + 1, left + w + 1, top - h - 1}, palette.button_text);
+        draw_rect({left, top, left + w, top - h}, palette.list_background);
+        tooltip_text.render(palette.button_text, left + PAD, top - PAD);
     }
 
     int mouse_click(int x, int y, XPLMMouseStatus host_status) {
@@ -366,6 +412,14 @@ bool Window::is_visible() const {
     return XPLMGetWindowIsVisible(data_->window_id) != 0;
 }
 
+void Window::bring_to_front() {
+    XPLMBringWindowToFront(data_->window_id);
+}
+
+bool Window::is_in_front() const {
+    return XPLMIsWindowInFront(data_->window_id) != 0;
+}
+
 void Window::resize_check() {
     WindowData& d = *data_;
     const Rect g = d.geometry();
@@ -392,8 +446,15 @@ void Window::recompute_layout() {
         const int right = std::max(std::min(g.left + to_int(min.width), screen_right), g.right);
         const int bottom = std::min(std::max(g.top - to_int(min.height), screen_bottom), g.bottom);
         d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
+        // Grown past the screen's right or bottom edge: moved back, as far as the left and top
+        // edges allow.
+        Rect screen;
+        XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
+        const int dx = std::max(0, std::min(right - screen.right, g.left - screen.left));
+        const int dy = std::max(0, std::min(screen.bottom - bottom, screen.top - g.top));
         const Rect now = d.geometry();
-        d.set_geometry(now.left, now.top, now.left + (right - g.left), now.top + (bottom - g.top));
+        d.set_geometry(now.left - dx, now.top + dy, now.left - dx + (right - g.left),
+                       now.top + dy + (bottom - g.top));
     }
     d.top_level_widget->recompute_layout();
     d.geometry_dirty = false;

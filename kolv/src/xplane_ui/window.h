@@ -40,6 +40,9 @@ public:
     void enter_vr();
     void exit_vr();
     bool is_visible() const;
+    void bring_to_front();
+    // In front of the other windows of its layer.
+    bool is_in_front() const;
 
     // The frame driver calls resize_check on every window, then has_layout_changed and, when
     // true, recompute_layout.

@@ -260,6 +260,21 @@ XPLM_API int XPLMGetWindowIsVisible(XPLMWindowID id) {
     return window(id).visible;
 }
 
+XPLM_API void XPLMGetMouseLocationGlobal(int* x, int* y) {
+    if (x)
+        *x = 0;
+    if (y)
+        *y = 0;
+}
+
+XPLM_API void XPLMBringWindowToFront(XPLMWindowID) {
+    record("XPLMBringWindowToFront");
+}
+
+XPLM_API int XPLMIsWindowInFront(XPLMWindowID) {
+    return 0;
+}
+
 XPLM_API void XPLMTakeKeyboardFocus(XPLMWindowID id) {
     state().focused = id;
     record("XPLMTakeKeyboardFocus");

@@ -246,6 +246,15 @@ TEST(ButtonPalette, LabelsOfDisabledLookingButtonsReadOnTheirFaces) {
               chrome_colors_for(ChromeStyle::XP11).button_text);
 }
 
+TEST(TextFieldPalette, FieldTextReadsOnItsBackgroundInBothLooksFocusedOrNot) {
+    for (ChromeStyle style : {ChromeStyle::XP11, ChromeStyle::XP12}) {
+        const ChromeColors& p = chrome_colors_for(style);
+        SCOPED_TRACE(static_cast<int>(style));
+        EXPECT_GE(contrast(p.text_field_background, p.text_field_text), 4.5);
+        EXPECT_GE(contrast(p.text_field_focused_background, p.text_field_focused_text), 4.5);
+    }
+}
+
 TEST_F(Widgets, ButtonDrawsRingShadowFaceThenCentredLabel) {
     ButtonWidget button(ButtonKind::Push);
     button.set_label("Copy name");
@@ -343,10 +352,11 @@ TEST_F(Widgets, TextWidgetIsAsTallAsItsLinesAtLeastTheFloor) {
         EXPECT_EQ(text.get_minimum_size().height, u32_from_f32(std::ceil(m.ascent + m.descent)))
             << line;
     }
+    // As wide as the widest line, rounded up, and the room after it.
     text.set_text("Last change: ?\nLast big change: ?");
     const KOLVFontString& s = text.rendered_text();
     EXPECT_EQ(text.get_minimum_size(),
-              (Size{u32_from_f32(s.width()),
+              (Size{u32_from_f32(std::ceil(s.width()) + TextWidget::TEXT_END_ROOM),
                     u32_from_f32(std::ceil(m.ascent + m.descent + m.line_height))}));
     EXPECT_GT(m.line_height, m.ascent);
 }

@@ -121,7 +121,9 @@ void RefRecords::take(const std::vector<std::shared_ptr<RefRecord>>& records) {
     kolv::make_room(refs_, refs_.size() + records.size());
     kolv::make_room(read_slots_, read_slots_.size() + static_cast<std::size_t>(read));
     kolv::make_room(read_fractions_, read_fractions_.size() + static_cast<std::size_t>(read));
+    const TimePoint now = Clock::now();
     for (const auto& record : records) {
+        record->note_discovery(now, first_scan_done_);
         if (const auto* dataref = read_value(*record)) {
             read_slots_.push_back({dataref->dataref, scalar_of(dataref->value),
                                    static_cast<std::uint32_t>(refs_.size()),

@@ -61,6 +61,11 @@ public:
     std::vector<std::shared_ptr<RefRecord>> add(std::span<const std::string> names,
                                                 RefSource source, std::string_view path = {});
 
+    // Names found from now on appear after the first scan: each new record's discovery is a
+    // change (RefRecord::note_discovery). Before, a name found is no change.
+    void set_first_scan_done() { first_scan_done_ = true; }
+    bool first_scan_done() const { return first_scan_done_; }
+
     // Reads the values due in this frame and passes new and changed records and the commands
     // that ran to the result sets. A record is due when one of its cycles (its update fraction
     // plus a whole number, over the rate) began since the previous update, so each is read
@@ -162,6 +167,7 @@ private:
     int read_depth_ = 0;
     // Some record came from a list file, so a later source may take it over.
     bool has_list_file_names_ = false;
+    bool first_scan_done_ = false;
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> frame_records_;
     std::vector<std::uint32_t> due_;

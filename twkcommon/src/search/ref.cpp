@@ -532,6 +532,15 @@ void RefRecord::note_change(TimePoint now, bool big) {
     }
 }
 
+void RefRecord::note_discovery(TimePoint now, bool is_change) {
+    // A command changes only when it runs.
+    if (std::holds_alternative<RefValue::Command>(value_.v))
+        return;
+    appeared_ = is_change;
+    last_updated_ = is_change ? ticks(now) : NEVER;
+    last_updated_big_ = last_updated_;
+}
+
 template <class T, class Big> bool RefRecord::take_scalar(TimePoint now, T fresh, Big big) {
     auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
     T* stored = dataref == nullptr ? nullptr : std::get_if<T>(&dataref->value.v);
@@ -674,20 +683,33 @@ bool RefRecord::check_parseable_element(std::string_view text) const {
     case RefValue::Kind::Dataref:
         break;
     }
-    switch (value_.as_dataref()->value.kind()) {
+    const auto kind = value_.as_dataref()->value.kind();
+    return kind == DatarefValue::Kind::Data || kind == DatarefValue::Kind::Ignored ||
+           parsed_element_text(text).has_value();
+}
+
+std::optional<std::string> RefRecord::parsed_element_text(std::string_view text) const {
+    const auto* dataref = value_.as_dataref();
+    if (dataref == nullptr)
+        return std::nullopt;
+    switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
     case DatarefValue::Kind::FloatArray:
-        return parse_float<float>(text).has_value();
+        if (const auto v = parse_float<float>(text))
+            return compact_fp_string(*v);
+        return std::nullopt;
     case DatarefValue::Kind::Double:
-        return parse_float<double>(text).has_value();
+        if (const auto v = parse_float<double>(text))
+            return compact_fp_string(*v);
+        return std::nullopt;
     case DatarefValue::Kind::Int:
     case DatarefValue::Kind::IntArray:
-        return parse_i32(text).has_value();
-    case DatarefValue::Kind::Data:
-    case DatarefValue::Kind::Ignored:
-        return true;
+        if (const auto v = parse_i32(text))
+            return i32_to_string(*v);
+        return std::nullopt;
+    default:
+        return std::nullopt;
     }
-    return false;
 }
 
 std::string value_display_string(const DatarefValue& value, std::optional<float> max_width,
@@ -729,20 +751,22 @@ std::string value_export_string(const DatarefValue& value) {
     return value_display_string(value);
 }
 
+std::string value_element_string(const DatarefValue& value, std::size_t index) {
+    switch (value.kind()) {
+    case DatarefValue::Kind::FloatArray:
+        return element_text(std::get<std::vector<float>>(value.v), index);
+    case DatarefValue::Kind::IntArray:
+        return element_text(std::get<std::vector<std::int32_t>>(value.v), index);
+    default:
+        return value_display_string(value);
+    }
+}
+
 std::string RefRecord::get_array_element_edit_string(std::optional<std::size_t> index) const {
     const auto* dataref = value_.as_dataref();
     if (dataref == nullptr)
         return get_display_string();
-    const std::size_t i = index.value_or(0);
-    const auto& v = dataref->value.v;
-    switch (dataref->value.kind()) {
-    case DatarefValue::Kind::FloatArray:
-        return element_text(std::get<std::vector<float>>(v), i);
-    case DatarefValue::Kind::IntArray:
-        return element_text(std::get<std::vector<std::int32_t>>(v), i);
-    default:
-        return get_display_string();
-    }
+    return value_element_string(dataref->value, index.value_or(0));
 }
 
 std::size_t RefRecord::get_array_length() const {

@@ -78,6 +78,8 @@ std::string value_display_string(const DatarefValue& value,
 // The whole value as the clipboard and recordings get it: the display text, except that byte
 // data loses its NUL padding and shows other control bytes escaped (exported_from_byte_array).
 std::string value_export_string(const DatarefValue& value);
+// One element of an array as an editor shows it, empty past the end; other values whole.
+std::string value_element_string(const DatarefValue& value, std::size_t index);
 
 class RefRecord;
 class CommandActivations;
@@ -185,6 +187,9 @@ public:
     // Writes the text, parsed for the value's type, to the simulator; true when sent.
     bool set_value(std::string_view text, std::optional<std::size_t> index);
     bool check_parseable_element(std::string_view text) const;
+    // A number typed for an element (or the scalar) as the editors show it once read back,
+    // so that a write can be checked; none for text that is no number of the value's type.
+    std::optional<std::string> parsed_element_text(std::string_view text) const;
 
     // The value text; a maximum width limits array texts, measured with font.
     std::string get_display_string(std::optional<float> max_width = std::nullopt,
@@ -216,10 +221,14 @@ public:
     std::optional<Clock::duration> time_since_big_update(TimePoint now) const;
     std::optional<TimePoint> get_last_updated() const { return time_of(last_updated_); }
     std::optional<TimePoint> get_last_updated_big() const { return time_of(last_updated_big_); }
-    // Whether the value changed (bigly) after the first read: the first read sets the timestamps
-    // for the "Last change" texts but is no change to highlight.
+    // Whether the value changed (bigly) after the first read, which is no change.
     bool changed_since_first_read() const { return changed_; }
     bool changed_big_since_first_read() const { return changed_big_; }
+    // How a collection takes a new record: found by the first scan, it has no change yet;
+    // found later (a plug-in loaded), its discovery is a change at `now`, and it says so. A
+    // command changes only when it runs.
+    void note_discovery(TimePoint now, bool is_change);
+    bool appeared_later() const { return appeared_; }
 
     // Followed by a NUL in memory, so that data() is also a C string.
     std::string_view get_name() const {
@@ -294,6 +303,7 @@ private:
     bool activation_noted_ : 1 = false;
     bool changed_ : 1 = false;
     bool changed_big_ : 1 = false;
+    bool appeared_ : 1 = false;
 };
 
 // One begin or end of a command run, as its handler saw it.

@@ -388,6 +388,7 @@ void SearchParams::set_search_terms(std::string_view text) {
     };
     clear_terms();
     invalid_regex = false;
+    invalid_regex_reason.clear();
     for (std::string_view piece : split.pieces) {
         const bool exclude = piece.front() == '-';
         if (exclude)
@@ -402,6 +403,8 @@ void SearchParams::set_search_terms(std::string_view text) {
         if (!term.ok()) {
             TWK_DEBUG("Search term ", piece, " does not compile: ", term.error_text());
             clear_terms();
+            if (!invalid_regex)
+                invalid_regex_reason = std::string(piece) + ": " + term.error_text();
             invalid_regex = true;
             continue;
         }

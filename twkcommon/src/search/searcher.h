@@ -116,6 +116,8 @@ struct SearchParams {
     ChangeFilterType change_filter = ChangeFilterType::All;
     CommandDatarefFilterType datarefs_commands = CommandDatarefFilterType::All;
     bool invalid_regex = false;
+    // Why the engine refused the term, when it did.
+    std::string invalid_regex_reason;
 
     // Rebuilds both term lists from the text with the current regex and case switches; terms
     // past the limits above are left out.

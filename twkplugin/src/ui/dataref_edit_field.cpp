@@ -67,7 +67,15 @@ void DatarefEditField::submit() {
         refs_->update();
     if (const auto freezes = freezes_.lock(); sent && freezes)
         freezes->hold_current(*dataref_);
-    if (sent) {
+    const std::optional<std::string> wanted = dataref_->parsed_element_text(text);
+    const std::string read_back = dataref_->get_array_element_edit_string(element_index_);
+    // Only a value read again (the collection re-reads what was written) can be compared.
+    if (sent && refs_ && wanted && !read_back.empty() && *wanted != read_back) {
+        // Written, but whoever owns the dataref kept another value: said like a failed write.
+        showing_live_ = false;
+        text_field_->set_contents(std::string(NOT_TAKEN) + read_back);
+        text_field_->set_invalid(true);
+    } else if (sent) {
         show_live_value();
         text_field_->set_invalid(false);
     } else {
@@ -85,6 +93,7 @@ void DatarefEditField::update() {
         const std::string text = text_field_->get_contents();
         showing_live_ = false;
         text_field_->set_invalid(text == NOT_WRITABLE || text == NOT_WRITTEN ||
+                                 text.starts_with(NOT_TAKEN) ||
                                  !dataref_->check_parseable_element(text));
         return;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace twk {
 
@@ -23,6 +24,8 @@ public:
     // What the editor shows after a write that could not be made.
     static constexpr const char* NOT_WRITABLE = "Not writable";
     static constexpr const char* NOT_WRITTEN = "Not a valid value";
+    // Then the value read back, after a write its owner did not take.
+    static constexpr std::string_view NOT_TAKEN = "Not taken, reads ";
 
     // A write to a dataref the freezes hold becomes the value held.
     static std::shared_ptr<DatarefEditField> create(std::shared_ptr<RefRecord> dataref,

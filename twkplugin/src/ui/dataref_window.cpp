@@ -161,8 +161,11 @@ void DatarefWindow::update_freeze() {
 std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
     if (!plottable(*dataref_))
         return nullptr;
-    history_ = std::make_shared<History>();
-    plot_ = std::make_shared<HistoryPlot>(history_);
+    const std::size_t sampled =
+        std::clamp<std::size_t>(dataref_->get_array_length(), 1, ALWAYS_PLOTTED_ELEMENTS);
+    for (std::size_t element = 0; element < sampled; ++element)
+        histories_[element] = std::make_shared<History>();
+    plot_ = std::make_shared<HistoryPlot>(histories_[0]);
     pause_button_ = std::make_shared<kolv::MultiStateButtonWidget<bool>>();
     pause_button_->set_states({{false, "Pause", kolv::ButtonStyle::Secondary},
                                {true, "Resume", kolv::ButtonStyle::Primary}});
@@ -186,6 +189,7 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWind
         for (const auto& [label, by] : {std::pair{"<", -1}, std::pair{">", 1}}) {
             auto button = std::make_shared<kolv::ButtonWidget>(kolv::ButtonKind::Push);
             button->set_label(label);
+            button->set_tooltip(by < 0 ? "Plot the element before" : "Plot the element after");
             button->set_button_style(kolv::ButtonStyle::Secondary);
             button->set_minimum_size({20, 0});
             button->set_action(step(by));
@@ -200,15 +204,19 @@ std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWind
 }
 
 void DatarefWindow::set_plotted_element(std::size_t element) {
-    if (!history_ || element >= std::max<std::size_t>(dataref_->get_array_length(), 1))
+    if (!plot_ || element >= std::max<std::size_t>(dataref_->get_array_length(), 1))
         return;
     plotted_element_ = element;
-    history_->clear();
+    auto& history = histories_[element];
+    if (!history)
+        history = std::make_shared<History>();
+    plot_->set_history(history);
 }
 
 void DatarefWindow::update_plot(double seconds) {
-    if (const auto value = plotted_value(*dataref_, plotted_element_))
-        history_->add(seconds, *value);
+    for (const auto& [element, history] : histories_)
+        if (const auto value = plotted_value(*dataref_, element))
+            history->add(seconds, *value);
     const History& shown = plot_->shown();
     const auto range = shown.range();
     const auto latest = shown.latest();
@@ -297,7 +305,10 @@ void DatarefWindow::update() {
     const TimePoint now = host ? host->now() : Clock::now();
     if (plot_ && host)
         update_plot(host->frame_clock());
-    change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) +
+    // A name found after the first scan says so until its value first changes.
+    const char* appeared =
+        dataref_->appeared_later() && !dataref_->changed_since_first_read() ? " (appeared)" : "";
+    change_text_.set("Last change     : " + time_ago(dataref_->time_since_update(now)) + appeared +
                      "\nLast big change: " + time_ago(dataref_->time_since_big_update(now)));
 }
 

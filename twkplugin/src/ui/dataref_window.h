@@ -9,6 +9,7 @@
 #include "twkplugin/src/ui/tool_window.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,7 +53,10 @@ public:
         return pause_button_;
     }
     const std::string& plot_text() const { return plot_text_.text(); }
-    // The array element plotted; a new one starts the history again.
+    // The array element plotted. Each element keeps its own history: the first
+    // ALWAYS_PLOTTED_ELEMENTS are sampled from the start, any other from when it is first
+    // plotted, so switching back and forth loses nothing.
+    static constexpr std::size_t ALWAYS_PLOTTED_ELEMENTS = 16;
     void set_plotted_element(std::size_t element);
     std::size_t plotted_element() const { return plotted_element_; }
 
@@ -86,7 +90,8 @@ private:
     std::shared_ptr<kolv::ButtonWidget> record_button_;
     LiveText freeze_text_;
     bool freeze_refused_ = false;
-    std::shared_ptr<History> history_;
+    // By element; the plotted one is always there.
+    std::map<std::size_t, std::shared_ptr<History>> histories_;
     std::shared_ptr<HistoryPlot> plot_;
     std::shared_ptr<kolv::MultiStateButtonWidget<bool>> pause_button_;
     LiveText plot_text_;

@@ -24,6 +24,12 @@ constexpr float MARGIN = 3.0f;
 
 HistoryPlot::HistoryPlot(std::shared_ptr<const History> history) : history_(std::move(history)) {}
 
+void HistoryPlot::set_history(std::shared_ptr<const History> history) {
+    history_ = std::move(history);
+    if (held_)
+        held_ = *history_;
+}
+
 void HistoryPlot::set_paused(bool paused) {
     if (paused && !held_)
         held_ = *history_;

@@ -21,6 +21,9 @@ public:
 
     explicit HistoryPlot(std::shared_ptr<const History> history);
 
+    // Another history to show (another element of an array); a paused plot holds that one's
+    // samples.
+    void set_history(std::shared_ptr<const History> history);
     // Paused, the plot shows the samples it had when paused.
     void set_paused(bool paused);
     bool paused() const { return held_.has_value(); }

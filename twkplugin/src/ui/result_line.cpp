@@ -102,17 +102,7 @@ void copy_text_to_clipboard(const std::string& text, std::string_view set_failur
 }
 
 std::string_view clip_row_text(std::string_view text) {
-    if (text.size() <= MAX_ROW_TEXT_BYTES)
-        return text;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t length =
-            std::max<std::size_t>(kolv::utf8_sequence_length(text.substr(end)), 1);
-        if (end + length > MAX_ROW_TEXT_BYTES)
-            break;
-        end += length;
-    }
-    return text.substr(0, end);
+    return kolv::utf8_prefix(text, MAX_ROW_TEXT_BYTES);
 }
 
 ResultLine::ResultLine(Item record, std::shared_ptr<const Context> context)

@@ -2,6 +2,7 @@
 // shortcuts and the saved layout.
 #include "twkplugin/src/ui/search_window.h"
 
+#include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -17,6 +18,8 @@ namespace twk {
 namespace {
 
 constexpr std::uint8_t VK_ESCAPE = 0x1B;
+constexpr std::uint8_t VK_UP = 0x26;
+constexpr std::uint8_t VK_DOWN = 0x28;
 constexpr std::uint8_t VK_C = 0x43;
 constexpr std::uint8_t VK_F = 0x46;
 constexpr std::uint8_t VK_I = 0x49;
@@ -24,6 +27,24 @@ constexpr std::uint8_t VK_L = 0x4C;
 constexpr std::uint8_t VK_N = 0x4E;
 constexpr std::uint8_t VK_R = 0x52;
 constexpr std::uint8_t VK_S = 0x53;
+
+// The title keeps its count in view however long the term: the term is cut, with "...", to what
+// a title bar of the window's width shows. The host's title font is not ours to measure, so every
+// byte is taken at the width of the widest host font we know.
+constexpr std::uint32_t TITLE_BYTE_WIDTH = 12;
+// The close box and the title bar's margins.
+constexpr std::uint32_t TITLE_RESERVED_WIDTH = 40;
+
+std::string window_title(std::string_view term, std::string_view count, std::uint32_t width) {
+    const std::string tail = " (" + std::string(count) + ")";
+    const std::size_t room =
+        (width > TITLE_RESERVED_WIDTH ? width - TITLE_RESERVED_WIDTH : 0) / TITLE_BYTE_WIDTH;
+    const std::string_view cut = "...";
+    if (term.size() + tail.size() <= room)
+        return std::string(term) + tail;
+    const std::size_t keep = room > tail.size() + cut.size() ? room - tail.size() - cut.size() : 0;
+    return std::string(kolv::utf8_prefix(term, keep)) + std::string(cut) + tail;
+}
 
 constexpr kolv::Size FILTER_BUTTON_SIZE{25, 0};
 constexpr kolv::Size TYPE_BUTTON_SIZE{32, 0};
@@ -113,6 +134,7 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     };
     self->search_field_->set_type_action(edited);
     self->search_field_->set_submit_action(edited);
+    self->search_field_->set_leaves_up_and_down(true);
 
     using B = kolv::ButtonStyle;
     self->regex_button_ = filter_button<bool>(
@@ -129,6 +151,14 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
          {CommandDatarefFilterType::Dataref, "dat", B::Primary},
          {CommandDatarefFilterType::Command, "com", B::Primary}},
         TYPE_BUTTON_SIZE);
+    // The filter buttons' labels are no words: each says what it does when the pointer rests
+    // on it.
+    self->regex_button_->set_tooltip("Terms are regular expressions (Ctrl+Alt+R)");
+    self->case_button_->set_tooltip("Upper and lower case must match (Ctrl+Alt+I)");
+    self->change_filter_button_->set_tooltip(
+        "All names / changed in 10 s / changed a lot (Ctrl+Alt+C)");
+    self->type_filter_button_->set_tooltip(
+        "Datarefs and commands / datarefs / commands (Ctrl+Alt+S)");
     self->regex_button_->set_action([changed](bool) { changed(); });
     self->case_button_->set_action([changed](bool) { changed(); });
     self->change_filter_button_->set_action([changed](ChangeFilterType) { changed(); });
@@ -158,8 +188,11 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
     bar->add(self->type_filter_button_, false, false);
     bar->add(self->newest_button_, false, false);
     bar->add(self->since_button_, false, false);
+    // The filter bar, with the message line below it while there is one.
+    self->top_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
+    self->top_->add(bar, false, true);
     self->layout_ = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    self->layout_->add(bar, false, true);
+    self->layout_->add(self->top_, false, true);
     self->layout_->add(self->scroll_, true, true);
 
     kolv::Window& window = *self->window_;
@@ -199,6 +232,8 @@ void SearchWindow::update() {
         rebuild();
     else
         refresh_changed();
+    if (window_->get_window_bounds().width() != title_width_)
+        set_title();
     result_list_->update(scroll_->get_client_visible_bounds());
     if (bar_row_ && bar_row_->item()->available() != bar_available_)
         set_selection_available(bar_row_);
@@ -273,15 +308,43 @@ void SearchWindow::show_rows(std::span<const std::shared_ptr<RefRecord>> records
     // The selection survives a rebuild while its record is still found; the bar follows it.
     if (result_list_->selected() != bar_row_)
         set_selection_available(result_list_->selected());
+    title_count_ = records.size();
+    set_title();
+    search_field_->set_invalid(params_.invalid_regex || params_.unsure_names() != 0);
+    if (params_.invalid_regex)
+        set_message("Not a valid pattern: " + params_.invalid_regex_reason);
+    else if (const std::size_t unsure = params_.unsure_names(); unsure != 0)
+        set_message(std::to_string(unsure) + (unsure == 1 ? " name" : " names") +
+                    " left undecided, and listed: " + params_.unsure_reason());
+    else if (records.empty() && since_button_->value())
+        set_message("Nothing changed since the snapshot");
+    else if (records.empty() &&
+             (!params_.search_term.empty() || params_.change_filter != ChangeFilterType::All))
+        // Not for an empty term: then the names are still being found.
+        set_message("No names match");
+    else
+        set_message("");
+}
+
+void SearchWindow::set_message(std::string text) {
+    const bool shown = top_->widget_count() > 1;
+    message_.set(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
+    if (!text.empty() && !shown)
+        top_->add(message_.widget(), false, true);
+    else if (text.empty() && shown)
+        top_->pop();
+}
+
+void SearchWindow::set_title() {
     const std::string_view term =
         params_.search_term.empty() ? std::string_view("Tarnwick") : params_.search_term;
-    // Names a term could not decide are listed too, and said so with the engine's reason.
+    // Names a term could not decide are listed too, and counted; the message line says why.
     const std::size_t unsure = params_.unsure_names();
-    search_field_->set_invalid(params_.invalid_regex || unsure != 0);
-    title_ = std::string(clip_row_text(term)) + " (" + std::to_string(records.size()) +
-             (unsure == 0 ? std::string()
-                          : ", " + std::to_string(unsure) + " unsure: " + params_.unsure_reason()) +
-             ")";
+    const std::string count =
+        std::to_string(title_count_) +
+        (unsure == 0 ? std::string() : ", " + std::to_string(unsure) + " unsure");
+    title_width_ = window_->get_window_bounds().width();
+    title_ = window_title(term, count, title_width_);
     window_->set_title(title_);
 }
 
@@ -419,11 +482,25 @@ std::shared_ptr<kolv::Widget> SearchWindow::make_action_bar(const ResultList::Ro
 kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::KeyFlags flags,
                                                                 std::uint8_t virtual_key) {
     if (!flags.control()) {
+        const bool plain = !flags.shift() && !flags.option();
         // Escape in the search field hands the keyboard back to the simulator.
-        if (virtual_key == VK_ESCAPE && !flags.shift() && !flags.option() &&
-            search_field_->has_keyboard_focus()) {
+        if (virtual_key == VK_ESCAPE && plain && search_field_->has_keyboard_focus()) {
             if (flags.down())
                 window_->release_keyboard_focus();
+            return kolv::Handled{};
+        }
+        // Down in the search field moves into the list (to its first row when none is
+        // selected); Up from the list's first row comes back.
+        if (virtual_key == VK_DOWN && plain && search_field_->has_keyboard_focus()) {
+            if (!flags.down())
+                return kolv::Handled{};
+            window_->set_keyboard_focus_to_widget(result_list_);
+            return result_list_->selected() ? kolv::UIHandlerResponse(kolv::Handled{})
+                                            : result_list_->next_selection();
+        }
+        if (virtual_key == VK_UP && plain && result_list_->has_keyboard_focus()) {
+            if (flags.down())
+                window_->set_keyboard_focus_to_widget(search_field_);
             return kolv::Handled{};
         }
         return kolv::NotHandled{};

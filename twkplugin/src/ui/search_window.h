@@ -7,6 +7,7 @@
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/ui/dataref_edit_field.h"
+#include "twkplugin/src/ui/ref_text.h"
 #include "twkplugin/src/ui/result_line.h"
 #include "twkplugin/src/ui/selectable_list.h"
 #include "twkplugin/src/ui/tool_window.h"
@@ -47,6 +48,7 @@ public:
                                                       std::uint8_t virtual_key);
 
     const std::string& title() const { return title_; }
+    const std::string& message() const { return message_.text(); }
     const SearchParams& params() const { return params_; }
     const std::shared_ptr<SearchResults>& results() const { return results_; }
     const std::shared_ptr<kolv::TextFieldWidget>& search_field() const { return search_field_; }
@@ -91,6 +93,11 @@ private:
     // Shows the records, newest change first when that order is on.
     void show(std::span<const std::shared_ptr<RefRecord>> records);
     void show_rows(std::span<const std::shared_ptr<RefRecord>> records);
+    // The term and the count, cut to the window's width.
+    void set_title();
+    // The line below the filter bar: why a pattern is refused or that nothing matches; none
+    // for an empty text.
+    void set_message(std::string text);
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 
@@ -120,6 +127,8 @@ private:
     std::shared_ptr<ResultList> result_list_;
     std::shared_ptr<kolv::ScrollContainer> scroll_;
     std::shared_ptr<kolv::SingleAxisLayoutContainer> layout_;
+    std::shared_ptr<kolv::SingleAxisLayoutContainer> top_;
+    LiveText message_;
     // The row the action bar was made for, and the bar's inline editor if it has one.
     ResultList::RowPtr bar_row_;
     std::shared_ptr<DatarefEditField> bar_editor_;
@@ -127,6 +136,9 @@ private:
     // publisher offers no copy, recording or editing until it comes back.
     bool bar_available_ = true;
     std::string title_ = "Search";
+    // What the title was made from: the count shown and the window's width.
+    std::size_t title_count_ = 0;
+    std::uint32_t title_width_ = 0;
     bool params_changed_ = true;
 };
 

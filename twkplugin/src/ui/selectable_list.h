@@ -32,6 +32,10 @@ public:
     using TimeSource = std::function<TimePoint()>;
 
     static constexpr std::uint8_t VK_ESCAPE = 0x1B;
+    static constexpr std::uint8_t VK_PRIOR = 0x21;
+    static constexpr std::uint8_t VK_NEXT = 0x22;
+    static constexpr std::uint8_t VK_END = 0x23;
+    static constexpr std::uint8_t VK_HOME = 0x24;
     static constexpr std::uint8_t VK_UP = 0x26;
     static constexpr std::uint8_t VK_DOWN = 0x28;
     static constexpr std::uint8_t VK_J = 0x4A;
@@ -109,6 +113,9 @@ public:
     // Refreshes the value texts of the rows in view.
     void update(kolv::Rect visible) {
         for_visible(visible, [&](std::size_t i) { row(i)->update(row_bounds(i)); });
+        if (row_height_ != 0 && visible.top > visible.bottom)
+            page_rows_ = std::max<std::size_t>(
+                1, static_cast<std::size_t>(visible.top - visible.bottom) / row_height_);
     }
 
     kolv::UIHandlerResponse next_selection() { return move_selection(true); }
@@ -172,10 +179,17 @@ public:
             return kolv::Handled{};
         const bool up = virtual_key == VK_UP || virtual_key == VK_J;
         const bool down = virtual_key == VK_DOWN || virtual_key == VK_K;
-        if (virtual_key != VK_ESCAPE && !up && !down)
+        const bool jump = virtual_key == VK_PRIOR || virtual_key == VK_NEXT ||
+                          virtual_key == VK_HOME || virtual_key == VK_END;
+        if (virtual_key != VK_ESCAPE && !up && !down && !jump)
+            return kolv::NotHandled{};
+        // Up from the first row leaves the list: the owner's to take (back to a search field).
+        if (virtual_key == VK_UP && selected_index_ == 0)
             return kolv::NotHandled{};
         if (!flags.down())
             return kolv::Handled{};
+        if (jump)
+            return jump_selection(virtual_key);
         if (virtual_key == VK_ESCAPE)
             return clear_selection();
         return up ? prev_selection() : next_selection();
@@ -291,22 +305,40 @@ private:
 
     kolv::UIHandlerResponse move_selection(bool forward) {
         if (!selected_index_) {
-            RowPtr fresh;
-            if (!items_.empty()) {
-                const std::size_t index = forward ? 0 : items_.size() - 1;
-                fresh = row(index);
-                selected_ = fresh;
-                selected_index_ = index;
-            }
-            return kolv::Deferred{
-                [action = action_, fresh]() { return (*action)(nullptr, fresh); }};
+            if (items_.empty())
+                return kolv::Deferred{[action = action_]() { return (*action)(nullptr, nullptr); }};
+            return move_selection_to(forward ? 0 : items_.size() - 1);
         }
         const std::size_t at = *selected_index_;
         if (forward ? at + 1 >= items_.size() : at == 0)
             return kolv::Handled{};
+        return move_selection_to(forward ? at + 1 : at - 1);
+    }
+
+    // Page Up and Down move by the rows the list last showed; Home and End go to the ends.
+    kolv::UIHandlerResponse jump_selection(std::uint8_t virtual_key) {
+        if (items_.empty())
+            return kolv::Handled{};
+        const std::size_t at = selected_index_.value_or(0);
+        const std::size_t last = items_.size() - 1;
+        switch (virtual_key) {
+        case VK_PRIOR:
+            return move_selection_to(at > page_rows_ ? at - page_rows_ : 0);
+        case VK_NEXT:
+            return move_selection_to(selected_index_ ? std::min(last, at + page_rows_) : 0);
+        case VK_HOME:
+            return move_selection_to(0);
+        default:
+            return move_selection_to(last);
+        }
+    }
+
+    // Selects a row the keyboard moved to; the owner hears of it once the key is handled.
+    kolv::UIHandlerResponse move_selection_to(std::size_t index) {
+        if (selected_index_ == index)
+            return kolv::Handled{};
         release_selected();
-        RowPtr previous = selected_;
-        const std::size_t index = forward ? at + 1 : at - 1;
+        RowPtr previous = std::move(selected_);
         selected_ = row(index);
         selected_index_ = index;
         return kolv::Deferred{[action = action_, previous, fresh = selected_]() {
@@ -325,6 +357,8 @@ private:
     std::shared_ptr<const SelectionChangeAction> action_;
     kolv::Rect bounds_ = kolv::Rect::zero();
     std::uint32_t row_height_;
+    // Rows the list showed at its last update: a page for Page Up and Down.
+    std::size_t page_rows_ = 1;
     bool layout_has_changed_ = true;
     bool has_keyboard_focus_ = false;
 };

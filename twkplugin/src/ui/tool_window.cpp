@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace twk {
 
@@ -29,13 +30,87 @@ kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Si
             static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top - h)};
 }
 
+kolv::Rect new_window_bounds(kolv::Size size, kolv::Rect screen, std::optional<kolv::Rect> opener,
+                             std::optional<kolv::Rect> last) {
+    using I = std::int64_t;
+    const I w = size.width;
+    const I h = size.height;
+    const I top_limit = I{screen.top} - TITLE_BAR_ROOM;
+    const auto fits_across = [&](I left) {
+        return left >= screen.left && left + w <= screen.right;
+    };
+    const auto fits = [&](I left, I top) {
+        return fits_across(left) && top <= top_limit && top - h >= screen.bottom;
+    };
+    I left = I{screen.left} + (I{screen.right} - screen.left - w) / 2;
+    I top = I{screen.bottom} + (I{screen.top} - screen.bottom + h) / 2;
+    if (opener) {
+        // A gap wide enough to show the two frames apart.
+        constexpr I GAP = 10;
+        const I right_of = I{opener->right} + GAP;
+        const I left_of = I{opener->left} - GAP - w;
+        top = opener->top;
+        if (fits_across(right_of))
+            left = right_of;
+        else if (fits_across(left_of))
+            left = left_of;
+        else {
+            left = I{opener->left} + CASCADE_STEP;
+            top -= CASCADE_STEP;
+        }
+        // A second window from the same opener: a step from the first, not on it.
+        if (last && last->left == left && last->top == top) {
+            left += CASCADE_STEP;
+            top -= CASCADE_STEP;
+        }
+    } else if (last) {
+        left = I{last->left} + CASCADE_STEP;
+        top = I{last->top} - CASCADE_STEP;
+        if (!fits(left, top)) {
+            left = I{screen.left} + CASCADE_STEP;
+            top = top_limit;
+        }
+    }
+    const auto clamp32 = [](I v) {
+        return static_cast<std::int32_t>(std::clamp<I>(v, std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::int32_t>::max()));
+    };
+    return restored_window_bounds(
+        {clamp32(left), clamp32(top), clamp32(left + w), clamp32(top - h)}, screen, size);
+}
+
 ToolWindows::~ToolWindows() {
     clear();
 }
 
-void ToolWindows::add(std::shared_ptr<TWKWindow> window) {
+void ToolWindows::add_restored(std::shared_ptr<TWKWindow> window) {
     if (window)
         windows_.push_back(std::move(window));
+}
+
+void ToolWindows::add(std::shared_ptr<TWKWindow> window, const kolv::Window* opener) {
+    if (!window)
+        return;
+    kolv::Window& placed = *window->get_window();
+    std::optional<kolv::Rect> last;
+    for (auto it = windows_.rbegin(); it != windows_.rend() && !last; ++it)
+        if ((*it)->get_window()->is_visible())
+            last = (*it)->get_window()->get_window_bounds();
+    std::optional<kolv::Rect> from;
+    if (opener && opener->is_visible())
+        from = opener->get_window_bounds();
+    kolv::Rect screen;
+    XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
+    placed.set_bounds(new_window_bounds(placed.get_window_bounds().size(), screen, from, last));
+    placed.bring_to_front();
+    windows_.push_back(std::move(window));
+}
+
+const kolv::Window* ToolWindows::front() const {
+    for (const auto& window : windows_)
+        if (window->get_window()->is_in_front())
+            return window->get_window().get();
+    return nullptr;
 }
 
 void ToolWindows::run_frame() {

@@ -85,6 +85,16 @@ inline std::function<TimePoint()> host_clock(std::weak_ptr<ToolWindowHost> host)
 inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
 
+// Where a new window of `size` opens on `screen`. Opened from another window (`opener`): beside
+// it, to its right where it fits, else to its left, else a step down from it, and a step further
+// when the last window opened lies there. Otherwise a step
+// down and right of the last window opened (`last`), starting again at the screen's top-left
+// corner when the step would leave the screen; the first window is centred. Always wholly on the
+// screen, with room for the title bar.
+inline constexpr std::int32_t CASCADE_STEP = 30;
+kolv::Rect new_window_bounds(kolv::Size size, kolv::Rect screen, std::optional<kolv::Rect> opener,
+                             std::optional<kolv::Rect> last);
+
 // The open tool windows in opening order, and the pass the frame driver runs over them.
 class ToolWindows {
 public:
@@ -94,7 +104,13 @@ public:
     // Releases the windows in opening order.
     ~ToolWindows();
 
-    void add(std::shared_ptr<TWKWindow> window);
+    // A window restored from a saved layout keeps its place.
+    void add_restored(std::shared_ptr<TWKWindow> window);
+    // A new window, placed by new_window_bounds: beside `opener` when it was opened from another
+    // window, then in front.
+    void add(std::shared_ptr<TWKWindow> window, const kolv::Window* opener = nullptr);
+    // The open tool window in front of the others, the one the user acts in; null when none is.
+    const kolv::Window* front() const;
     // Once per frame: every window's update, then the closed ones are dropped, then every
     // window's size check, then the layout of the ones whose layout changed. A window that
     // throws is logged and the others still run.

@@ -27,19 +27,48 @@ std::string csv_cell(std::string_view text, bool always_quote) {
     return out;
 }
 
-std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values) {
+namespace {
+
+bool is_number_array(DatarefValue::Kind kind) {
+    return kind == DatarefValue::Kind::FloatArray || kind == DatarefValue::Kind::IntArray;
+}
+
+} // namespace
+
+std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values,
+                    const std::vector<std::size_t>& widths) {
     std::string out = compact_fp_string(time);
-    for (const auto& value : values) {
-        out += ',';
-        if (!value)
-            continue;
-        const auto kind = value->kind();
-        const bool array =
-            kind == DatarefValue::Kind::FloatArray || kind == DatarefValue::Kind::IntArray;
-        out += csv_cell(value_export_string(*value), array);
+    for (std::size_t column = 0; column < values.size(); ++column) {
+        const auto& value = values[column];
+        const std::size_t width = column < widths.size() ? widths[column] : 1;
+        if (!value) {
+            out.append(width, ',');
+        } else if (is_number_array(value->kind())) {
+            for (std::size_t i = 0; i < width; ++i)
+                out += ',' + value_element_string(*value, i);
+        } else {
+            out += ',' + csv_cell(value_export_string(*value));
+        }
     }
     out += '\n';
     return out;
+}
+
+std::string csv_header(const std::vector<std::shared_ptr<RefRecord>>& columns,
+                       const std::vector<std::size_t>& widths) {
+    std::string header = "time";
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        const std::string name(columns[column]->get_name());
+        const auto* dataref = columns[column]->get_value().as_dataref();
+        if (dataref == nullptr || !is_number_array(dataref->value.kind())) {
+            header += ',' + csv_cell(name);
+            continue;
+        }
+        for (std::size_t i = 0; i < widths[column]; ++i)
+            header += ',' + csv_cell(name + "[" + std::to_string(i) + "]");
+    }
+    header += '\n';
+    return header;
 }
 
 std::string recording_file_name(const std::tm& local) {
@@ -143,16 +172,21 @@ kolv::Result<void> Recorder::start(const std::filesystem::path& folder,
 }
 
 void Recorder::open_file(const std::filesystem::path& path) {
-    std::string header = "time";
-    for (const auto& record : columns_)
-        header += ',' + csv_cell(record->get_name());
-    header += '\n';
+    // An array takes a column per element it has now; a later longer array is cut to them.
+    std::vector<std::size_t> widths;
+    for (const auto& record : columns_) {
+        const auto* dataref = record->get_value().as_dataref();
+        widths.push_back(dataref && is_number_array(dataref->value.kind())
+                             ? std::clamp<std::size_t>(record->get_array_length(), 1, MAX_ELEMENTS)
+                             : 1);
+    }
+    std::string header = csv_header(columns_, widths);
     auto [sender, receiver] = kolv::make_channel<Row>();
     writer_ = std::make_unique<Writer>();
     writer_->rows = std::move(sender);
     writer_->progress = std::make_shared<Progress>();
-    writer_->thread =
-        std::thread(write_rows, path, std::move(header), std::move(receiver), writer_->progress);
+    writer_->thread = std::thread(write_rows, path, std::move(header), std::move(widths),
+                                  std::move(receiver), writer_->progress);
     last_progress_ = writer_->progress;
     path_ = path;
     error_.reset();
@@ -211,7 +245,8 @@ Recorder::Status Recorder::status() const {
     return status;
 }
 
-void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
+void Recorder::write_rows(std::filesystem::path path, std::string header,
+                          std::vector<std::size_t> widths, kolv::Receiver<Row> rows,
                           std::shared_ptr<Progress> progress) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::uint64_t bytes = 0;
@@ -245,10 +280,10 @@ void Recorder::write_rows(std::filesystem::path path, std::string header, kolv::
         if (!row)
             break;
         std::uint64_t taken = 0;
-        write(csv_row(row->time, row->values));
+        write(csv_row(row->time, row->values, widths));
         ++taken;
         for (auto more = rows.try_recv(); more; more = rows.try_recv()) {
-            write(csv_row(more.value().time, more.value().values));
+            write(csv_row(more.value().time, more.value().values, widths));
             ++taken;
         }
         out.flush();

@@ -24,9 +24,15 @@ namespace twk {
 // A CSV cell: as it is, or quoted (inner quotes doubled) when it holds a comma, a quote or a line
 // break, or when always_quote says so.
 std::string csv_cell(std::string_view text, bool always_quote = false);
-// One row of cells joined by commas and ended by a line feed; arrays are one quoted cell, an
-// absent value (the dataref is gone) an empty one.
-std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values);
+// One row of cells joined by commas and ended by a line feed. Each value takes its number of
+// cells in `widths`: an array one per element (empty past its end, cut at the width), anything
+// else one; an absent value (the dataref is gone) empty cells.
+std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values,
+                    const std::vector<std::size_t>& widths);
+// The header: "time", then a cell per column, "name[0]", "name[1]", ... for each element of an
+// array column of that width.
+std::string csv_header(const std::vector<std::shared_ptr<RefRecord>>& columns,
+                       const std::vector<std::size_t>& widths);
 // "recording-YYYY-MM-DD_HH-MM-SS.csv" for a local date and time.
 std::string recording_file_name(const std::tm& local);
 // Creates an empty file named file_name in the folder, or, when that name is taken, the same name
@@ -105,7 +111,8 @@ private:
         std::thread thread;
     };
 
-    static void write_rows(std::filesystem::path path, std::string header, kolv::Receiver<Row> rows,
+    static void write_rows(std::filesystem::path path, std::string header,
+                           std::vector<std::size_t> widths, kolv::Receiver<Row> rows,
                            std::shared_ptr<Progress> progress);
     void end_writer();
     // Starts the writer on a file just made.

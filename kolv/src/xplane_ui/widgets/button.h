@@ -44,6 +44,9 @@ public:
     void set_button_style(ButtonStyle style) { style_ = style; }
     void set_minimum_size(Size size) { minimum_size_ = size; }
     void set_enabled(bool enabled) { enabled_ = enabled; }
+    // For a label that is not a word: what the button does.
+    void set_tooltip(std::string text) { tooltip_ = std::move(text); }
+    std::string_view tooltip() const override { return tooltip_; }
     bool pressed() const { return pressed_; }
 
     Size get_minimum_size() const override;
@@ -63,6 +66,7 @@ private:
     ButtonStyle style_ = ButtonStyle::Primary;
     ButtonKind kind_;
     bool enabled_ = true;
+    std::string tooltip_;
     bool state_ = false;
     bool pressed_ = false;
     bool hover_ = false;

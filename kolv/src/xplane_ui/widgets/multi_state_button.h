@@ -48,6 +48,9 @@ public:
     void set_action(Action action) { action_ = std::make_shared<const Action>(std::move(action)); }
     void set_minimum_size(Size size) { minimum_size_ = size; }
     void set_enabled(bool enabled) { enabled_ = enabled; }
+    // For a label that is not a word: what the button does.
+    void set_tooltip(std::string text) { tooltip_ = std::move(text); }
+    std::string_view tooltip() const override { return tooltip_; }
     const V& value() const { return states_[current_].value; }
     ButtonStyle style() const { return style_; }
 
@@ -101,6 +104,7 @@ private:
     std::uint32_t max_label_width_ = 0;
     ButtonStyle style_ = ButtonStyle::Primary;
     bool enabled_ = true;
+    std::string tooltip_;
     bool pressed_ = false;
     bool hover_ = false;
 };

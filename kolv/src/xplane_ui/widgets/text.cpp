@@ -17,7 +17,11 @@ Size TextWidget::get_minimum_size() const {
     // The lines' full height, not the ink's: what hangs below the baseline stays inside.
     const float height =
         std::ceil(MAIN_FONT.line_metrics().block_height(rendered_text_.line_count()));
-    return {std::max(u32_from_f32(rendered_text_.width()), floor.width),
+    // Room after the last glyph: its ink may reach past its advance, and at UI scale 2 a
+    // window as wide as its widest line would otherwise have that text touch its right edge.
+    const float width =
+        rendered_text_.width() > 0.0f ? std::ceil(rendered_text_.width()) + TEXT_END_ROOM : 0.0f;
+    return {std::max(u32_from_f32(width), floor.width),
             std::max(u32_from_f32(height), floor.height)};
 }
 

@@ -12,6 +12,9 @@ namespace kolv {
 
 class TextWidget : public LeafWidget {
 public:
+    // Boxels kept clear after the text in its minimum width.
+    static constexpr float TEXT_END_ROOM = 3.0f;
+
     void set_text(std::string_view text);
     void set_color(Color3f color) { color_ = color; }
     // A floor for the minimum size.

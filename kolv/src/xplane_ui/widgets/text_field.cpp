@@ -205,6 +205,11 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
         return down ? make_submit_action_ui_handler_response() : Handled{};
     case XPLM_VK_ESCAPE:
         return NotHandled{};
+    case XPLM_VK_UP:
+    case XPLM_VK_DOWN:
+        if (leaves_up_and_down_ && !shift)
+            return NotHandled{};
+        break;
     case XPLM_VK_BACK:
         return down ? delete_backward() : Handled{};
     case XPLM_VK_DELETE:

@@ -33,6 +33,9 @@ public:
         is_enabled_ = enabled;
         has_focus_ = has_focus_ && enabled;
     }
+    // Unshifted Up and Down are left to the window (to move on to a list below), instead of
+    // moving the caret to the ends.
+    void set_leaves_up_and_down(bool leaves) { leaves_up_and_down_ = leaves; }
     bool is_enabled() const { return is_enabled_; }
     // The owner's mark that the contents are not acceptable; shown as a bar along the bottom.
     void set_invalid(bool invalid) { invalid_ = invalid; }
@@ -119,6 +122,7 @@ private:
     float scroll_x_ = 0.0f;
     float caret_time_ = 0.0f;
     bool is_enabled_ = true;
+    bool leaves_up_and_down_ = false;
     bool invalid_ = false;
     bool has_focus_ = false;
 };
