@@ -10,6 +10,7 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
+#include "xphost/src/render.h"
 #include "xphost/src/windows.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,29 @@ TEST_F(PluginWindows, OpenRefWindowOpensANewCommandWindowOnEveryCall) {
     for (const auto& w : host().windows().list())
         shown += w.title == "Command: pause_toggle" && w.visible;
     EXPECT_EQ(shown, 2);
+}
+
+// Only windows in the VR mode reach the headset: one opened while VR is on must go there.
+TEST_F(PluginWindows, WindowsOpenedInVrAreShownInTheHeadset) {
+    host().windows().set_vr_enabled(true);
+    auto record = command_record("sim/operation/pause_toggle");
+    as_plugin([&] {
+        plugin->open_search_window(std::nullopt);
+        plugin->open_ref_window(record);
+    });
+    frame();
+    frame();
+    int in_headset = 0;
+    for (const auto& w : host().windows().list()) {
+        if (w.owner != world.id())
+            continue;
+        EXPECT_TRUE(w.in_vr) << w.title;
+        if (xphost::Render::instance()) {
+            EXPECT_TRUE(w.drawn) << w.title;
+        }
+        in_headset += w.in_vr;
+    }
+    EXPECT_EQ(in_headset, 2);
 }
 
 TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {

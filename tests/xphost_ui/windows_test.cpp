@@ -281,10 +281,18 @@ TEST_F(WindowsTest, PositioningModesAndVr) {
     EXPECT_EQ(XPLMWindowIsInVR(id), 1);
     XPLMGetWindowGeometry(id, &l, &t, &rt, &b);
     EXPECT_EQ((Rect{l, t, rt, b}), (Rect{0, 480, 640, 0}));
-    // Not on the desktop: neither drawn there nor clicked there.
-    host.windows().draw_frame();
-    EXPECT_EQ(r.draws, 0);
+    // Not on the desktop: not clicked there, drawn only in the headset. A free window beside
+    // it is neither on the desktop nor in the headset while VR is on.
+    Recorder free_window;
+    XPLMWindowID free_id = make_window(free_window, {700, 700, 900, 300});
     EXPECT_FALSE(host.windows().mouse_down(800, 500));
+    if (xphost::Render::instance()) {
+        host.windows().draw_frame();
+        EXPECT_EQ(r.draws, 1);
+        EXPECT_TRUE(host.windows().info(id)->drawn);
+        EXPECT_EQ(free_window.draws, 0);
+        EXPECT_FALSE(host.windows().info(free_id)->drawn);
+    }
     EXPECT_TRUE(run("vr off\n"));
     EXPECT_EQ(XPLMWindowIsInVR(id), 0);
     EXPECT_EQ(host.windows().info(id)->geometry, (Rect{710, 690, 1210, 390}));

@@ -104,6 +104,8 @@ struct Windows::Window {
     int vr_width = 0;
     int vr_height = 0;
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // The frame whose draw pass last called the draw callback.
+    long drawn_in_frame = -1;
 };
 
 namespace {
@@ -402,8 +404,13 @@ void Windows::set_vr_enabled(bool enabled) {
 
 // ---- Input ----
 
+// While VR is on the desktop shows nothing of the plug-ins: a free window is in neither place.
 bool Windows::on_desktop(const Window& window) const {
-    return window.visible && !(window.mode == xplm_WindowVR && vr_enabled());
+    return window.visible && !vr_enabled();
+}
+
+bool Windows::in_headset(const Window& window) const {
+    return window.visible && window.mode == xplm_WindowVR && vr_enabled();
 }
 
 Windows::Hit Windows::hit(const Window& window, int x, int y) const {
@@ -646,7 +653,8 @@ WindowInfo Windows::info_of(const Window& w) const {
                     .max_width = w.max_width,
                     .max_height = w.max_height,
                     .vr_width = w.vr_width,
-                    .vr_height = w.vr_height};
+                    .vr_height = w.vr_height,
+                    .drawn = w.drawn_in_frame == frames_drawn_ - 1};
     std::copy(std::begin(w.gravity), std::end(w.gravity), info.gravity);
     return info;
 }
@@ -735,10 +743,13 @@ void Windows::draw_frame() {
     host_.drawing().run_before_windows();
     for (auto id : ids) {
         Window* w = find(id);
-        if (!w || !on_desktop(*w))
+        // In VR the screen mirrors the headset: its windows at their VR size, undecorated.
+        if (!w || !(on_desktop(*w) || in_headset(*w)))
             continue;
-        if (w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle)
+        if (on_desktop(*w) &&
+            w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle)
             draw_decoration(*render, *w);
+        w->drawn_in_frame = frames_drawn_;
         auto draw = w->params.drawWindowFunc;
         if (!draw)
             continue;

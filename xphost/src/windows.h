@@ -48,6 +48,8 @@ struct WindowInfo {
     int vr_width = 0;
     int vr_height = 0;
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // Its draw callback ran in the last frame drawn (on the desktop, or in VR in the headset).
+    bool drawn = false;
 };
 
 class Windows {
@@ -168,6 +170,7 @@ private:
     Window* find(XPLMWindowID id) const;
     Window* find(std::uintptr_t id) const;
     bool on_desktop(const Window& window) const;
+    bool in_headset(const Window& window) const;
     Rect geometry_of(const Window& window) const;
     Hit hit(const Window& window, int x, int y) const;
     // Windows that can take input at the point, front to back.

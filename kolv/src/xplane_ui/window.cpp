@@ -70,6 +70,12 @@ struct Window::WindowData {
 
     void give_root_window_geometry() { top_level_widget->set_bounds(geometry()); }
 
+    // Only windows in the VR mode reach the headset; a free window opened in VR shows nowhere.
+    void place_in_vr(Size size) const {
+        XPLMSetWindowPositioningMode(window_id, xplm_WindowVR, -1);
+        XPLMSetWindowGeometryVR(window_id, to_int(size.width), to_int(size.height));
+    }
+
     void update_resize_limits() const {
         const Size min = top_level_widget->get_minimum_size();
         const bool vertical = top_level_widget->axis() == LayoutAxis::Vertical;
@@ -290,7 +296,7 @@ void Window::set_top_level_widget(std::shared_ptr<SingleAxisLayoutContainer> roo
     d.top_level_widget = std::move(root);
     const Size min = d.top_level_widget->get_minimum_size();
     if (d.vr_enabled()) {
-        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+        d.place_in_vr(min);
     } else {
         d.set_geometry(0, to_int(min.height), to_int(min.width), 0);
         d.update_resize_limits();
@@ -311,8 +317,7 @@ void Window::set_bounds(Rect bounds) {
     WindowData& d = *data_;
     d.geometry_dirty = true;
     if (d.vr_enabled()) {
-        const Size min = d.top_level_widget->get_minimum_size();
-        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+        d.place_in_vr(d.top_level_widget->get_minimum_size());
     } else {
         d.set_geometry(bounds.left, bounds.top, bounds.right, bounds.bottom);
         d.update_resize_limits();
@@ -342,9 +347,7 @@ void Window::update_resize_limits() {
 void Window::enter_vr() {
     WindowData& d = *data_;
     d.geometry_dirty = true;
-    XPLMSetWindowPositioningMode(d.window_id, xplm_WindowVR, -1);
-    const Size size = d.last_geometry.size();
-    XPLMSetWindowGeometryVR(d.window_id, to_int(size.width), to_int(size.height));
+    d.place_in_vr(d.last_geometry.size());
 }
 
 void Window::exit_vr() {

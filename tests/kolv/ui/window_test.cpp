@@ -112,14 +112,19 @@ TEST_F(WindowTest, CentringUsesTheDesktopsOwnOrigin) {
     EXPECT_EQ(window.get_window_bounds(), (Rect{-150, 640, 150, 440}));
 }
 
-TEST_F(WindowTest, TopLevelWidgetInVrOnlySizesTheVrWindow) {
+TEST_F(WindowTest, AWindowOpenedOrMovedInVrGoesIntoTheVrMode) {
     fake_host::set_vr_dataref(xplmType_Int, 1);
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
     fake_host::clear_calls();
     window.set_top_level_widget(root);
-    EXPECT_EQ(fake_host::calls(), (std::vector<std::string>{"XPLMSetWindowGeometryVR(300, 200)"}));
+    const std::vector<std::string> into_vr{"XPLMSetWindowPositioningMode(5, -1)",
+                                           "XPLMSetWindowGeometryVR(300, 200)"};
+    EXPECT_EQ(fake_host::calls(), into_vr);
+    fake_host::clear_calls();
+    window.set_bounds({20, 300, 220, 100});
+    EXPECT_EQ(fake_host::calls(), into_vr);
 }
 
 struct LimitCase {
