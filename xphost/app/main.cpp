@@ -27,7 +27,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
-    "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n";
+    "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n"
+    "              [--viewport-origin X,Y]\n";
 
 struct Options {
     fs::path make_world;
@@ -40,6 +41,8 @@ struct Options {
     int xp_version = 12100;
     // Window pixels per boxel.
     float ui_scale = 1.0f;
+    int viewport_x = 0;
+    int viewport_y = 0;
     // Simulated seconds per frame.
     float frame_step = 1.0f / 60.0f;
     // After the script: show the desktop in a window until the user closes it.
@@ -79,6 +82,20 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
+        } else if (arg == "--viewport-origin") {
+            const std::string_view text = value;
+            const auto comma = text.find(',');
+            const std::optional<int> x = xphost::parse_int(text.substr(0, comma));
+            const std::optional<int> y = comma == std::string_view::npos
+                                             ? std::nullopt
+                                             : xphost::parse_int(text.substr(comma + 1));
+            if (!x || !y || *x < 0 || *y < 0 || *x > 4096 || *y > 4096) {
+                std::cerr << "xphost: bad value for --viewport-origin: " << value
+                          << " (X,Y in pixels, 0 to 4096)\n";
+                return false;
+            }
+            o.viewport_x = *x;
+            o.viewport_y = *y;
         } else if (arg == "--frame-step") {
             // Longer steps run a minute of simulated time in few frames; at most a minute each.
             char* end = nullptr;
@@ -159,7 +176,9 @@ int run(const Options& o) {
     xphost::Host host({.world_dir = o.world,
                        .xp_version = o.xp_version,
                        .frame_step = o.frame_step,
-                       .ui_scale = o.ui_scale});
+                       .ui_scale = o.ui_scale,
+                       .viewport_x = o.viewport_x,
+                       .viewport_y = o.viewport_y});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)
         if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {

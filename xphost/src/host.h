@@ -44,6 +44,11 @@ struct HostOptions {
     // Window pixels per boxel, as the simulator's UI size setting makes it (1, 1.5 or 2): the
     // drawing, the view datarefs and screenshots follow it; input stays in boxels.
     float ui_scale = 1.0f;
+    // Where the desktop's pixels start in the GL window, from its bottom left. The simulator
+    // does not always draw the UI into a viewport at 0, 0 (a popped-out window, a view inside a
+    // larger window): a plug-in must take the viewport dataref's origin into account.
+    int viewport_x = 0;
+    int viewport_y = 0;
 
     // A bare host: no world folder's plug-ins or lists, nothing but what the caller creates.
     static HostOptions bare() {

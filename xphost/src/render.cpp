@@ -186,13 +186,13 @@ Render::~Render() {
 bool Render::make_current(int width, int height) {
     if (width <= 0 || height <= 0)
         return false;
-    if (width != width_ || height != height_ || !OSMesaGetCurrentContext()) {
+    if (width != buffer_width_ || height != buffer_height_ || !OSMesaGetCurrentContext()) {
         buffer_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
         if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(),
                                GL_UNSIGNED_BYTE, width, height))
             return false;
-        width_ = width;
-        height_ = height;
+        buffer_width_ = width;
+        buffer_height_ = height;
     }
     return true;
 }
@@ -211,12 +211,17 @@ std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
     return {scaled(desktop.width()), scaled(desktop.height())};
 }
 
-bool Render::begin_frame(const Rect& desktop, float ui_scale) {
+bool Render::begin_frame(const Rect& desktop, float ui_scale, std::pair<int, int> origin) {
     const auto [width, height] = pixel_size(desktop, ui_scale);
-    if (!make_current(width, height))
+    const auto [x, y] = origin;
+    if (x < 0 || y < 0 || !make_current(x + width, y + height))
         return false;
     ui_scale_ = ui_scale;
-    glViewport(0, 0, width_, height_);
+    origin_x_ = x;
+    origin_y_ = y;
+    width_ = width;
+    height_ = height;
+    glViewport(x, y, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(boxel_projection(desktop).data());
     glMatrixMode(GL_MODELVIEW);
@@ -277,6 +282,15 @@ void Render::draw_cross(const Rect& rect, Color color) {
     glVertex2i(rect.right, rect.top);
     glEnd();
     glLineWidth(1.0f);
+}
+
+void Render::set_view(const View& view) {
+    const auto& v = view.viewport;
+    glViewport(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(boxel_projection(*view.boxels).data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 void Render::begin_plugin_draw() {
@@ -344,10 +358,15 @@ void Render::finish() {
 std::array<std::uint8_t, 4> Render::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};
-    auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-               static_cast<std::size_t>(x)) *
-              4;
-    return {buffer_[at], buffer_[at + 1], buffer_[at + 2], buffer_[at + 3]};
+    const std::uint8_t* at = row(y) + static_cast<std::size_t>(x) * 4;
+    return {at[0], at[1], at[2], at[3]};
+}
+
+const std::uint8_t* Render::row(int y) const {
+    return buffer_.data() +
+           (static_cast<std::size_t>(origin_y_ + y) * static_cast<std::size_t>(buffer_width_) +
+            static_cast<std::size_t>(origin_x_)) *
+               4;
 }
 
 std::string Render::write_png(const std::filesystem::path& file, const Rect* boxels) {
@@ -368,9 +387,8 @@ std::string Render::write_png(const std::filesystem::path& file, const Rect* box
     // Blending leaves partial alpha in the buffer; the desktop itself is opaque.
     std::vector<std::uint8_t> opaque(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        std::copy_n(buffer_.begin() +
-                        ((static_cast<std::ptrdiff_t>(bottom) + y) * width_ + left) * 4,
-                    w * 4, opaque.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+        std::copy_n(row(bottom + y) + static_cast<std::ptrdiff_t>(left) * 4, w * 4,
+                    opaque.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
     for (std::size_t i = 3; i < opaque.size(); i += 4)
         opaque[i] = 255;
     // The buffer's first row is the bottom of the desktop; PNG starts at the top.

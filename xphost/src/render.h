@@ -27,6 +27,13 @@ struct Color {
 // as GL stores it, near -1, far 1). The viewport makes them pixels at the UI scale.
 std::array<float, 16> boxel_projection(const Rect& desktop);
 
+// What one window is drawn in: its boxels mapped onto a rectangle of the GL window's pixels
+// (left, bottom, right, top, as the viewport dataref has it).
+struct View {
+    const Rect* boxels = nullptr;
+    std::array<int, 4> viewport{};
+};
+
 // The one GL context of the process, made on first use and kept current on the main thread
 // (the plug-in finds its GL functions in the same library, OSMesa, so they draw here too).
 // Pixels are the UI scale per boxel, row 0 at the bottom of the desktop.
@@ -42,10 +49,10 @@ public:
     // The buffer's size for a desktop at a UI scale (at least one pixel each way).
     static std::pair<int, int> pixel_size(const Rect& desktop, float ui_scale);
 
-    // Sizes the buffer to the desktop at the UI scale, sets the viewport and the boxel
-    // projection and draws the desktop background.
-    // False when the buffer cannot be sized (nothing is drawn then).
-    bool begin_frame(const Rect& desktop, float ui_scale = 1.0f);
+    // Sizes the buffer to the desktop at the UI scale with `origin` pixels of margin on the left
+    // and below, sets the viewport over the desktop's part and the boxel projection, and draws
+    // the desktop background. False when the buffer cannot be sized (nothing is drawn then).
+    bool begin_frame(const Rect& desktop, float ui_scale = 1.0f, std::pair<int, int> origin = {});
     void end_frame();
 
     // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at
@@ -60,6 +67,8 @@ public:
     // Around a plug-in's draw callback: what it changes in the GL state does not leak into the
     // next window, and it starts from the default graphics state.
     void begin_plugin_draw();
+    // The viewport and projection a window draws in.
+    void set_view(const View& view);
     void end_plugin_draw();
 
     // XPLMSetGraphicsState, XPLMBindTexture2d, XPLMGenerateTextureNumbers.
@@ -68,13 +77,15 @@ public:
     void bind_texture_2d(int texture, int unit);
     void generate_texture_numbers(int* out_ids, int count);
 
+    // The desktop's part of the buffer; pixels, rows and screenshots are of that part only.
     int width() const { return width_; }
     int height() const { return height_; }
     // Waits for drawing to finish; then the buffer holds the last frame.
     void finish();
-    // RGBA at pixel (x, y) from the bottom left, after finish(); zeros outside the buffer.
+    // RGBA at pixel (x, y) from the desktop's bottom left, after finish(); zeros outside it.
     std::array<std::uint8_t, 4> pixel(int x, int y) const;
-    const std::vector<std::uint8_t>& rgba() const { return buffer_; }
+    // The RGBA pixels of the desktop's row y (0 at the bottom), width() of them.
+    const std::uint8_t* row(int y) const;
     // The whole buffer as a PNG (top row first). Returns an empty string or why it failed.
     // The whole buffer, or only the part inside `boxels` (desktop boxels, clamped to the buffer).
     std::string write_png(const std::filesystem::path& file, const Rect* boxels = nullptr);
@@ -85,6 +96,10 @@ private:
 
     void* context_ = nullptr;
     std::vector<std::uint8_t> buffer_;
+    int buffer_width_ = 0;
+    int buffer_height_ = 0;
+    int origin_x_ = 0;
+    int origin_y_ = 0;
     int width_ = 0;
     int height_ = 0;
     float ui_scale_ = 1.0f;

@@ -117,6 +117,11 @@ float usable_ui_scale(float scale) {
     return std::isfinite(scale) && scale >= 0.5f && scale <= 4.0f ? scale : 1.0f;
 }
 
+// A viewport origin of at most 4096 pixels; anything else is taken as 0.
+int usable_origin(int pixels) {
+    return pixels >= 0 && pixels <= 4096 ? pixels : 0;
+}
+
 // The screen's pixels in boxels of the scale.
 Rect desktop_at(float scale) {
     return {0, static_cast<int>(std::lround(SCREEN_HEIGHT / scale)),
@@ -127,7 +132,8 @@ Rect desktop_at(float scale) {
 
 Windows::Windows(Host& host)
     : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)),
-      desktop_(desktop_at(ui_scale_)) {
+      desktop_(desktop_at(ui_scale_)), viewport_origin_(usable_origin(host.options().viewport_x),
+                                                        usable_origin(host.options().viewport_y)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -137,7 +143,7 @@ Windows::Windows(Host& host)
     window_width_ref_ = refs.define("sim/graphics/view/window_width", DataType::Int, false);
     window_height_ref_ = refs.define("sim/graphics/view/window_height", DataType::Int, false);
     vr_enabled_ref_ = refs.define("sim/graphics/VR/enabled", DataType::Int, false);
-    publish_view();
+    publish_view(view_of(nullptr));
 }
 
 Windows::~Windows() = default;
@@ -690,20 +696,33 @@ std::string Windows::describe() const {
 void Windows::set_ui_scale(float scale) {
     ui_scale_ = usable_ui_scale(scale);
     desktop_ = desktop_at(ui_scale_);
-    publish_view();
+    publish_view(view_of(nullptr));
 }
 
-void Windows::publish_view() {
+// The projection is in boxels, the viewport in pixels: the UI scale lies between them. A
+// popped-out window is a window of its own: its boxels fill it, and its viewport is where it
+// sits in the GL window, so never at 0, 0 there.
+View Windows::view_of(const Window* window) const {
+    const auto [x, y] = viewport_origin_;
+    if (!window || window->mode != xplm_WindowPopOut) {
+        const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
+        return {&desktop_, {x, y, x + pixel_width, y + pixel_height}};
+    }
+    const auto pixels = [this](int boxels) {
+        return static_cast<int>(std::lround(static_cast<float>(boxels) * ui_scale_));
+    };
+    const Rect& g = window->geometry;
+    return {&g,
+            {x + pixels(g.left - desktop_.left), y + pixels(g.bottom - desktop_.bottom),
+             x + pixels(g.right - desktop_.left), y + pixels(g.top - desktop_.bottom)}};
+}
+
+void Windows::publish_view(const View& view) {
     auto& refs = host_.datarefs();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     refs.put_floats(modelview_ref_, identity);
-    refs.put_floats(projection_ref_, boxel_projection(desktop_));
-    // The simulator documents this as left, bottom, right, top; with the viewport at the
-    // origin that is also x, y, width, height. The projection is in boxels, the viewport in
-    // pixels: the UI scale lies between them.
-    const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
-    const int viewport[4] = {0, 0, pixel_width, pixel_height};
-    refs.put_ints(viewport_ref_, viewport);
+    refs.put_floats(projection_ref_, boxel_projection(*view.boxels));
+    refs.put_ints(viewport_ref_, view.viewport);
     refs.put_int(window_width_ref_, desktop_.width());
     refs.put_int(window_height_ref_, desktop_.height());
 }
@@ -733,9 +752,10 @@ void Windows::draw_decoration(Render& r, const Window& w) {
 }
 
 void Windows::draw_frame() {
-    publish_view();
+    const View desktop = view_of(nullptr);
+    publish_view(desktop);
     Render* render = Render::instance();
-    if (!render || !render->begin_frame(desktop_, ui_scale_))
+    if (!render || !render->begin_frame(desktop_, ui_scale_, viewport_origin_))
         return;
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)
@@ -754,9 +774,14 @@ void Windows::draw_frame() {
         if (!draw)
             continue;
         void* refcon = w->params.refcon;
+        const View view = view_of(w);
+        publish_view(view);
+        render->set_view(view);
         render->begin_plugin_draw();
         call_plugin(host_, w->owner, "draw callback", [&] { draw(window_id(id), refcon); });
         render->end_plugin_draw();
+        publish_view(desktop);
+        render->set_view(desktop);
     }
     host_.drawing().run_after_windows();
     render->end_frame();

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xphost {
 
 class Host;
 class Render;
+struct View;
 
 // A rectangle in desktop boxels, y up (top >= bottom).
 struct Rect {
@@ -178,7 +180,8 @@ private:
     int click_window(std::uintptr_t id, MouseButton button, int x, int y, XPLMMouseStatus status);
     void drag_frame(const Capture& capture, int x, int y);
     void raise(std::uintptr_t id);
-    void publish_view();
+    View view_of(const Window* window) const;
+    void publish_view(const View& view);
     void draw_decoration(Render& render, const Window& window);
     WindowInfo info_of(const Window& window) const;
 
@@ -190,6 +193,8 @@ private:
     std::optional<Capture> capture_;
     float ui_scale_ = 1.0f;
     Rect desktop_{};
+    // Where the desktop's pixels start in the GL window.
+    std::pair<int, int> viewport_origin_{};
     int mouse_x_ = 0;
     int mouse_y_ = 0;
     long frames_drawn_ = 0;

@@ -97,8 +97,9 @@ View scaled_view(kolv::Rect screen, float ui_scale, int viewport_x, int viewport
     view.projection = ortho(static_cast<float>(screen.left), static_cast<float>(screen.right),
                             static_cast<float>(screen.bottom), static_cast<float>(screen.top));
     view.viewport = {viewport_x, viewport_y,
-                     static_cast<int>(static_cast<float>(screen.width()) * ui_scale),
-                     static_cast<int>(static_cast<float>(screen.size().height) * ui_scale)};
+                     viewport_x + static_cast<int>(static_cast<float>(screen.width()) * ui_scale),
+                     viewport_y +
+                         static_cast<int>(static_cast<float>(screen.size().height) * ui_scale)};
     return view;
 }
 

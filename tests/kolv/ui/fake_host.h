@@ -27,8 +27,8 @@ void set_screen_bounds(kolv::Rect bounds);
 // Absent: sim/graphics/VR/enabled does not exist; otherwise its type bits and value.
 void set_vr_dataref(std::optional<int> types, int value = 0);
 
-// The view datarefs draw callbacks run under: matrices column by column, the viewport as (x, y,
-// width, height).
+// The view datarefs draw callbacks run under: matrices column by column, the viewport as left,
+// bottom, right, top, as the simulator documents it.
 struct View {
     std::array<float, 16> modelview{};
     std::array<float, 16> projection{};
