@@ -205,6 +205,35 @@ TEST_F(WindowsTest, KeyDownAndKeyUpAreSeparateEventsWithTheKeysModifiers) {
     EXPECT_EQ(r.events.size(), 5u);
 }
 
+TEST_F(WindowsTest, AHeldKeyRepeatsEveryFrameAfterTheDelayWithNeitherFlag) {
+    Recorder r;
+    XPLMWindowID id = make_window(r, {0, 600, 400, 300});
+    as_plugin([&] { XPLMTakeKeyboardFocus(id); });
+    const int delay = host.windows().key_repeat_delay_frames();
+    EXPECT_EQ(delay, 30); // half a second at 60 frames a second
+    const auto frames = [&](int n) { EXPECT_TRUE(run("frames " + std::to_string(n) + "\n")); };
+    EXPECT_TRUE(run("key-down LEFT shift\n"));
+    frames(delay - 1);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 28 9 37"}));
+    frames(3);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 28 9 37", "key 28 1 37", "key 28 1 37",
+                                                  "key 28 1 37"}));
+    EXPECT_TRUE(run("key-up LEFT shift\n"));
+    frames(delay + 2);
+    EXPECT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events.back(), "key 28 17 37");
+
+    // The last key pressed is the one that repeats; letting go of another key does not stop it.
+    r.events.clear();
+    EXPECT_TRUE(run("key-down a\nkey-down b\nkey-up a\n"));
+    frames(delay);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 97 8 65", "key 98 8 66", "key 97 16 65",
+                                                  "key 98 0 66"}));
+    EXPECT_TRUE(run("key-up b\n"));
+    frames(2);
+    EXPECT_EQ(r.events.size(), 5u);
+}
+
 TEST_F(WindowsTest, LayersAndBringingToFrontDecideWhatIsOnTop) {
     Recorder floating, overlay, later;
     XPLMWindowID f = make_window(floating, {0, 600, 400, 300});

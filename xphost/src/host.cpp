@@ -128,6 +128,7 @@ void Host::run_frame() {
     ++cycle_number_;
     elapsed_time_ = static_cast<float>(cycle_number_ * static_cast<double>(options_.frame_step));
     world_->animate();
+    windows_->repeat_held_key();
     flight_loops_->run_due();
     commands_->run_continue_phases();
     camera_->run_frame();

@@ -615,6 +615,30 @@ bool Windows::press_key(const KeyPress& key) {
     return true;
 }
 
+int Windows::key_repeat_delay_frames() const {
+    constexpr double REPEAT_DELAY_SECONDS = 0.5;
+    return std::max(1, static_cast<int>(std::lround(REPEAT_DELAY_SECONDS / host_.frame_step())));
+}
+
+bool Windows::hold_key(const KeyPress& key) {
+    held_key_ = key;
+    held_frames_ = 0;
+    return key_event(key.key, key.modifiers | xplm_DownFlag, key.virtual_key);
+}
+
+bool Windows::release_key(const KeyPress& key) {
+    if (held_key_ && held_key_->virtual_key == key.virtual_key && held_key_->key == key.key)
+        held_key_.reset();
+    return key_event(key.key, key.modifiers | xplm_UpFlag, key.virtual_key);
+}
+
+void Windows::repeat_held_key() {
+    if (held_key_ && ++held_frames_ >= key_repeat_delay_frames()) {
+        const KeyPress key = *held_key_;
+        key_event(key.key, key.modifiers, key.virtual_key);
+    }
+}
+
 bool Windows::close(XPLMWindowID id) {
     Window* w = find(id);
     if (!w)

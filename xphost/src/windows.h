@@ -128,6 +128,16 @@ public:
     // One key event (flags carry down or up): the key sniffers before the windows, then the
     // focused window, or without one the later sniffers and the hot keys. False when none took it.
     bool key_event(char key, XPLMKeyFlags flags, char virtual_key);
+    // The user holds a key: its down now and, in every frame from the one that ends half a
+    // second of holding, a repeat (neither the down nor the up flag) until it is let go. The
+    // last key pressed is the one that repeats. False when nothing took the down.
+    bool hold_key(const KeyPress& key);
+    // The frames a key is held before it repeats, at the host's frame step.
+    int key_repeat_delay_frames() const;
+    // Its up; a held key stops repeating.
+    bool release_key(const KeyPress& key);
+    // The host calls it once a frame, before the flight loops.
+    void repeat_held_key();
     // What the close box does: the window becomes invisible.
     bool close(XPLMWindowID id);
     // What dragging the frame does: the size is clamped to the resizing limits and the top-left
@@ -191,6 +201,8 @@ private:
     std::uintptr_t next_id_ = 1;
     std::uintptr_t focus_ = 0;
     std::optional<Capture> capture_;
+    std::optional<KeyPress> held_key_;
+    int held_frames_ = 0;
     float ui_scale_ = 1.0f;
     Rect desktop_{};
     // Where the desktop's pixels start in the GL window.

@@ -158,8 +158,10 @@ struct Window::WindowData {
 
     void key(char32_t key, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
         auto root = top_level_widget;
-        if (losing_focus && root->has_keyboard_focus()) {
-            root->remove_keyboard_focus();
+        // Losing the focus is no key: its zero flags would read as a repeat.
+        if (losing_focus) {
+            if (root->has_keyboard_focus())
+                root->remove_keyboard_focus();
             return;
         }
         if (key == U'\t' && !flags.control() && !flags.option()) {

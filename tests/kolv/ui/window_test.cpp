@@ -435,6 +435,9 @@ TEST_F(WindowTest, LosingTheHostFocusUnfocusesTheWidget) {
     EXPECT_FALSE(form.field->focused);
     EXPECT_TRUE(form.field->keys.empty());
     EXPECT_EQ(handler_calls, 0);
+    // With nothing focused it is no key either: its zero flags are not a held key's repeat.
+    fake_host::key(window->window_id(), 0, 0, 0, true);
+    EXPECT_EQ(handler_calls, 0);
 }
 
 TEST_F(WindowTest, CursorAndWheelFollowThePointer) {

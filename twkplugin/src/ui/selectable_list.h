@@ -174,7 +174,8 @@ public:
         const bool down = virtual_key == VK_DOWN || virtual_key == VK_K;
         if (virtual_key != VK_ESCAPE && !up && !down)
             return kolv::NotHandled{};
-        if (!flags.down())
+        // Held, the arrows keep moving; Escape acts once.
+        if (virtual_key == VK_ESCAPE ? !flags.down() : !flags.pressed())
             return kolv::Handled{};
         if (virtual_key == VK_ESCAPE) {
             release_selected();
