@@ -188,6 +188,21 @@ TEST_F(SearchWindowTest, AHeldKeyGoesOnActingUntilItIsLetGo) {
     EXPECT_EQ(w->search_field()->get_contents(), "xha/w");
 }
 
+// xphost types a character beyond ASCII as its UTF-8 bytes, a key each; a host that sends the
+// Latin-1 byte gives the same text.
+TEST_F(SearchWindowTest, KeysBeyondAsciiTypeTheirCharacterInEitherReading) {
+    auto w = open();
+    for (const xphost::KeyPress& key : xphost::keys_for_text("caf\xC3\xA9 \xE2\x82\xAC"))
+        host.windows().press_key(key);
+    EXPECT_EQ(w->search_field()->get_contents(), "caf\xC3\xA9 \xE2\x82\xAC");
+    as_plugin([&] { w->search_field()->set_contents(""); });
+    host.windows().press_key({.key = static_cast<char>(0xE9)});
+    host.windows().press_key(*xphost::key_from_name("t"));
+    host.windows().press_key({.key = static_cast<char>(0xE9)});
+    frame();
+    EXPECT_EQ(w->search_field()->get_contents(), "\xC3\xA9t\xC3\xA9");
+}
+
 TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
     struct Case {
         const char* name;

@@ -55,6 +55,13 @@ std::size_t utf8_sequence_length(std::string_view bytes) {
     return p.valid == p.needed ? p.needed : 0;
 }
 
+bool utf8_incomplete(std::string_view bytes) {
+    if (bytes.empty())
+        return false;
+    const Prefix p = scan_sequence(bytes);
+    return p.valid == bytes.size() && p.needed > bytes.size();
+}
+
 Utf8CodePoint utf8_decode_next(std::string_view bytes) {
     const Prefix p = scan_sequence(bytes);
     if (p.valid != p.needed)

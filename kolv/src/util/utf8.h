@@ -19,6 +19,9 @@ std::string utf8_lossy(std::string_view bytes);
 // (a truncated sequence at the end counts as ill-formed).
 std::size_t utf8_sequence_length(std::string_view bytes);
 
+// Whether non-empty bytes are the well-formed start of a sequence that needs more bytes.
+bool utf8_incomplete(std::string_view bytes);
+
 // The code point at the start of non-empty bytes and the bytes it takes; an ill-formed
 // sequence reads as U+FFFD over its maximal subpart, so decoding always moves on.
 struct Utf8CodePoint {

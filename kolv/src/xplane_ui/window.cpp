@@ -3,6 +3,7 @@
 
 #include "kolv/src/guard.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplane_ui/key_bytes.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
@@ -55,6 +56,10 @@ struct Window::WindowData {
     // the down was. Weak: it keeps no widget alive.
     std::weak_ptr<Widget> mouse_capture;
     std::function<Point(Point)> mouse_capture_to_widget;
+    // Pressed bytes above 127 that may yet become one UTF-8 character, and the flags of the
+    // first of them.
+    KeyBytes key_bytes;
+    KeyFlags held_byte_flags;
 
     bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
 
@@ -156,6 +161,30 @@ struct Window::WindowData {
         return std::move(response).evaluate() ? 1 : 0;
     }
 
+    // A key call from the host: its byte read as UTF-8 together with the bytes before it where
+    // they make a character, otherwise as Latin-1 (see KeyBytes).
+    void host_key(unsigned char byte, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
+        if (!losing_focus && byte >= 0x80) {
+            // Each byte comes as a press and a release; a release leaves a sequence going and
+            // is not passed on, as its byte may be only part of a character.
+            if (!flags.pressed())
+                return;
+            if (key_bytes.empty())
+                held_byte_flags = flags;
+            for (char32_t c : key_bytes.push(byte))
+                key(c, flags, virtual_key, false);
+            return;
+        }
+        if (!flags.up() || losing_focus)
+            flush_key_bytes();
+        key(byte, flags, virtual_key, losing_focus);
+    }
+
+    void flush_key_bytes() {
+        for (char32_t c : key_bytes.flush())
+            key(c, held_byte_flags, 0, false);
+    }
+
     void key(char32_t key, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
         auto root = top_level_widget;
         // Losing the focus is no key: its zero flags would read as a repeat.
@@ -234,8 +263,8 @@ int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) {
 void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
                   int losing_focus) {
     guarded_window(refcon, "window key callback", [&](WindowData& d) {
-        d.key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
-              static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
+        d.host_key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
+                   static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
     });
 }
 
@@ -368,6 +397,7 @@ bool Window::is_visible() const {
 
 void Window::resize_check() {
     WindowData& d = *data_;
+    d.flush_key_bytes();
     const Rect g = d.geometry();
     if (g == d.last_geometry)
         return;

@@ -42,7 +42,8 @@ public:
     bool is_visible() const;
 
     // The frame driver calls resize_check on every window, then has_layout_changed and, when
-    // true, recompute_layout.
+    // true, recompute_layout. resize_check also types a key byte still held back (a Latin-1
+    // byte that might have begun a UTF-8 character).
     void resize_check();
     bool has_layout_changed() const;
     void recompute_layout();

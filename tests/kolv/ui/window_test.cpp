@@ -422,6 +422,40 @@ TEST_F(WindowTest, KeysGoToTheFocusedWidgetThenToTheWindowHandler) {
                                      {U'a', DOWN}, {U'\u00E9', DOWN}, {U'\t', DOWN | 4}}));
 }
 
+// Bytes above 127 in consecutive key calls make one character where they are UTF-8, and each
+// is its Latin-1 character otherwise; a byte held back is typed at the next frame at the latest.
+TEST_F(WindowTest, KeyBytesAreReadAsUtf8WhereTheyMakeItAndAsLatin1Otherwise) {
+    Form form;
+    auto window = make_window(form.root);
+    std::vector<char32_t> passed_on;
+    window->set_keyboard_handler([&](char32_t key, KeyFlags, std::uint8_t) {
+        passed_on.push_back(key);
+        return UIHandlerResponse(Handled{});
+    });
+    form.field->focused = true;
+    const auto id = window->window_id();
+    const auto press = [&](unsigned char byte) {
+        fake_host::key(id, byte, DOWN, 0);
+        fake_host::key(id, byte, UP, 0);
+    };
+    // "é" as its UTF-8 bytes, each a press and a release: one character, its releases apart.
+    press(0xC3);
+    press(0xA9);
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9'}));
+    // "é" as its Latin-1 byte: held back, as it could begin a sequence, until the next key.
+    form.field->keys.clear();
+    press(0xE9);
+    EXPECT_TRUE(form.field->keys.empty());
+    fake_host::key(id, 't', DOWN, 'T');
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9', U't'}));
+    // Or until the next frame.
+    form.field->keys.clear();
+    press(0xE9);
+    window->resize_check();
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9'}));
+    EXPECT_TRUE(passed_on.empty());
+}
+
 TEST_F(WindowTest, LosingTheHostFocusUnfocusesTheWidget) {
     Form form;
     auto window = make_window(form.root);
