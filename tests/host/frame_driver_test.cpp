@@ -5,6 +5,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
 #include "xphost/src/menus.h"
+#include "xphost/src/world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using twk_test::count_lines;
 using twk_test::PluginHost;
-
-int count_lines(xphost::Host& host, const std::string& text) {
-    int n = 0;
-    for (const auto& line : host.log_lines())
-        n += line.find(text) != std::string::npos;
-    return n;
-}
 
 // Runs frames until the log holds the text or the time is up (the scanner works on its own
 // thread, the watcher waits out its burst delay).
@@ -52,6 +47,45 @@ TEST(FrameDriver, FirstFrameQueuesOneInitialScanAndRescanTwiceQueuesOne) {
     std::this_thread::sleep_for(300ms);
     host.run_frame();
     EXPECT_EQ(count_lines(host, "TWK: Scan initial"), 2);
+}
+
+// The user's aircraft file at the world's default place, holding one name.
+void write_users_aircraft(const PluginHost& world) {
+    twk_test::write_file(world.world() / xphost::World::DEFAULT_AIRCRAFT,
+                         std::string("\x01", 1) + "demo/acf/name" + '\0');
+}
+
+// The host tells of the user's aircraft once the plug-ins are enabled, before the first frame:
+// one scan of it.
+TEST(FrameDriver, TheUsersAircraftAtStartIsScannedOnce) {
+    PluginHost world(R"({"debug_mode": true})");
+    write_users_aircraft(world);
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until_logged(host, "Found 1 refs in source Aircraft"));
+    host.run_frames(5);
+    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 1);
+}
+
+// A plug-in enabled after the aircraft loaded hears no message of it, and scans it all the same.
+TEST(FrameDriver, WithoutAMessageTheUsersAircraftIsScannedInTheFirstFrame) {
+    PluginHost world(R"({"debug_mode": true})");
+    write_users_aircraft(world);
+    world.start();
+    auto& host = world.host();
+    ASSERT_TRUE(run_until_logged(host, "Found 1 refs in source Aircraft"));
+    host.call_as(world.id(), [&] {
+        auto plugin = twk::TWKPlugin::create({.prefs_path = {},
+                                              .prefs = std::make_shared<twk::TWKPrefs>(),
+                                              .datarefs = std::nullopt,
+                                              .refs = std::make_shared<twk::RefRecords>(),
+                                              .scanner = std::make_shared<twk::ThreadedScanner>(),
+                                              .file_watcher = nullptr,
+                                              .file_events = std::nullopt});
+        for (int i = 0; i < 3; ++i)
+            plugin->run_frame(1.0f / 60);
+    });
+    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 2);
 }
 
 TEST(FrameDriver, ScanBatchesReachTheCollection) {

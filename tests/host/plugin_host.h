@@ -13,6 +13,14 @@
 
 namespace twk_test {
 
+// The host's log lines that hold the text.
+inline int count_lines(const xphost::Host& host, const std::string& text) {
+    int n = 0;
+    for (const auto& line : host.log_lines())
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
 inline xphost::PluginEntryPoints tarnwick_entry_points() {
     return {XPluginStart, XPluginStop, XPluginEnable, XPluginDisable, XPluginReceiveMessage};
 }

@@ -115,6 +115,9 @@ void Host::start() {
     if (options_.load_world_plugins)
         plugins_->load_world_plugins();
     plugins_->start_all();
+    // The simulator loads the user's aircraft once the plug-ins are enabled, and says so.
+    plugins_->send_message_from(XPLM_PLUGIN_XPLANE, XPLM_NO_PLUGIN_ID, XPLM_MSG_PLANE_LOADED,
+                                nullptr);
 }
 
 void Host::stop() {

@@ -82,7 +82,8 @@ public:
     static Host* current();
 
     // Loads the world's plug-ins (unless disabled) and the ones added so far, starts them all,
-    // then enables them all. Plug-ins added after start() are loaded, started and enabled at once.
+    // then enables them all, then sends every one XPLM_MSG_PLANE_LOADED for the user's aircraft
+    // (index 0). Plug-ins added after start() are loaded, started and enabled at once.
     void start();
     // Disables every plug-in, then stops every plug-in, then unloads them all.
     void stop();
