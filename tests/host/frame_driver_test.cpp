@@ -49,43 +49,33 @@ TEST(FrameDriver, FirstFrameQueuesOneInitialScanAndRescanTwiceQueuesOne) {
     EXPECT_EQ(count_lines(host, "TWK: Scan initial"), 2);
 }
 
-// The user's aircraft file at the world's default place, holding one name.
-void write_users_aircraft(const PluginHost& world) {
+// A world whose user's aircraft file holds one name, started; its first scan is done.
+void start_with_users_aircraft(PluginHost& world) {
     twk_test::write_file(world.world() / xphost::World::DEFAULT_AIRCRAFT,
                          std::string("\x01", 1) + "demo/acf/name" + '\0');
+    world.start();
+    ASSERT_TRUE(run_until_logged(world.host(), "Found 1 refs in source Aircraft"));
 }
 
 // The host tells of the user's aircraft once the plug-ins are enabled, before the first frame:
 // one scan of it.
 TEST(FrameDriver, TheUsersAircraftAtStartIsScannedOnce) {
     PluginHost world(R"({"debug_mode": true})");
-    write_users_aircraft(world);
-    world.start();
-    auto& host = world.host();
-    ASSERT_TRUE(run_until_logged(host, "Found 1 refs in source Aircraft"));
-    host.run_frames(5);
-    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 1);
+    start_with_users_aircraft(world);
+    world.host().run_frames(5);
+    EXPECT_EQ(count_lines(world.host(), "Tarnwick:TRACE - New aircraft"), 1);
 }
 
 // A plug-in enabled after the aircraft loaded hears no message of it, and scans it all the same.
 TEST(FrameDriver, WithoutAMessageTheUsersAircraftIsScannedInTheFirstFrame) {
     PluginHost world(R"({"debug_mode": true})");
-    write_users_aircraft(world);
-    world.start();
-    auto& host = world.host();
-    ASSERT_TRUE(run_until_logged(host, "Found 1 refs in source Aircraft"));
-    host.call_as(world.id(), [&] {
-        auto plugin = twk::TWKPlugin::create({.prefs_path = {},
-                                              .prefs = std::make_shared<twk::TWKPrefs>(),
-                                              .datarefs = std::nullopt,
-                                              .refs = std::make_shared<twk::RefRecords>(),
-                                              .scanner = std::make_shared<twk::ThreadedScanner>(),
-                                              .file_watcher = nullptr,
-                                              .file_events = std::nullopt});
+    start_with_users_aircraft(world);
+    world.host().call_as(world.id(), [] {
+        auto plugin = twk_test::bare_plugin();
         for (int i = 0; i < 3; ++i)
             plugin->run_frame(1.0f / 60);
     });
-    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 2);
+    EXPECT_EQ(count_lines(world.host(), "Tarnwick:TRACE - New aircraft"), 2);
 }
 
 TEST(FrameDriver, ScanBatchesReachTheCollection) {

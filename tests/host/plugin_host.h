@@ -2,6 +2,10 @@
 #pragma once
 
 #include "tests/support/temp_dir.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/threaded_scanner.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
 #include "xplm/xplm.h"
@@ -19,6 +23,18 @@ inline int count_lines(const xphost::Host& host, const std::string& text) {
     for (const auto& line : host.log_lines())
         n += line.find(text) != std::string::npos;
     return n;
+}
+
+// A plug-in object of its own beside the started one: default preferences, no file, no watcher.
+// Make it and run it as the started plug-in (Host::call_as).
+inline std::shared_ptr<twk::TWKPlugin> bare_plugin() {
+    return twk::TWKPlugin::create({.prefs_path = {},
+                                   .prefs = std::make_shared<twk::TWKPrefs>(),
+                                   .datarefs = std::nullopt,
+                                   .refs = std::make_shared<twk::RefRecords>(),
+                                   .scanner = std::make_shared<twk::ThreadedScanner>(),
+                                   .file_watcher = nullptr,
+                                   .file_events = std::nullopt});
 }
 
 inline xphost::PluginEntryPoints tarnwick_entry_points() {

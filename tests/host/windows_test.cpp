@@ -34,15 +34,7 @@ protected:
 
     void SetUp() override {
         world.start();
-        plugin = as_plugin([] {
-            return twk::TWKPlugin::create({.prefs_path = {},
-                                           .prefs = std::make_shared<twk::TWKPrefs>(),
-                                           .datarefs = std::nullopt,
-                                           .refs = std::make_shared<twk::RefRecords>(),
-                                           .scanner = std::make_shared<twk::ThreadedScanner>(),
-                                           .file_watcher = nullptr,
-                                           .file_events = std::nullopt});
-        });
+        plugin = as_plugin([] { return twk_test::bare_plugin(); });
     }
     void TearDown() override {
         as_plugin([&] { plugin.reset(); });
