@@ -120,9 +120,11 @@ void quad(float left, float top, float right, float bottom) {
     glVertex2f(left, bottom);
 }
 
-// The host's own drawing starts from this state; plug-ins start from it too.
-void default_graphics_state(Render& render) {
+// What the host's own drawing relies on.
+void use_host_state(Render& render) {
     render.set_graphics_state(0, 0, 0, 0, 1, 0, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -229,7 +231,7 @@ bool Render::begin_frame(const Rect& desktop, float ui_scale, std::pair<int, int
     glDisable(GL_SCISSOR_TEST);
     glClearColor(SKY.r, SKY.g, SKY.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    default_graphics_state(*this);
+    use_host_state(*this);
     fill_rect({desktop.left, desktop.bottom + desktop.height() / 3, desktop.right, desktop.bottom},
               GROUND);
     return true;
@@ -293,16 +295,16 @@ void Render::set_view(const View& view) {
     glLoadIdentity();
 }
 
-void Render::begin_plugin_draw() {
+void Render::begin_host_drawing() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    default_graphics_state(*this);
+    use_host_state(*this);
 }
 
-void Render::end_plugin_draw() {
+void Render::end_host_drawing() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -318,9 +320,8 @@ void Render::set_graphics_state(int fog, int texture_units, int lighting, int al
     enable(GL_ALPHA_TEST, alpha_testing);
     if (alpha_testing)
         glAlphaFunc(GL_GREATER, 0.0f);
+    // On or off only: the blend function stays what the last drawer chose.
     enable(GL_BLEND, alpha_blending);
-    if (alpha_blending)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     enable(GL_DEPTH_TEST, depth_testing);
     glDepthMask(depth_writing ? GL_TRUE : GL_FALSE);
     GLint units = 1;

@@ -64,12 +64,14 @@ public:
     void draw_text(int x, int y, std::string_view text, Color color);
     void draw_cross(const Rect& rect, Color color);
 
-    // Around a plug-in's draw callback: what it changes in the GL state does not leak into the
-    // next window, and it starts from the default graphics state.
-    void begin_plugin_draw();
-    // The viewport and projection a window draws in.
+    // Around the host's own drawing between plug-ins' (window decoration): the state it relies
+    // on, and afterwards the plug-ins' state as it was. Plug-ins get no such care, as in the
+    // simulator: what one leaves in the GL state (blend function, colour, texture, scissor) is
+    // what the next one finds; only the view is set anew for each.
+    void begin_host_drawing();
+    void end_host_drawing();
+    // The viewport and projection a window or draw callback draws in.
     void set_view(const View& view);
-    void end_plugin_draw();
 
     // XPLMSetGraphicsState, XPLMBindTexture2d, XPLMGenerateTextureNumbers.
     void set_graphics_state(int fog, int texture_units, int lighting, int alpha_testing,

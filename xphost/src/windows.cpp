@@ -741,6 +741,10 @@ View Windows::view_of(const Window* window) const {
              x + pixels(g.right - desktop_.left), y + pixels(g.top - desktop_.bottom)}};
 }
 
+View Windows::desktop_view() const {
+    return view_of(nullptr);
+}
+
 void Windows::publish_view(const View& view) {
     auto& refs = host_.datarefs();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -791,8 +795,12 @@ void Windows::draw_frame() {
         if (!w || !(on_desktop(*w) || in_headset(*w)))
             continue;
         if (on_desktop(*w) &&
-            w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle)
+            w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle) {
+            render->begin_host_drawing();
+            render->set_view(desktop);
             draw_decoration(*render, *w);
+            render->end_host_drawing();
+        }
         w->drawn_in_frame = frames_drawn_;
         auto draw = w->params.drawWindowFunc;
         if (!draw)
@@ -801,9 +809,7 @@ void Windows::draw_frame() {
         const View view = view_of(w);
         publish_view(view);
         render->set_view(view);
-        render->begin_plugin_draw();
         call_plugin(host_, w->owner, "draw callback", [&] { draw(window_id(id), refcon); });
-        render->end_plugin_draw();
         publish_view(desktop);
         render->set_view(desktop);
     }

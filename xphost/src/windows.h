@@ -156,6 +156,8 @@ public:
     // Draws every visible window (host decoration, then the plug-in's draw callback) into the
     // host's GL context, if there is one. Called by Host::run_frame after the flight loops.
     void draw_frame();
+    // The view of the whole desktop, which draw callbacks get.
+    View desktop_view() const;
     // Whether draw_frame has drawn since the host was made (a screenshot needs one).
     bool has_drawn() const { return frames_drawn_ > 0; }
     // Removes every window the plug-in created, whose callbacks never run again; how many.

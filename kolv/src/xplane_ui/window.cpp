@@ -1,6 +1,7 @@
 // Window: host window creation, geometry, focus and the six host callbacks.
 #include "kolv/src/xplane_ui/window.h"
 
+#include "kolv/src/gl.h"
 #include "kolv/src/guard.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
 #include "kolv/src/xplane_ui/key_bytes.h"
@@ -124,6 +125,11 @@ struct Window::WindowData {
     }
 
     void draw() {
+        // The host leaves the GL state as the last drawer left it, and its graphics state call
+        // switches blending on without choosing how: set what the drawing relies on and nothing
+        // else sets (colours, line widths, textures and matrices are set where they are used).
+        gl::blend_func(gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA);
+        gl::disable(gl::SCISSOR_TEST);
         auto root = top_level_widget;
         // Read once per window: the UI scale and, in VR, the whole view may differ per window.
         const PixelGridScope grid(read_pixel_grid());
