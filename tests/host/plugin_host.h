@@ -55,10 +55,13 @@ public:
     }
 
     // Makes a new host (not started yet), so a test can add fake plug-ins or change features.
-    xphost::Host& make_host(int xp_version = 12100) {
+    xphost::Host& make_host(int xp_version = 12100, bool second_monitor = false) {
         host_.reset();
-        host_ = std::make_unique<xphost::Host>(xphost::HostOptions{
-            .world_dir = world_, .xp_version = xp_version, .load_world_plugins = false});
+        host_ =
+            std::make_unique<xphost::Host>(xphost::HostOptions{.world_dir = world_,
+                                                               .xp_version = xp_version,
+                                                               .load_world_plugins = false,
+                                                               .second_monitor = second_monitor});
         return *host_;
     }
 

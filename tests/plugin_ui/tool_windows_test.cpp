@@ -141,4 +141,30 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
         (kolv::Rect{-1920, 100, -1520, -200}));
 }
 
+// Two monitors with a gap and a step between them, as xphost's second monitor is placed.
+TEST(OnOneMonitor, AWindowEndsWhollyOnTheMonitorItMostlyCovers) {
+    const std::vector<kolv::Rect> monitors{{0, 1080, 1920, 0}, {2120, 1124, 3400, 100}};
+    const kolv::Size fallback{400, 300};
+    struct Case {
+        const char* what;
+        kolv::Rect wanted;
+        kolv::Rect expected;
+    };
+    for (const Case& c : {
+             Case{"on the main monitor", {100, 800, 500, 500}, {100, 800, 500, 500}},
+             Case{"on the second monitor", {2500, 800, 2900, 500}, {2500, 800, 2900, 500}},
+             Case{"mostly on the main one, across the gap",
+                  {1700, 800, 2200, 500},
+                  {1420, 800, 1920, 500}},
+             Case{"mostly on the second one", {2000, 800, 2600, 500}, {2120, 800, 2720, 500}},
+             Case{"wholly in the gap", {1950, 800, 2100, 500}, {1770, 800, 1920, 500}},
+             Case{"below the second one", {2500, 90, 2900, 0}, {1520, 90, 1920, 0}},
+             Case{"off every monitor", {9000, 9000, 9400, 8700}, {1520, 1050, 1920, 750}},
+             Case{"of no size on the second one", {2500, 800, 2500, 800}, {2500, 800, 2900, 500}},
+             Case{"larger than the second one", {2200, 1500, 4000, 0}, {2120, 1094, 3400, 100}},
+         }) {
+        EXPECT_EQ(twk::on_one_monitor(c.wanted, monitors, fallback), c.expected) << c.what;
+    }
+}
+
 } // namespace

@@ -327,6 +327,48 @@ TEST_F(WindowsTest, PositioningModesAndVr) {
     EXPECT_EQ(host.windows().info(id)->geometry, (Rect{710, 690, 1210, 390}));
 }
 
+// Two monitors with a gap: the global desktop spans both and the gap, the monitors are listed
+// one by one, and a window centred on a monitor lands on it.
+class TwoMonitors : public UiTest {
+protected:
+    TwoMonitors() : UiTest(options()) {}
+    static xphost::HostOptions options() {
+        xphost::HostOptions o = xphost::HostOptions::bare();
+        o.second_monitor = true;
+        return o;
+    }
+};
+
+TEST_F(TwoMonitors, TheDesktopSpansBothAndTheGapBetweenThem) {
+    int l, t, rt, b;
+    XPLMGetScreenBoundsGlobal(&l, &t, &rt, &b);
+    EXPECT_EQ((Rect{l, t, rt, b}), (Rect{0, 1124, 3400, 0}));
+    static std::vector<std::pair<int, Rect>> listed;
+    listed.clear();
+    XPLMGetAllMonitorBoundsGlobal(
+        [](int index, int left, int top, int right, int bottom, void*) {
+            listed.emplace_back(index, Rect{left, top, right, bottom});
+        },
+        nullptr);
+    EXPECT_EQ(listed, (std::vector<std::pair<int, Rect>>{{0, {0, 1080, 1920, 0}},
+                                                         {1, {2120, 1124, 3400, 100}}}));
+    Recorder r;
+    XPLMWindowID id = make_window(r, {0, 300, 500, 0});
+    XPLMSetWindowPositioningMode(id, xplm_WindowCenterOnMonitor, 1);
+    EXPECT_EQ(host.windows().info(id)->geometry, (Rect{2510, 762, 3010, 462}));
+    XPLMSetWindowPositioningMode(id, xplm_WindowCenterOnMonitor, 7);
+    EXPECT_EQ(host.windows().info(id)->geometry, (Rect{710, 690, 1210, 390}));
+    if (xphost::Render::instance()) {
+        host.run_frame();
+        xphost::Render::instance()->finish();
+        // Nothing shows in the gap.
+        EXPECT_EQ(xphost::Render::instance()->pixel(2000, 500),
+                  (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+        EXPECT_NE(xphost::Render::instance()->pixel(2200, 500),
+                  (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    }
+}
+
 TEST_F(WindowsTest, TheWindowsCommandListsEachWindowFrontToBack) {
     Recorder a, b;
     XPLMWindowID first = make_window(a, {0, 600, 400, 300});

@@ -28,7 +28,7 @@ constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
     "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n"
-    "              [--viewport-origin X,Y]\n";
+    "              [--viewport-origin X,Y] [--second-monitor]\n";
 
 struct Options {
     fs::path make_world;
@@ -43,6 +43,7 @@ struct Options {
     float ui_scale = 1.0f;
     int viewport_x = 0;
     int viewport_y = 0;
+    bool second_monitor = false;
     // Simulated seconds per frame.
     float frame_step = 1.0f / 60.0f;
     // After the script: show the desktop in a window until the user closes it.
@@ -53,8 +54,8 @@ struct Options {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--window") {
-            o.window = true;
+        if (arg == "--window" || arg == "--second-monitor") {
+            (arg == "--window" ? o.window : o.second_monitor) = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -178,7 +179,8 @@ int run(const Options& o) {
                        .frame_step = o.frame_step,
                        .ui_scale = o.ui_scale,
                        .viewport_x = o.viewport_x,
-                       .viewport_y = o.viewport_y});
+                       .viewport_y = o.viewport_y,
+                       .second_monitor = o.second_monitor});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)
         if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {

@@ -49,6 +49,9 @@ struct HostOptions {
     // larger window): a plug-in must take the viewport dataref's origin into account.
     int viewport_x = 0;
     int viewport_y = 0;
+    // A second monitor of 1280 x 1024 pixels right of the main one, 200 pixels apart and 100
+    // higher: the desktop spans both and the gap between them, which no monitor shows.
+    bool second_monitor = false;
 
     // A bare host: no world folder's plug-ins or lists, nothing but what the caller creates.
     static HostOptions bare() {

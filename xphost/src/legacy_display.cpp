@@ -109,8 +109,11 @@ void draw_translucent_dark_box(int left, int top, int right, int bottom) {
 void all_monitor_bounds(Host& host, XPLMReceiveMonitorBoundsGlobal_f callback, void* refcon) {
     if (!callback)
         return;
-    const Rect& d = host.windows().desktop();
-    callback(0, d.left, d.top, d.right, d.bottom, refcon);
+    const std::vector<Rect> monitors = host.windows().monitors();
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Rect& m = monitors[i];
+        callback(static_cast<int>(i), m.left, m.top, m.right, m.bottom, refcon);
+    }
 }
 
 } // namespace xphost

@@ -213,7 +213,8 @@ std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
     return {scaled(desktop.width()), scaled(desktop.height())};
 }
 
-bool Render::begin_frame(const Rect& desktop, float ui_scale, std::pair<int, int> origin) {
+bool Render::begin_frame(const Rect& desktop, const std::vector<Rect>& monitors, float ui_scale,
+                         std::pair<int, int> origin) {
     const auto [width, height] = pixel_size(desktop, ui_scale);
     const auto [x, y] = origin;
     if (x < 0 || y < 0 || !make_current(x + width, y + height))
@@ -229,11 +230,13 @@ bool Render::begin_frame(const Rect& desktop, float ui_scale, std::pair<int, int
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(SKY.r, SKY.g, SKY.b, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     use_host_state(*this);
-    fill_rect({desktop.left, desktop.bottom + desktop.height() / 3, desktop.right, desktop.bottom},
-              GROUND);
+    for (const Rect& m : monitors) {
+        fill_rect(m, SKY);
+        fill_rect({m.left, m.bottom + m.height() / 3, m.right, m.bottom}, GROUND);
+    }
     return true;
 }
 

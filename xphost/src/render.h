@@ -52,7 +52,9 @@ public:
     // Sizes the buffer to the desktop at the UI scale with `origin` pixels of margin on the left
     // and below, sets the viewport over the desktop's part and the boxel projection, and draws
     // the desktop background. False when the buffer cannot be sized (nothing is drawn then).
-    bool begin_frame(const Rect& desktop, float ui_scale = 1.0f, std::pair<int, int> origin = {});
+    // Only the monitors show the sky and ground; the gaps between them stay black.
+    bool begin_frame(const Rect& desktop, const std::vector<Rect>& monitors, float ui_scale = 1.0f,
+                     std::pair<int, int> origin = {});
     void end_frame();
 
     // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at

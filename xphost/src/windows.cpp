@@ -122,18 +122,37 @@ int usable_origin(int pixels) {
     return pixels >= 0 && pixels <= 4096 ? pixels : 0;
 }
 
-// The screen's pixels in boxels of the scale.
-Rect desktop_at(float scale) {
-    return {0, static_cast<int>(std::lround(SCREEN_HEIGHT / scale)),
-            static_cast<int>(std::lround(SCREEN_WIDTH / scale)), 0};
+// The monitors' pixels in boxels of the scale, the main one first.
+std::vector<Rect> monitors_at(float scale, bool second_monitor) {
+    const auto boxels = [scale](int pixels) {
+        return static_cast<int>(std::lround(static_cast<float>(pixels) / scale));
+    };
+    std::vector<Rect> monitors{{0, boxels(SCREEN_HEIGHT), boxels(SCREEN_WIDTH), 0}};
+    if (second_monitor) {
+        constexpr int GAP = 200, RAISED = 100, WIDTH = 1280, HEIGHT = 1024;
+        const int left = SCREEN_WIDTH + GAP;
+        monitors.push_back(
+            {boxels(left), boxels(RAISED + HEIGHT), boxels(left + WIDTH), boxels(RAISED)});
+    }
+    return monitors;
+}
+
+// The global desktop: every monitor and the gaps between them.
+Rect spanning(const std::vector<Rect>& monitors) {
+    Rect all = monitors.front();
+    for (const Rect& m : monitors)
+        all = {std::min(all.left, m.left), std::max(all.top, m.top), std::max(all.right, m.right),
+               std::min(all.bottom, m.bottom)};
+    return all;
 }
 
 } // namespace
 
 Windows::Windows(Host& host)
     : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)),
-      desktop_(desktop_at(ui_scale_)), viewport_origin_(usable_origin(host.options().viewport_x),
-                                                        usable_origin(host.options().viewport_y)) {
+      monitors_(monitors_at(ui_scale_, host.options().second_monitor)),
+      desktop_(spanning(monitors_)), viewport_origin_(usable_origin(host.options().viewport_x),
+                                                      usable_origin(host.options().viewport_y)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -290,17 +309,20 @@ void Windows::set_positioning_mode(XPLMWindowID id, XPLMWindowPositioningMode mo
         return;
     w->mode = mode;
     w->monitor = monitor;
-    // One monitor: every monitor index means the desktop.
+    // An index that names no monitor (-1 among them) means the main one.
+    const bool known = monitor >= 0 && static_cast<std::size_t>(monitor) < monitors_.size();
+    const Rect& on = monitors_[known ? static_cast<std::size_t>(monitor) : 0];
     Rect& g = w->geometry;
     if (mode == xplm_WindowCenterOnMonitor) {
         int width = g.width();
         int height = g.height();
-        g.left = desktop_.left + (desktop_.width() - width) / 2;
+        g.left = on.left + (on.width() - width) / 2;
         g.right = g.left + width;
-        g.bottom = desktop_.bottom + (desktop_.height() - height) / 2;
+        g.bottom = on.bottom + (on.height() - height) / 2;
         g.top = g.bottom + height;
-    } else if (mode == xplm_WindowFullScreenOnMonitor ||
-               mode == xplm_WindowFullScreenOnAllMonitors) {
+    } else if (mode == xplm_WindowFullScreenOnMonitor) {
+        g = on;
+    } else if (mode == xplm_WindowFullScreenOnAllMonitors) {
         g = desktop_;
     }
 }
@@ -719,7 +741,8 @@ std::string Windows::describe() const {
 
 void Windows::set_ui_scale(float scale) {
     ui_scale_ = usable_ui_scale(scale);
-    desktop_ = desktop_at(ui_scale_);
+    monitors_ = monitors_at(ui_scale_, monitors_.size() > 1);
+    desktop_ = spanning(monitors_);
     publish_view(view_of(nullptr));
 }
 
@@ -783,7 +806,7 @@ void Windows::draw_frame() {
     const View desktop = view_of(nullptr);
     publish_view(desktop);
     Render* render = Render::instance();
-    if (!render || !render->begin_frame(desktop_, ui_scale_, viewport_origin_))
+    if (!render || !render->begin_frame(desktop_, monitors_, ui_scale_, viewport_origin_))
         return;
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)

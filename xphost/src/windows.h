@@ -98,6 +98,9 @@ public:
     void get_mouse_location(int* x, int* y) const;
 
     // ---- The desktop ----
+    // Every monitor's boxels, the main one first, and the global desktop that spans them all and
+    // the gaps between them.
+    const std::vector<Rect>& monitors() const { return monitors_; }
     const Rect& desktop() const { return desktop_; }
     // Window pixels per boxel. The screen keeps its pixels, so a larger scale makes the desktop
     // fewer boxels (1920 x 1080 pixels: 1920 x 1080 boxels at 1, 960 x 540 at 2); changing it
@@ -206,6 +209,7 @@ private:
     std::optional<KeyPress> held_key_;
     int held_frames_ = 0;
     float ui_scale_ = 1.0f;
+    std::vector<Rect> monitors_;
     Rect desktop_{};
     // Where the desktop's pixels start in the GL window.
     std::pair<int, int> viewport_origin_{};

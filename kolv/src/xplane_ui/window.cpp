@@ -42,6 +42,22 @@ std::optional<MouseStatus> mouse_status_from_host(XPLMMouseStatus status) {
 
 } // namespace
 
+std::vector<Rect> host_monitor_bounds() {
+    std::vector<Rect> monitors;
+    XPLMGetAllMonitorBoundsGlobal(
+        [](int, int left, int top, int right, int bottom, void* refcon) {
+            if (right > left && top > bottom)
+                static_cast<std::vector<Rect>*>(refcon)->push_back({left, top, right, bottom});
+        },
+        &monitors);
+    if (monitors.empty()) {
+        Rect desktop;
+        XPLMGetScreenBoundsGlobal(&desktop.left, &desktop.top, &desktop.right, &desktop.bottom);
+        monitors.push_back(desktop);
+    }
+    return monitors;
+}
+
 struct Window::WindowData {
     XPLMWindowID window_id = nullptr;
     std::shared_ptr<SingleAxisLayoutContainer> top_level_widget =
@@ -99,15 +115,11 @@ struct Window::WindowData {
     }
 
     void set_window_centered() const {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+        // On the main monitor: the desktop's middle may be a seam or a gap between monitors.
+        const Rect main = host_monitor_bounds().front();
+        const int left = main.left, top = main.top, right = main.right, bottom = main.bottom;
         const Rect current = geometry();
         const Size min = top_level_widget->get_minimum_size();
-        // Centred on the desktop itself: its left and bottom need not be 0 with several
-        // monitors.
         const std::int64_t cx = left + std::int64_t{static_cast<std::uint32_t>(right - left) / 2};
         const std::int64_t cy = bottom + std::int64_t{static_cast<std::uint32_t>(top - bottom) / 2};
         const std::int64_t hw = std::max(min.width, current.width()) / 2;

@@ -12,6 +12,7 @@ struct State {
     std::map<XPLMWindowID, std::unique_ptr<fake_host::FakeWindow>> windows;
     std::vector<std::string> calls;
     kolv::Rect screen{0, 1080, 1920, 0};
+    std::vector<kolv::Rect> monitors;
     std::optional<int> vr_types = xplmType_Int;
     int vr_value = 0;
     XPLMWindowID focused = nullptr;
@@ -61,6 +62,10 @@ void reset() {
 
 void set_screen_bounds(kolv::Rect bounds) {
     state().screen = bounds;
+}
+
+void set_monitors(std::vector<kolv::Rect> monitors) {
+    state().monitors = std::move(monitors);
 }
 
 void set_vr_dataref(std::optional<int> types, int value) {
@@ -223,6 +228,15 @@ XPLM_API void XPLMGetScreenBoundsGlobal(int* left, int* top, int* right, int* bo
     *top = b.top;
     *right = b.right;
     *bottom = b.bottom;
+}
+
+XPLM_API void XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f callback,
+                                            void* refcon) {
+    const std::vector<kolv::Rect> monitors = state().monitors;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const kolv::Rect& m = monitors[i];
+        callback(static_cast<int>(i), m.left, m.top, m.right, m.bottom, refcon);
+    }
 }
 
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right, int* bottom) {

@@ -24,6 +24,8 @@ struct FakeWindow {
 // boxel.
 void reset();
 void set_screen_bounds(kolv::Rect bounds);
+// What XPLMGetAllMonitorBoundsGlobal lists, in order; none after a reset.
+void set_monitors(std::vector<kolv::Rect> monitors);
 // Absent: sim/graphics/VR/enabled does not exist; otherwise its type bits and value.
 void set_vr_dataref(std::optional<int> types, int value = 0);
 

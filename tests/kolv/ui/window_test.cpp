@@ -102,13 +102,19 @@ TEST_F(WindowTest, TopLevelWidgetSizesPinsAndCentresTheWindow) {
     EXPECT_EQ(window.top_level_widget(), root);
 }
 
-TEST_F(WindowTest, CentringUsesTheDesktopsOwnOrigin) {
-    // A second monitor left of the main one: the desktop spans -1920..1920.
+TEST_F(WindowTest, CentringIsOnTheMainMonitorNotOnTheDesktop) {
+    // A second monitor left of the main one: the desktop spans -1920..1920, its middle is the
+    // seam between them.
     fake_host::set_screen_bounds({-1920, 1080, 1920, 0});
+    fake_host::set_monitors({{0, 1080, 1920, 0}, {-1920, 1080, 0, 0}});
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
     window.set_top_level_widget(root);
+    EXPECT_EQ(window.get_window_bounds(), (Rect{810, 640, 1110, 440}));
+    // A host that lists no monitor: the desktop is the one.
+    fake_host::set_monitors({{0, 10, 0, 10}});
+    window.set_window_centered();
     EXPECT_EQ(window.get_window_bounds(), (Rect{-150, 640, 150, 440}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace twk {
 
@@ -27,6 +28,27 @@ kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Si
     const I top = std::clamp<I>(saved.top, I{desktop.bottom} + h, desktop_top);
     return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
             static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top - h)};
+}
+
+kolv::Rect on_one_monitor(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                          kolv::Size default_size) {
+    using I = std::int64_t;
+    if (monitors.empty())
+        return wanted;
+    // Sized as it will be (a window of no size takes the default one) before it is measured.
+    constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
+    const kolv::Rect sized = restored_window_bounds(wanted, {LOW, HIGH, HIGH, LOW}, default_size);
+    const auto overlap = [&](const kolv::Rect& m) {
+        const I w = std::min<I>(sized.right, m.right) - std::max<I>(sized.left, m.left);
+        const I h = std::min<I>(sized.top, m.top) - std::max<I>(sized.bottom, m.bottom);
+        return w > 0 && h > 0 ? w * h : I{0};
+    };
+    const kolv::Rect* best = &monitors.front();
+    for (const kolv::Rect& m : monitors)
+        if (overlap(m) > overlap(*best))
+            best = &m;
+    return restored_window_bounds(wanted, *best, default_size);
 }
 
 ToolWindows::~ToolWindows() {

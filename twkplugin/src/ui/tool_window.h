@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
 // title bar. The saved file may hold anything.
 inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
+// The same on one monitor: the one the wanted bounds overlap most, or the first (the main one)
+// when they overlap none. The desktop also spans the gaps between monitors, where nothing is
+// shown; a window across a seam or in a gap is moved wholly onto one monitor. Whatever picks
+// a window's place (a saved layout, a cascade) ends here.
+kolv::Rect on_one_monitor(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                          kolv::Size default_size);
 
 // The open tool windows in opening order, and the pass the frame driver runs over them.
 class ToolWindows {
