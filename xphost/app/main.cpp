@@ -154,10 +154,22 @@ fs::path demo_plugin_beside_executable() {
     return fs::is_regular_file(xpl, ec) ? xpl : fs::path();
 }
 
-int run(const Options& o) {
+int run(Options o) {
     std::error_code ec;
     if (!fs::is_directory(o.world, ec)) {
         std::cerr << "xphost: no world folder " << o.world << '\n';
+        return 2;
+    }
+    // The simulator runs in its own folder, and plug-ins open files by paths relative to it; the
+    // paths given here are the caller's, relative to where it runs.
+    for (fs::path* given : {&o.world, &o.script, &o.out})
+        if (!given->empty() && *given != "-")
+            *given = fs::absolute(*given, ec);
+    for (fs::path& xpl : o.plugins)
+        xpl = fs::absolute(xpl, ec);
+    fs::current_path(o.world, ec);
+    if (ec) {
+        std::cerr << "xphost: cannot work in the world folder " << o.world << '\n';
         return 2;
     }
     // "-" reads the script from standard input, where Windows has no /dev/stdin.

@@ -6,6 +6,7 @@
 #include "xphost/src/drawing.h"
 #include "xphost/src/flight_loops.h"
 #include "xphost/src/keyboard.h"
+#include "xphost/src/library.h"
 #include "xphost/src/log.h"
 #include "xphost/src/menus.h"
 #include "xphost/src/planes.h"
@@ -115,7 +116,9 @@ void Host::start() {
     if (options_.load_world_plugins)
         plugins_->load_world_plugins();
     plugins_->start_all();
-    // The simulator loads the user's aircraft once the plug-ins are enabled, and says so.
+    // The simulator loads the user's aircraft (and its plug-ins) once the plug-ins are enabled,
+    // and says so.
+    plugins_->load_aircraft_plugins(path_of_utf8(world_->aircraft_path()));
     plugins_->send_message_from(XPLM_PLUGIN_XPLANE, XPLM_NO_PLUGIN_ID, XPLM_MSG_PLANE_LOADED,
                                 nullptr);
 }
