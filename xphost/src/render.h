@@ -66,8 +66,8 @@ public:
     void draw_text(int x, int y, std::string_view text, Color color);
     void draw_cross(const Rect& rect, Color color);
 
-    // Around the host's own drawing between plug-ins' (window decoration): the state it relies
-    // on, and afterwards the plug-ins' state as it was. Plug-ins get no such care, as in the
+    // Around the host's own drawing between plug-ins' (window decoration, XPLMDrawString): the
+    // state it relies on, and afterwards the plug-ins' state as it was. Plug-ins get no such care, as in the
     // simulator: what one leaves in the GL state (blend function, colour, texture, scissor) is
     // what the next one finds; only the view is set anew for each.
     void begin_host_drawing();
