@@ -137,12 +137,23 @@ XPLMPluginID Plugins::add_fake(PluginInfo info,
 }
 
 void Plugins::load_world_plugins() {
-    if (host_.world().dir().empty())
+    const fs::path& world = host_.world().dir();
+    if (world.empty())
         return;
-    for (const fs::path& xpl : find_in_folder(host_.world().dir() / "Resources" / "plugins")) {
-        sources_.push_back({utf8_path(xpl), {}, true, true});
-        load(sources_.back());
-    }
+    std::vector<fs::path> folders{world / "Resources" / "plugins"};
+    // Then the plug-ins of scenery packages, package by package in name order.
+    std::vector<fs::path> packages;
+    std::error_code ec;
+    for (fs::directory_iterator it(world / "Custom Scenery", ec), end; !ec && it != end;
+         it.increment(ec))
+        packages.push_back(it->path() / "plugins");
+    std::sort(packages.begin(), packages.end());
+    folders.insert(folders.end(), packages.begin(), packages.end());
+    for (const fs::path& folder : folders)
+        for (const fs::path& xpl : find_in_folder(folder)) {
+            sources_.push_back({utf8_path(xpl), {}, true, true});
+            load(sources_.back());
+        }
 }
 
 void Plugins::load_aircraft_plugins(const fs::path& acf) {

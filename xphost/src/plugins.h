@@ -56,6 +56,8 @@ public:
     static std::vector<std::filesystem::path> find_in_folder(const std::filesystem::path& folder);
 
     // ---- Lifecycle (Host::start and Host::stop use these) ----
+    // Those of <world>/Resources/plugins, then those of every scenery package
+    // (<world>/Custom Scenery/NAME/plugins), found as find_in_folder finds them.
     void load_world_plugins();
     // The user's aircraft's own plug-ins (<aircraft folder>/plugins/*/lin_x64/*.xpl), as the
     // simulator loads them with the aircraft: the previous aircraft's are disabled, stopped and
