@@ -66,7 +66,9 @@ void ToolWindows::run_frame() {
     for (const auto& window : open)
         kolv::guarded("a tool window's update", [&] { window->update(); });
     std::erase_if(windows_, [](const auto& window) { return !window->get_window()->is_visible(); });
-    for (const auto& window : windows_)
+    // A snapshot again: the size check types a key byte held back, whose action may open a window.
+    const auto shown = windows_;
+    for (const auto& window : shown)
         kolv::guarded("a tool window's size check", [&] { window->get_window()->resize_check(); });
     for (const auto& window : windows_) {
         kolv::guarded("a tool window's layout", [&] {
