@@ -108,17 +108,20 @@ TEST_F(ToolWindowsPass, SavedLayoutsComeFromOpenReopenableWindowsInOpeningOrder)
 
 namespace {
 
+// Bounds asked for and where the window goes.
+struct PlacementCase {
+    const char* what;
+    kolv::Rect asked;
+    kolv::Rect expected;
+};
+
 TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDesktop) {
     using twk::restored_window_bounds;
     const kolv::Rect desktop{0, 1080, 1920, 0};
     const kolv::Size fallback{400, 300};
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
-    struct Case {
-        const char* what;
-        kolv::Rect saved;
-        kolv::Rect expected;
-    };
+    using Case = PlacementCase;
     for (const Case& c : {
              Case{"on the desktop", {100, 800, 500, 500}, {100, 800, 500, 500}},
              Case{"off to the right", {5000, 800, 5400, 500}, {1520, 800, 1920, 500}},
@@ -131,7 +134,7 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
              Case{"at the far ends of the range", {MIN, MAX, MAX, MIN}, {0, 1050, 1920, 0}},
              Case{"all at the minimum", {MIN, MIN, MIN, MIN}, {0, 300, 400, 0}},
          }) {
-        EXPECT_EQ(restored_window_bounds(c.saved, desktop, fallback), c.expected) << c.what;
+        EXPECT_EQ(restored_window_bounds(c.asked, desktop, fallback), c.expected) << c.what;
     }
     // A desktop whose origin is not at zero (monitors left of and below the main one).
     EXPECT_EQ(restored_window_bounds({0, 0, 0, 0}, {-1920, 1080, 1920, -200}, fallback),
@@ -145,11 +148,7 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
 TEST(OnOneMonitor, AWindowEndsWhollyOnTheMonitorItMostlyCovers) {
     const std::vector<kolv::Rect> monitors{{0, 1080, 1920, 0}, {2120, 1124, 3400, 100}};
     const kolv::Size fallback{400, 300};
-    struct Case {
-        const char* what;
-        kolv::Rect wanted;
-        kolv::Rect expected;
-    };
+    using Case = PlacementCase;
     for (const Case& c : {
              Case{"on the main monitor", {100, 800, 500, 500}, {100, 800, 500, 500}},
              Case{"on the second monitor", {2500, 800, 2900, 500}, {2500, 800, 2900, 500}},
@@ -163,7 +162,7 @@ TEST(OnOneMonitor, AWindowEndsWhollyOnTheMonitorItMostlyCovers) {
              Case{"of no size on the second one", {2500, 800, 2500, 800}, {2500, 800, 2900, 500}},
              Case{"larger than the second one", {2200, 1500, 4000, 0}, {2120, 1094, 3400, 100}},
          }) {
-        EXPECT_EQ(twk::on_one_monitor(c.wanted, monitors, fallback), c.expected) << c.what;
+        EXPECT_EQ(twk::on_one_monitor(c.asked, monitors, fallback), c.expected) << c.what;
     }
 }
 

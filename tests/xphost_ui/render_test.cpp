@@ -114,20 +114,6 @@ TEST_F(RenderTest, TheViewDatarefsLetAPluginClipInPixels) {
     EXPECT_EQ(at(1400, 200), RED);
 }
 
-// Blends half-transparent red over the window's rectangle, trusting the blend function.
-void fill_half_red(XPLMWindowID id) {
-    int left, top, right, bottom;
-    XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
-    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
-    glColor4f(1.0f, 0.0f, 0.0f, 0.5f);
-    glBegin(GL_QUADS);
-    glVertex2i(left, top);
-    glVertex2i(right, top);
-    glVertex2i(right, bottom);
-    glVertex2i(left, bottom);
-    glEnd();
-}
-
 // XPLMSetGraphicsState switches blending on without choosing the function: a drawer that
 // blends and does not set it gets the last drawer's.
 TEST_F(RenderTest, TheGraphicsStateLeavesTheBlendFunctionAsTheLastDrawerLeftIt) {
@@ -136,7 +122,7 @@ TEST_F(RenderTest, TheGraphicsStateLeavesTheBlendFunctionAsTheLastDrawerLeftIt) 
         fill_window(id, 0, 0, 1);
         glBlendFunc(GL_ONE, GL_ZERO);
     };
-    next.on_draw = [](XPLMWindowID id, Recorder&) { fill_half_red(id); };
+    next.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0, 0.5f); };
     make_window(replacing, {100, 300, 300, 100}, xplm_WindowDecorationNone);
     make_window(next, {1000, 300, 1200, 100}, xplm_WindowDecorationNone);
     host.run_frame();
