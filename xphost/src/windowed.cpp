@@ -129,7 +129,10 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     auto press = key_from_name(key_name(key, scancode), modifiers_of(mods));
     if (!press)
         return;
-    XPLMKeyFlags phase = action == GLFW_RELEASE ? xplm_UpFlag : xplm_DownFlag;
+    // The desktop's own repeats of a held key carry neither flag, as the simulator's do.
+    const XPLMKeyFlags phase = action == GLFW_RELEASE  ? xplm_UpFlag
+                               : action == GLFW_REPEAT ? XPLMKeyFlags{0}
+                                                       : xplm_DownFlag;
     state_of(window).windows->key_event(press->key, press->modifiers | phase, press->virtual_key);
 }
 
