@@ -417,6 +417,11 @@ XPLM_API XPLMWindowID XPLMCreateWindowEx(XPLMCreateWindow_t* inParams);
 XPLM_API void XPLMDestroyWindow(XPLMWindowID inWindowID);
 XPLM_API void XPLMGetScreenSize(int* outWidth, int* outHeight);
 XPLM_API void XPLMGetScreenBoundsGlobal(int* outLeft, int* outTop, int* outRight, int* outBottom);
+typedef void (*XPLMReceiveMonitorBoundsGlobal_f)(int inMonitorIndex, int inLeftBx, int inTopBx,
+                                                 int inRightBx, int inBottomBx, void* inRefcon);
+XPLM_API void
+XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f inMonitorBoundsCallback,
+                              void* inRefcon);
 XPLM_API void XPLMGetMouseLocationGlobal(int* outX, int* outY);
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID inWindowID, int* outLeft, int* outTop,
                                     int* outRight, int* outBottom);

@@ -25,6 +25,7 @@ struct Functions {
     void(KOLV_GL_API* tex_coord2f)(GLfloat, GLfloat) = nullptr;
     void(KOLV_GL_API* translatef)(GLfloat, GLfloat, GLfloat) = nullptr;
     void(KOLV_GL_API* line_width)(GLfloat) = nullptr;
+    void(KOLV_GL_API* blend_func)(GLenum, GLenum) = nullptr;
     void(KOLV_GL_API* enable)(GLenum) = nullptr;
     void(KOLV_GL_API* disable)(GLenum) = nullptr;
     void(KOLV_GL_API* scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
@@ -83,6 +84,7 @@ void load_gl_functions(const SymbolLookup& lookup) {
     resolve(f.tex_coord2f, lookup, {"glTexCoord2f"});
     resolve(f.translatef, lookup, {"glTranslatef"});
     resolve(f.line_width, lookup, {"glLineWidth"});
+    resolve(f.blend_func, lookup, {"glBlendFunc"});
     resolve(f.enable, lookup, {"glEnable"});
     resolve(f.disable, lookup, {"glDisable"});
     resolve(f.scissor, lookup, {"glScissor"});
@@ -123,6 +125,9 @@ void translatef(GLfloat x, GLfloat y, GLfloat z) {
 }
 void line_width(GLfloat width) {
     call(GL_FUNCTIONS.line_width, width);
+}
+void blend_func(GLenum source, GLenum destination) {
+    call(GL_FUNCTIONS.blend_func, source, destination);
 }
 void enable(GLenum capability) {
     call(GL_FUNCTIONS.enable, capability);

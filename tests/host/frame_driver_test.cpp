@@ -5,6 +5,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
 #include "xphost/src/menus.h"
+#include "xphost/src/world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using twk_test::count_lines;
 using twk_test::PluginHost;
-
-int count_lines(xphost::Host& host, const std::string& text) {
-    int n = 0;
-    for (const auto& line : host.log_lines())
-        n += line.find(text) != std::string::npos;
-    return n;
-}
 
 // Runs frames until the log holds the text or the time is up (the scanner works on its own
 // thread, the watcher waits out its burst delay).
@@ -52,6 +47,35 @@ TEST(FrameDriver, FirstFrameQueuesOneInitialScanAndRescanTwiceQueuesOne) {
     std::this_thread::sleep_for(300ms);
     host.run_frame();
     EXPECT_EQ(count_lines(host, "TWK: Scan initial"), 2);
+}
+
+// A world whose user's aircraft file holds one name, started; its first scan is done.
+void start_with_users_aircraft(PluginHost& world) {
+    twk_test::write_file(world.world() / xphost::World::DEFAULT_AIRCRAFT,
+                         std::string("\x01", 1) + "demo/acf/name" + '\0');
+    world.start();
+    ASSERT_TRUE(run_until_logged(world.host(), "Found 1 refs in source Aircraft"));
+}
+
+// The host tells of the user's aircraft once the plug-ins are enabled, before the first frame:
+// one scan of it.
+TEST(FrameDriver, TheUsersAircraftAtStartIsScannedOnce) {
+    PluginHost world(R"({"debug_mode": true})");
+    start_with_users_aircraft(world);
+    world.host().run_frames(5);
+    EXPECT_EQ(count_lines(world.host(), "Tarnwick:TRACE - New aircraft"), 1);
+}
+
+// A plug-in enabled after the aircraft loaded hears no message of it, and scans it all the same.
+TEST(FrameDriver, WithoutAMessageTheUsersAircraftIsScannedInTheFirstFrame) {
+    PluginHost world(R"({"debug_mode": true})");
+    start_with_users_aircraft(world);
+    world.host().call_as(world.id(), [] {
+        auto plugin = twk_test::make_plugin_object();
+        for (int i = 0; i < 3; ++i)
+            plugin->run_frame(1.0f / 60);
+    });
+    EXPECT_EQ(count_lines(world.host(), "Tarnwick:TRACE - New aircraft"), 2);
 }
 
 TEST(FrameDriver, ScanBatchesReachTheCollection) {

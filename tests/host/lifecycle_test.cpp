@@ -9,6 +9,7 @@
 
 namespace {
 
+using twk_test::count_lines;
 using twk_test::PluginHost;
 
 // Index of the first log line containing text, or -1.
@@ -165,13 +166,16 @@ TEST(Lifecycle, MessagesAreDispatchedByNumber) {
     world.start();
     auto& host = world.host();
     auto& plugins = host.plugins();
-    // An AI aircraft's load is ignored; the user's triggers an aircraft scan on the next frame.
+    // The user's aircraft at start is scanned in the first frame; after that an AI aircraft's
+    // load is ignored, and the user's triggers an aircraft scan on the next frame.
+    host.run_frames(1);
+    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 1);
     plugins.send_message_from(0, world.id(), XPLM_MSG_PLANE_LOADED, reinterpret_cast<void*>(1));
     host.run_frames(1);
-    EXPECT_EQ(line_index(host, "Tarnwick:TRACE - New aircraft"), -1);
+    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 1);
     plugins.send_message_from(0, world.id(), XPLM_MSG_PLANE_LOADED, nullptr);
     host.run_frames(1);
-    EXPECT_GE(line_index(host, "Tarnwick:TRACE - New aircraft"), 0);
+    EXPECT_EQ(count_lines(host, "Tarnwick:TRACE - New aircraft"), 2);
 
     plugins.send_message_from(7, world.id(), 4242, reinterpret_cast<void*>(0x1f));
     EXPECT_GE(line_index(host, "Tarnwick:DEBUG - Received unexpected message. From: 7 message "

@@ -1,7 +1,12 @@
 // A fresh host on a temporary world with the plug-in linked in, for plug-in-in-host tests.
 #pragma once
 
+#include "tests/host/plugin_object.h"
 #include "tests/support/temp_dir.h"
+#include "twkcommon/src/search/allrefs.h"
+#include "twkplugin/src/plugin.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/threaded_scanner.h"
 #include "xphost/src/host.h"
 #include "xphost/src/plugins.h"
 #include "xplm/xplm.h"
@@ -12,6 +17,14 @@
 #include <string>
 
 namespace twk_test {
+
+// The host's log lines that hold the text.
+inline int count_lines(const xphost::Host& host, const std::string& text) {
+    int n = 0;
+    for (const auto& line : host.log_lines())
+        n += line.find(text) != std::string::npos;
+    return n;
+}
 
 inline xphost::PluginEntryPoints tarnwick_entry_points() {
     return {XPluginStart, XPluginStop, XPluginEnable, XPluginDisable, XPluginReceiveMessage};
@@ -31,10 +44,13 @@ public:
     }
 
     // Makes a new host (not started yet), so a test can add fake plug-ins or change features.
-    xphost::Host& make_host(int xp_version = 12100) {
+    xphost::Host& make_host(int xp_version = 12100, bool second_monitor = false) {
         host_.reset();
-        host_ = std::make_unique<xphost::Host>(xphost::HostOptions{
-            .world_dir = world_, .xp_version = xp_version, .load_world_plugins = false});
+        host_ =
+            std::make_unique<xphost::Host>(xphost::HostOptions{.world_dir = world_,
+                                                               .xp_version = xp_version,
+                                                               .load_world_plugins = false,
+                                                               .second_monitor = second_monitor});
         return *host_;
     }
 

@@ -12,6 +12,7 @@
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/menus.h"
+#include "xphost/src/render.h"
 #include "xphost/src/windows.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,68 @@ TEST_F(PluginWindows, OpenRefWindowOpensANewCommandWindowOnEveryCall) {
     for (const auto& w : host().windows().list())
         shown += w.title == "Command: pause_toggle" && w.visible;
     EXPECT_EQ(shown, 2);
+}
+
+// With two monitors and a gap between them, a new window and one restored from a layout saved
+// across the gap both land wholly on one monitor.
+TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
+    PluginHost world;
+    world.make_host(12100, true);
+    world.start();
+    xphost::Host& host = world.host();
+    auto plugin = host.call_as(world.id(), [] { return twk_test::make_plugin_object(); });
+    host.call_as(world.id(), [&] {
+        plugin->open_search_window(std::nullopt);
+        twk::TWKWindowPref across_the_gap;
+        across_the_gap.pos_left = 1800;
+        across_the_gap.pos_top = 700;
+        across_the_gap.pos_right = 2300;
+        across_the_gap.pos_bottom = 300;
+        plugin->open_search_window(across_the_gap);
+        plugin->run_frame(host.frame_step());
+    });
+    host.run_frame();
+    const auto& monitors = host.windows().monitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    int placed = 0;
+    for (const auto& w : host.windows().list()) {
+        if (w.owner != world.id())
+            continue;
+        ++placed;
+        // The title bar above the window is the host's and must be shown as well.
+        const xphost::Rect& g = w.geometry;
+        const bool on_one = std::any_of(monitors.begin(), monitors.end(), [&](const auto& m) {
+            return g.left >= m.left && g.right <= m.right && g.bottom >= m.bottom &&
+                   g.top + xphost::Windows::TITLE_BAR_HEIGHT <= m.top;
+        });
+        EXPECT_TRUE(on_one) << w.title << ": " << g.left << " " << g.top << " " << g.right << " "
+                            << g.bottom;
+    }
+    EXPECT_EQ(placed, 2);
+    host.call_as(world.id(), [&] { plugin.reset(); });
+}
+
+// Only windows in the VR mode reach the headset: one opened while VR is on must go there.
+TEST_F(PluginWindows, WindowsOpenedInVrAreShownInTheHeadset) {
+    host().windows().set_vr_enabled(true);
+    auto record = command_record("sim/operation/pause_toggle");
+    as_plugin([&] {
+        plugin->open_search_window(std::nullopt);
+        plugin->open_ref_window(record);
+    });
+    frame();
+    frame();
+    int in_headset = 0;
+    for (const auto& w : host().windows().list()) {
+        if (w.owner != world.id())
+            continue;
+        EXPECT_TRUE(w.in_vr) << w.title;
+        if (xphost::Render::instance()) {
+            EXPECT_TRUE(w.drawn) << w.title;
+        }
+        in_headset += w.in_vr;
+    }
+    EXPECT_EQ(in_headset, 2);
 }
 
 TEST_F(PluginWindows, OpenRefWindowOpensADatarefWindowForADatarefRecord) {

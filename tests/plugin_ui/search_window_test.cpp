@@ -224,6 +224,48 @@ TEST_F(SearchWindowTest, ANewWindowTypesIntoItsFieldAndEscapeGivesTheKeyboardBac
     EXPECT_TRUE(w->search_field()->has_keyboard_focus());
 }
 
+// The host repeats a held key every frame once it has been held a moment: Backspace and the
+// arrows go on acting for as long as the key is held.
+TEST_F(SearchWindowTest, AHeldKeyGoesOnActingUntilItIsLetGo) {
+    auto w = open();
+    type("alpha/writable");
+    const int delay = host.windows().key_repeat_delay_frames();
+    const auto hold = [&](const char* name, int frames) {
+        const xphost::KeyPress key = *xphost::key_from_name(name);
+        host.windows().hold_key(key);
+        frame(frames);
+        host.windows().release_key(key);
+    };
+    // Let go before the repeats begin: one press.
+    hold("BACK", delay - 1);
+    EXPECT_EQ(w->search_field()->get_contents(), "alpha/writabl");
+    // The press, then a repeat in every frame from the delay on: five.
+    hold("BACK", delay + 4);
+    EXPECT_EQ(w->search_field()->get_contents(), "alpha/w");
+    hold("LEFT", delay + 2);
+    EXPECT_EQ(w->search_field()->selection_start(), 3u);
+    hold("BACK", 500);
+    EXPECT_EQ(w->search_field()->get_contents(), "ha/w");
+    type("x");
+    frame(delay + 3);
+    EXPECT_EQ(w->search_field()->get_contents(), "xha/w");
+}
+
+// xphost types a character beyond ASCII as its UTF-8 bytes, a key each; a host that sends the
+// Latin-1 byte gives the same text.
+TEST_F(SearchWindowTest, KeysBeyondAsciiTypeTheirCharacterInEitherReading) {
+    auto w = open();
+    for (const xphost::KeyPress& key : xphost::keys_for_text("caf\xC3\xA9 \xE2\x82\xAC"))
+        host.windows().press_key(key);
+    EXPECT_EQ(w->search_field()->get_contents(), "caf\xC3\xA9 \xE2\x82\xAC");
+    as_plugin([&] { w->search_field()->set_contents(""); });
+    host.windows().press_key({.key = static_cast<char>(0xE9)});
+    host.windows().press_key(*xphost::key_from_name("t"));
+    host.windows().press_key({.key = static_cast<char>(0xE9)});
+    frame();
+    EXPECT_EQ(w->search_field()->get_contents(), "\xC3\xA9t\xC3\xA9");
+}
+
 TEST_F(SearchWindowTest, TheActionBarFitsTheSelectedRecord) {
     struct Case {
         const char* name;

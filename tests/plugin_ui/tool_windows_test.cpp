@@ -108,17 +108,20 @@ TEST_F(ToolWindowsPass, SavedLayoutsComeFromOpenReopenableWindowsInOpeningOrder)
 
 namespace {
 
+// Bounds asked for and where the window goes.
+struct PlacementCase {
+    const char* what;
+    kolv::Rect asked;
+    kolv::Rect expected;
+};
+
 TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDesktop) {
     using twk::restored_window_bounds;
     const kolv::Rect desktop{0, 1080, 1920, 0};
     const kolv::Size fallback{400, 300};
     constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
-    struct Case {
-        const char* what;
-        kolv::Rect saved;
-        kolv::Rect expected;
-    };
+    using Case = PlacementCase;
     for (const Case& c : {
              Case{"on the desktop", {100, 800, 500, 500}, {100, 800, 500, 500}},
              Case{"off to the right", {5000, 800, 5400, 500}, {1520, 800, 1920, 500}},
@@ -131,7 +134,7 @@ TEST(RestoredWindowBounds, UsableBoundsStayAndOthersAreMovedCutOrSizedOntoTheDes
              Case{"at the far ends of the range", {MIN, MAX, MAX, MIN}, {0, 1050, 1920, 0}},
              Case{"all at the minimum", {MIN, MIN, MIN, MIN}, {0, 300, 400, 0}},
          }) {
-        EXPECT_EQ(restored_window_bounds(c.saved, desktop, fallback), c.expected) << c.what;
+        EXPECT_EQ(restored_window_bounds(c.asked, desktop, fallback), c.expected) << c.what;
     }
     // A desktop whose origin is not at zero (monitors left of and below the main one).
     EXPECT_EQ(restored_window_bounds({0, 0, 0, 0}, {-1920, 1080, 1920, -200}, fallback),
@@ -198,6 +201,28 @@ TEST(NewWindowBounds, NewWindowsCascadeOrOpenBesideTheirOpenerAndStayOnTheScreen
               (kolv::Rect{-1160, 590, -760, 290}));
     EXPECT_EQ(new_window_bounds({3000, 2000}, screen, {}, kolv::Rect{0, 1000, 100, 900}),
               (kolv::Rect{0, 1050, 1920, 0}));
+}
+
+// Two monitors with a gap and a step between them, as xphost's second monitor is placed.
+TEST(OnOneMonitor, AWindowEndsWhollyOnTheMonitorItMostlyCovers) {
+    const std::vector<kolv::Rect> monitors{{0, 1080, 1920, 0}, {2120, 1124, 3400, 100}};
+    const kolv::Size fallback{400, 300};
+    using Case = PlacementCase;
+    for (const Case& c : {
+             Case{"on the main monitor", {100, 800, 500, 500}, {100, 800, 500, 500}},
+             Case{"on the second monitor", {2500, 800, 2900, 500}, {2500, 800, 2900, 500}},
+             Case{"mostly on the main one, across the gap",
+                  {1700, 800, 2200, 500},
+                  {1420, 800, 1920, 500}},
+             Case{"mostly on the second one", {2000, 800, 2600, 500}, {2120, 800, 2720, 500}},
+             Case{"wholly in the gap", {1950, 800, 2100, 500}, {1770, 800, 1920, 500}},
+             Case{"below the second one", {2500, 90, 2900, 0}, {1520, 90, 1920, 0}},
+             Case{"off every monitor", {9000, 9000, 9400, 8700}, {1520, 1050, 1920, 750}},
+             Case{"of no size on the second one", {2500, 800, 2500, 800}, {2500, 800, 2900, 500}},
+             Case{"larger than the second one", {2200, 1500, 4000, 0}, {2120, 1094, 3400, 100}},
+         }) {
+        EXPECT_EQ(twk::on_one_monitor(c.asked, monitors, fallback), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -53,6 +53,9 @@ TWK_GL_EXPORT void glTranslatef(float x, float y, float z) {
 TWK_GL_EXPORT void glLineWidth(float width) {
     record("glLineWidth", {width});
 }
+TWK_GL_EXPORT void glBlendFunc(unsigned source, unsigned destination) {
+    record("glBlendFunc", {static_cast<double>(source), static_cast<double>(destination)});
+}
 TWK_GL_EXPORT void glEnable(unsigned cap) {
     if (cap == 0x0C11) {
         std::lock_guard guard(LOCK);

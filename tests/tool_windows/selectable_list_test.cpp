@@ -340,6 +340,13 @@ TEST_F(ResultList, KeysMoveClearAndSwallowAsTheTableSays) {
           {0x30, DOWN | SHIFT, Tag::NotHandled, 1}},
          0},
         {"other keys pass on", 1, {{0x41, DOWN, Tag::NotHandled, 1}}, 0},
+        // A held key repeats with neither flag: the arrows keep moving, Escape acts once.
+        {"a held down arrow keeps moving",
+         0,
+         {{0x28, DOWN, Tag::Deferred, 1}, {0x28, 0, Tag::Deferred, 2}, {0x28, UP, Tag::Handled, 2}},
+         2},
+        {"a held up arrow keeps moving", 2, {{0x26, 0, Tag::Deferred, 1}}, 1},
+        {"escape's repeat does nothing", 1, {{0x1B, 0, Tag::Handled, 1}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

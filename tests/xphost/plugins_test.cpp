@@ -53,7 +53,9 @@ TEST_F(Plugins, StartsAllThenEnablesAllAndStopsInReverseSteps) {
     host.plugins().add_in_process("/p/b.xpl", recording("b"));
     host.start();
     host.stop();
+    // Once all are enabled, each hears that the user's aircraft (index 0) has loaded.
     EXPECT_EQ(EVENTS, (std::vector<std::string>{"a:start", "b:start", "a:enable", "b:enable",
+                                                "a:msg102:from0:me1", "b:msg102:from0:me2",
                                                 "a:disable", "b:disable", "a:stop", "b:stop"}));
     EXPECT_EQ(XPLMCountPlugins(), 1);
 }
@@ -157,7 +159,9 @@ TEST_F(Plugins, MessagesReachEnabledPluginsAsThemselves) {
 
 TEST_F(Plugins, AReloadAskedForInACallbackWaitsUntilTheCallbackReturns) {
     PluginEntryPoints e = recording("r");
-    e.receive_message = [](XPLMPluginID, int, void*) {
+    e.receive_message = [](XPLMPluginID, int message, void*) {
+        if (message == XPLM_MSG_PLANE_LOADED)
+            return;
         XPLMReloadPlugins();
         EVENTS.push_back("after-request");
     };

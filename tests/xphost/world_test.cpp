@@ -146,8 +146,10 @@ TEST_F(MadeWorld, PathsAndTheUsersAircraft) {
                                     params.push_back(reinterpret_cast<std::intptr_t>(param));
                             });
     host.start();
-    XPLMSetUsersAircraft("Aircraft/Other/Other.acf");
+    // The user's aircraft loads once the plug-ins are enabled, as the next one does.
     EXPECT_EQ(params, std::vector<std::intptr_t>{0});
+    XPLMSetUsersAircraft("Aircraft/Other/Other.acf");
+    EXPECT_EQ(params, (std::vector<std::intptr_t>{0, 0}));
     XPLMGetNthAircraftModel(0, file, path);
     EXPECT_STREQ(file, "Other.acf");
 

@@ -71,4 +71,26 @@ TEST(StylePluginsE2E, TheyRunBesideTarnwickWhichFindsTheirNames) {
     EXPECT_LT(window[0], 120);
 }
 
+// An aircraft's plug-in comes and goes with its aircraft, and finds the simulator's folders by
+// paths relative to the working directory, which is the world's.
+TEST(StylePluginsE2E, AnAircraftsPluginLoadsWithItAndWritesByARelativePath) {
+    World world(fs::path{}, false);
+    const fs::path demo = world.dir() / "Aircraft" / "Demo";
+    fs::create_directories(demo / "plugins");
+    fs::copy(fs::path(TWK_SDK_PLUGIN_DIR) / "AircraftSystems", demo / "plugins" / "AircraftSystems",
+             fs::copy_options::recursive);
+    fs::create_directories(world.dir() / "Aircraft" / "Other");
+    fs::copy_file(demo / "Demo.acf", world.dir() / "Aircraft" / "Other" / "Other.acf");
+    const RunResult run =
+        world.run("frames 2\n"
+                  "expect-log Aircraft Systems: wrote Output/aircraft_systems.txt\n"
+                  "load-aircraft Aircraft/Other/Other.acf\n"
+                  "expect-log Aircraft Systems: stopped\n"
+                  "frames 2\n");
+    ASSERT_EQ(run.exit_code, 0) << run;
+    EXPECT_EQ(run.log_count("Aircraft Systems: wrote"), 1) << run;
+    EXPECT_EQ(run.log_count("Aircraft Systems: stopped"), 1) << run;
+    EXPECT_TRUE(fs::is_regular_file(world.dir() / "Output" / "aircraft_systems.txt"));
+}
+
 } // namespace

@@ -7,12 +7,14 @@
 #include "xphost/src/plugins.h"
 #include "xphost/src/render.h"
 #include "xphost/src/windows.h"
+#include "xphost/src/world.h"
 #include "xphost/widgets/widget_tree.h"
 
 #include "tests/xphost/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -107,6 +109,31 @@ TEST_F(StylePlugins, TheSettingsDialogOpensFromTheMenuAndAppliesTheTypedText) {
     for (const std::string& line : host_.log_lines())
         closed += line.find("Style Settings: closed") != std::string::npos;
     EXPECT_EQ(closed, 2);
+}
+
+// The world's plug-ins as the simulator finds them: those of Resources/plugins and of scenery
+// packages at start, and those of the user's aircraft with it, unloaded when it changes.
+TEST(WorldPlugins, SceneryPackagesAndTheAircraftBringTheirOwn) {
+    namespace fs = std::filesystem;
+    xphost_test::TempDir dir;
+    const fs::path world = dir.path();
+    const auto install = [](const char* name, const fs::path& plugins) {
+        fs::create_directories(plugins);
+        fs::copy(fs::path(TWK_SDK_PLUGIN_DIR) / name, plugins / name, fs::copy_options::recursive);
+    };
+    install("StyleCounter", world / "Custom Scenery" / "Airport" / "plugins");
+    install("AircraftSystems", world / "Aircraft" / "Jet" / "plugins");
+    fs::create_directories(world / "Output");
+    xphost::Host host({.world_dir = world});
+    host.start();
+    EXPECT_NE(XPLMFindPluginBySignature("stylecheck.counter"), XPLM_NO_PLUGIN_ID);
+    EXPECT_EQ(XPLMFindPluginBySignature("stylecheck.aircraft"), XPLM_NO_PLUGIN_ID);
+    host.world().set_users_aircraft("Aircraft/Jet/Jet.acf");
+    EXPECT_NE(XPLMFindPluginBySignature("stylecheck.aircraft"), XPLM_NO_PLUGIN_ID);
+    host.world().set_users_aircraft("Aircraft/Other/Other.acf");
+    EXPECT_EQ(XPLMFindPluginBySignature("stylecheck.aircraft"), XPLM_NO_PLUGIN_ID);
+    EXPECT_TRUE(host.log_contains("Aircraft Systems: stopped"));
+    host.stop();
 }
 
 } // namespace

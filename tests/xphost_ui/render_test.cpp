@@ -94,19 +94,43 @@ TEST_F(RenderTest, TheViewDatarefsLetAPluginClipInPixels) {
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glEnable(GL_SCISSOR_TEST);
         fill_window(id, 0, 1, 0);
-        // Left on: the host must not let it leak into the next window.
+        // Left on: as in the simulator, the next drawer finds it.
     };
     Recorder next;
     next.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0); };
+    Recorder careful;
+    careful.on_draw = [](XPLMWindowID id, Recorder&) {
+        glDisable(GL_SCISSOR_TEST);
+        fill_window(id, 1, 0, 0);
+    };
     make_window(r, {100, 300, 300, 100});
     make_window(next, {1000, 300, 1200, 100});
+    make_window(careful, {1300, 300, 1500, 100});
     host.run_frame();
     // Float rounding and the truncation to pixels may lose the last column or row.
     EXPECT_EQ(at(100, 100), GREEN);
     EXPECT_EQ(at(198, 298), GREEN);
     EXPECT_NE(at(201, 200), GREEN);
     EXPECT_NE(at(299, 200), GREEN);
-    EXPECT_EQ(at(1100, 200), RED);
+    EXPECT_NE(at(1100, 200), RED);
+    EXPECT_EQ(at(1400, 200), RED);
+}
+
+// XPLMSetGraphicsState switches blending on without choosing the function: a drawer that
+// blends and does not set it gets the last drawer's.
+TEST_F(RenderTest, TheGraphicsStateLeavesTheBlendFunctionAsTheLastDrawerLeftIt) {
+    Recorder replacing, next;
+    replacing.on_draw = [](XPLMWindowID id, Recorder&) {
+        fill_window(id, 0, 0, 1);
+        glBlendFunc(GL_ONE, GL_ZERO);
+    };
+    next.on_draw = [](XPLMWindowID id, Recorder&) { fill_window(id, 1, 0, 0, 0.5f); };
+    make_window(replacing, {100, 300, 300, 100}, xplm_WindowDecorationNone);
+    make_window(next, {1000, 300, 1200, 100}, xplm_WindowDecorationNone);
+    host.run_frame();
+    // Not blended over the sky: the source as it is.
+    EXPECT_EQ(at(1100, 200)[0], 255);
+    EXPECT_EQ(at(1100, 200)[1], 0);
 }
 
 TEST_F(RenderTest, AScreenshotIsTheDesktopTopRowFirst) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -59,10 +60,25 @@ public:
     std::string describe() const override { return "Bands"; }
 };
 
-// The host at a UI scale.
-xphost::HostOptions scaled_host(float ui_scale) {
+// The host's UI scale, where its viewport starts in the GL window (pixels), and whether the
+// window is popped out (a window of its own, drawn with a viewport where it sits).
+struct HostView {
+    float ui_scale = 1.0f;
+    int viewport_x = 0;
+    int viewport_y = 0;
+    bool popped_out = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostView& v) {
+    return out << "scale " << v.ui_scale << " viewport at " << v.viewport_x << ", " << v.viewport_y
+               << (v.popped_out ? " popped out" : "");
+}
+
+xphost::HostOptions host_at(const HostView& view) {
     xphost::HostOptions options = xphost::HostOptions::bare();
-    options.ui_scale = ui_scale;
+    options.ui_scale = view.ui_scale;
+    options.viewport_x = view.viewport_x;
+    options.viewport_y = view.viewport_y;
     return options;
 }
 
@@ -89,9 +105,9 @@ between_margins(kolv::LayoutAxis axis, kolv::Size margin, std::shared_ptr<kolv::
     return line;
 }
 
-class ScrolledContainerClips : public UiTest, public ::testing::WithParamInterface<float> {
+class ScrolledContainerClips : public UiTest, public ::testing::WithParamInterface<HostView> {
 protected:
-    ScrolledContainerClips() : UiTest(scaled_host(GetParam())) {}
+    ScrolledContainerClips() : UiTest(host_at(GetParam())) {}
 
     void SetUp() override {
         if (xphost::Render::instance() == nullptr)
@@ -110,6 +126,8 @@ protected:
             XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
             origin = {left, bottom};
             window->set_bounds({left + 100, bottom + 450, left + 400, bottom + 50});
+            if (GetParam().popped_out)
+                XPLMSetWindowPositioningMode(window->window_id(), xplm_WindowPopOut, -1);
         });
         frame();
         ASSERT_EQ(container->get_bounds(), (kolv::Rect{origin.first + 150, origin.second + 380,
@@ -138,8 +156,10 @@ protected:
     // One per process and scale: test processes running at the same time share the temporary
     // folder.
     std::string shot_folder() const {
+        const HostView& v = GetParam();
         return "xphost_ui_scroll_" + std::to_string(getpid()) + "_" +
-               std::to_string(std::lround(GetParam() * 100));
+               std::to_string(std::lround(v.ui_scale * 100)) + "_" + std::to_string(v.viewport_x) +
+               "_" + std::to_string(v.viewport_y) + (v.popped_out ? "_out" : "");
     }
     std::filesystem::path shot_dir() const {
         return std::filesystem::path(::testing::TempDir()) / shot_folder();
@@ -151,9 +171,13 @@ protected:
         return twk_test::read_png(shot_dir() / name);
     }
 
-    // The window pixel box of a boxel rectangle, through the host's view datarefs.
+    // The screenshot's pixel box of a boxel rectangle, through the host's view datarefs: they
+    // give pixels of the GL window, the shot holds the viewport's part of it.
     static kolv::PixelBox pixels_of(kolv::Rect r) {
-        return kolv::project_to_window_pixels(r.cast<float>());
+        const kolv::PixelBox b = kolv::project_to_window_pixels(r.cast<float>());
+        const int x = GetParam().viewport_x;
+        const int y = GetParam().viewport_y;
+        return {b.x1 - x, b.y1 - y, b.x2 - x, b.y2 - y};
     }
     // The shot's pixel at the middle of boxel (x, y).
     static Rgba at(const PngImage& png, int x, int y) {
@@ -239,7 +263,12 @@ TEST_P(ScrolledContainerClips, ByTheWheelAndByAThumbDragThatLeavesTheBar) {
     EXPECT_EQ(bar, container->scroll_bar().bounds());
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips, ::testing::Values(1.0f, 1.5f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledContainerClips,
+                         ::testing::Values(HostView{1.0f}, HostView{1.5f}, HostView{2.0f}));
+INSTANTIATE_TEST_SUITE_P(OffsetViewports, ScrolledContainerClips,
+                         ::testing::Values(HostView{1.0f, 300, 200}, HostView{1.5f, 301, 157},
+                                           HostView{2.0f, 0, 0, true},
+                                           HostView{1.0f, 40, 90, true}));
 
 } // namespace
 } // namespace xphost_ui_test

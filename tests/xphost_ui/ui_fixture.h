@@ -84,12 +84,13 @@ inline int record_wheel(XPLMWindowID, int x, int y, int axis, int clicks, void* 
     return r.accept_wheel;
 }
 
-// Fills the window's boxel rectangle in one colour, as a plug-in's draw callback would.
-inline void fill_window(XPLMWindowID id, float r, float g, float b) {
+// Fills the window's boxel rectangle in one colour, as a plug-in's draw callback would (a
+// translucent one blends with whatever blend function the GL state holds).
+inline void fill_window(XPLMWindowID id, float r, float g, float b, float a = 1.0f) {
     int left, top, right, bottom;
     XPLMGetWindowGeometry(id, &left, &top, &right, &bottom);
     XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
-    glColor3f(r, g, b);
+    glColor4f(r, g, b, a);
     glBegin(GL_QUADS);
     glVertex2i(left, top);
     glVertex2i(right, top);

@@ -47,6 +47,48 @@ protected:
     int px(int boxels) const { return static_cast<int>(std::lround(boxels * GetParam())); }
 };
 
+// The viewport dataref is left, bottom, right, top. With the host's viewport away from 0, 0
+// it says so; a popped-out window draws with a viewport of its own, where it sits.
+class OffsetViewport : public UiTest {
+protected:
+    OffsetViewport() : UiTest(options()) {}
+    static xphost::HostOptions options() {
+        xphost::HostOptions o = xphost::HostOptions::bare();
+        o.ui_scale = 2.0f;
+        o.viewport_x = 300;
+        o.viewport_y = 200;
+        return o;
+    }
+};
+
+TEST_F(OffsetViewport, IsLeftBottomRightTopAndAPoppedOutWindowHasItsOwn) {
+    if (!xphost::Render::instance())
+        GTEST_SKIP() << "OSMesa cannot make a context here";
+    EXPECT_EQ(viewport(), (std::array<int, 4>{300, 200, 2220, 1280}));
+    static std::array<int, 4> drawn_in{};
+    Recorder r;
+    r.on_draw = [](XPLMWindowID id, Recorder&) {
+        drawn_in = viewport();
+        fill_window(id, 1, 0, 0);
+    };
+    XPLMWindowID id = make_window(r, {100, 300, 300, 100}, xplm_WindowDecorationNone);
+    host.run_frame();
+    EXPECT_EQ(drawn_in, (std::array<int, 4>{300, 200, 2220, 1280}));
+    xphost::Render::instance()->finish();
+    // The host's pixels are the viewport's: its corner is pixel 0, 0.
+    EXPECT_EQ(xphost::Render::instance()->pixel(200, 200), RED);
+    EXPECT_EQ(xphost::Render::instance()->pixel(599, 599), RED);
+    EXPECT_NE(xphost::Render::instance()->pixel(600, 600), RED);
+
+    XPLMSetWindowPositioningMode(id, xplm_WindowPopOut, -1);
+    host.run_frame();
+    EXPECT_EQ(drawn_in, (std::array<int, 4>{500, 400, 900, 800}));
+    EXPECT_EQ(viewport(), (std::array<int, 4>{300, 200, 2220, 1280}));
+    xphost::Render::instance()->finish();
+    EXPECT_EQ(xphost::Render::instance()->pixel(200, 200), RED);
+    EXPECT_EQ(xphost::Render::instance()->pixel(599, 599), RED);
+}
+
 TEST_P(UiScale, WindowsCoverTheirBoxelsInPixelsOfTheScale) {
     EXPECT_EQ(host.windows().desktop(), (xphost::Rect{0, int(std::lround(1080 / GetParam())),
                                                       int(std::lround(1920 / GetParam())), 0}));

@@ -205,6 +205,35 @@ TEST_F(WindowsTest, KeyDownAndKeyUpAreSeparateEventsWithTheKeysModifiers) {
     EXPECT_EQ(r.events.size(), 5u);
 }
 
+TEST_F(WindowsTest, AHeldKeyRepeatsEveryFrameAfterTheDelayWithNeitherFlag) {
+    Recorder r;
+    XPLMWindowID id = make_window(r, {0, 600, 400, 300});
+    as_plugin([&] { XPLMTakeKeyboardFocus(id); });
+    const int delay = host.windows().key_repeat_delay_frames();
+    EXPECT_EQ(delay, 30); // half a second at 60 frames a second
+    const auto frames = [&](int n) { EXPECT_TRUE(run("frames " + std::to_string(n) + "\n")); };
+    EXPECT_TRUE(run("key-down LEFT shift\n"));
+    frames(delay - 1);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 28 9 37"}));
+    frames(3);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 28 9 37", "key 28 1 37", "key 28 1 37",
+                                                  "key 28 1 37"}));
+    EXPECT_TRUE(run("key-up LEFT shift\n"));
+    frames(delay + 2);
+    EXPECT_EQ(r.events.size(), 5u);
+    EXPECT_EQ(r.events.back(), "key 28 17 37");
+
+    // The last key pressed is the one that repeats; letting go of another key does not stop it.
+    r.events.clear();
+    EXPECT_TRUE(run("key-down a\nkey-down b\nkey-up a\n"));
+    frames(delay);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"key 97 8 65", "key 98 8 66", "key 97 16 65",
+                                                  "key 98 0 66"}));
+    EXPECT_TRUE(run("key-up b\n"));
+    frames(2);
+    EXPECT_EQ(r.events.size(), 5u);
+}
+
 TEST_F(WindowsTest, LayersAndBringingToFrontDecideWhatIsOnTop) {
     Recorder floating, overlay, later;
     XPLMWindowID f = make_window(floating, {0, 600, 400, 300});
@@ -281,13 +310,63 @@ TEST_F(WindowsTest, PositioningModesAndVr) {
     EXPECT_EQ(XPLMWindowIsInVR(id), 1);
     XPLMGetWindowGeometry(id, &l, &t, &rt, &b);
     EXPECT_EQ((Rect{l, t, rt, b}), (Rect{0, 480, 640, 0}));
-    // Not on the desktop: neither drawn there nor clicked there.
-    host.windows().draw_frame();
-    EXPECT_EQ(r.draws, 0);
+    // Not on the desktop: not clicked there, drawn only in the headset. A free window beside
+    // it is neither on the desktop nor in the headset while VR is on.
+    Recorder free_window;
+    XPLMWindowID free_id = make_window(free_window, {700, 700, 900, 300});
     EXPECT_FALSE(host.windows().mouse_down(800, 500));
+    if (xphost::Render::instance()) {
+        host.windows().draw_frame();
+        EXPECT_EQ(r.draws, 1);
+        EXPECT_TRUE(host.windows().info(id)->drawn);
+        EXPECT_EQ(free_window.draws, 0);
+        EXPECT_FALSE(host.windows().info(free_id)->drawn);
+    }
     EXPECT_TRUE(run("vr off\n"));
     EXPECT_EQ(XPLMWindowIsInVR(id), 0);
     EXPECT_EQ(host.windows().info(id)->geometry, (Rect{710, 690, 1210, 390}));
+}
+
+// Two monitors with a gap: the global desktop spans both and the gap, the monitors are listed
+// one by one, and a window centred on a monitor lands on it.
+class TwoMonitors : public UiTest {
+protected:
+    TwoMonitors() : UiTest(options()) {}
+    static xphost::HostOptions options() {
+        xphost::HostOptions o = xphost::HostOptions::bare();
+        o.second_monitor = true;
+        return o;
+    }
+};
+
+TEST_F(TwoMonitors, TheDesktopSpansBothAndTheGapBetweenThem) {
+    int l, t, rt, b;
+    XPLMGetScreenBoundsGlobal(&l, &t, &rt, &b);
+    EXPECT_EQ((Rect{l, t, rt, b}), (Rect{0, 1124, 3400, 0}));
+    static std::vector<std::pair<int, Rect>> listed;
+    listed.clear();
+    XPLMGetAllMonitorBoundsGlobal(
+        [](int index, int left, int top, int right, int bottom, void*) {
+            listed.emplace_back(index, Rect{left, top, right, bottom});
+        },
+        nullptr);
+    EXPECT_EQ(listed, (std::vector<std::pair<int, Rect>>{{0, {0, 1080, 1920, 0}},
+                                                         {1, {2120, 1124, 3400, 100}}}));
+    Recorder r;
+    XPLMWindowID id = make_window(r, {0, 300, 500, 0});
+    XPLMSetWindowPositioningMode(id, xplm_WindowCenterOnMonitor, 1);
+    EXPECT_EQ(host.windows().info(id)->geometry, (Rect{2510, 762, 3010, 462}));
+    XPLMSetWindowPositioningMode(id, xplm_WindowCenterOnMonitor, 7);
+    EXPECT_EQ(host.windows().info(id)->geometry, (Rect{710, 690, 1210, 390}));
+    if (xphost::Render::instance()) {
+        host.run_frame();
+        xphost::Render::instance()->finish();
+        // Nothing shows in the gap.
+        EXPECT_EQ(xphost::Render::instance()->pixel(2000, 500),
+                  (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+        EXPECT_NE(xphost::Render::instance()->pixel(2200, 500),
+                  (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(WindowsTest, TheWindowsCommandListsEachWindowFrontToBack) {

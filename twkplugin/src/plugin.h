@@ -168,7 +168,9 @@ private:
     std::optional<kolv::Receiver<kolv::FileEvent>> file_events_;
     std::weak_ptr<TWKPlugin> self_ref_;
     bool rescan_requested_ = true;
-    bool aircraft_loaded_ = false;
+    // The user's aircraft may have loaded before the plug-in was enabled, with no message for
+    // it: the first frame scans it. A message before that frame joins the same scan.
+    bool aircraft_loaded_ = true;
     // Set once the start has succeeded: only then does dropping the plug-in save anything.
     bool save_on_drop_ = false;
     bool keep_invalid_prefs_file_ = false;

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* USAGE =
     "usage: xphost --make-world DIR [--lists DIR]\n"
     "       xphost --world DIR [--plugin FILE.xpl]... [--script FILE|-] [--frames N] [--out DIR]\n"
-    "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n";
+    "              [--xp-version N] [--ui-scale 1|1.5|2] [--frame-step SECONDS] [--window]\n"
+    "              [--viewport-origin X,Y] [--second-monitor]\n";
 
 constexpr const char* OPTIONS =
     "\n"
@@ -57,6 +58,9 @@ struct Options {
     int xp_version = 12100;
     // Window pixels per boxel.
     float ui_scale = 1.0f;
+    int viewport_x = 0;
+    int viewport_y = 0;
+    bool second_monitor = false;
     // Simulated seconds per frame.
     float frame_step = 1.0f / 60.0f;
     // After the script: show the desktop in a window until the user closes it.
@@ -68,8 +72,8 @@ struct Options {
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--window") {
-            o.window = true;
+        if (arg == "--window" || arg == "--second-monitor") {
+            (arg == "--window" ? o.window : o.second_monitor) = true;
             continue;
         }
         if (arg == "--help" || arg == "-h") {
@@ -101,6 +105,20 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
             }
             o.ui_scale = scale == "1.5" ? 1.5f : scale == "2" ? 2.0f : 1.0f;
+        } else if (arg == "--viewport-origin") {
+            const std::string_view text = value;
+            const auto comma = text.find(',');
+            const std::optional<int> x = xphost::parse_int(text.substr(0, comma));
+            const std::optional<int> y = comma == std::string_view::npos
+                                             ? std::nullopt
+                                             : xphost::parse_int(text.substr(comma + 1));
+            if (!x || !y || *x < 0 || *y < 0 || *x > 4096 || *y > 4096) {
+                std::cerr << "xphost: bad value for --viewport-origin: " << value
+                          << " (X,Y in pixels, 0 to 4096)\n";
+                return false;
+            }
+            o.viewport_x = *x;
+            o.viewport_y = *y;
         } else if (arg == "--frame-step") {
             // Longer steps run a minute of simulated time in few frames; at most a minute each.
             char* end = nullptr;
@@ -163,10 +181,22 @@ void register_script_commands() {
     xphost::register_clipboard_script_commands();
 }
 
-int run(const Options& o) {
+int run(Options o) {
     std::error_code ec;
     if (!fs::is_directory(o.world, ec)) {
         std::cerr << "xphost: no world folder " << o.world << '\n';
+        return 2;
+    }
+    // The simulator runs in its own folder, and plug-ins open files by paths relative to it; the
+    // paths given here are the caller's, relative to where it runs.
+    for (fs::path* given : {&o.world, &o.script, &o.out})
+        if (!given->empty() && *given != "-")
+            *given = fs::absolute(*given, ec);
+    for (fs::path& xpl : o.plugins)
+        xpl = fs::absolute(xpl, ec);
+    fs::current_path(o.world, ec);
+    if (ec) {
+        std::cerr << "xphost: cannot work in the world folder " << o.world << '\n';
         return 2;
     }
     // "-" reads the script from standard input, where Windows has no /dev/stdin.
@@ -185,7 +215,10 @@ int run(const Options& o) {
     xphost::Host host({.world_dir = o.world,
                        .xp_version = o.xp_version,
                        .frame_step = o.frame_step,
-                       .ui_scale = o.ui_scale});
+                       .ui_scale = o.ui_scale,
+                       .viewport_x = o.viewport_x,
+                       .viewport_y = o.viewport_y,
+                       .second_monitor = o.second_monitor});
     bool ok = true;
     for (const fs::path& xpl : o.plugins)
         if (host.plugins().add_file(xpl) == XPLM_NO_PLUGIN_ID) {

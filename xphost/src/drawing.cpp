@@ -4,6 +4,7 @@
 #include "xphost/src/host.h"
 #include "xphost/src/plugin_callback.h"
 #include "xphost/src/render.h"
+#include "xphost/src/windows.h"
 
 #include <algorithm>
 
@@ -64,10 +65,8 @@ void DrawCallbacks::run(XPLMDrawingPhase phase, int before) {
         if (std::find(callbacks_.begin(), callbacks_.end(), c) == callbacks_.end())
             continue;
         if (render)
-            render->begin_plugin_draw();
+            render->set_view(host_.windows().desktop_view());
         call_plugin(host_, c.owner, "draw callback", [&] { c.callback(phase, before, c.refcon); });
-        if (render)
-            render->end_plugin_draw();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "xphost/src/drawing.h"
 #include "xphost/src/flight_loops.h"
 #include "xphost/src/keyboard.h"
+#include "xphost/src/library.h"
 #include "xphost/src/log.h"
 #include "xphost/src/menus.h"
 #include "xphost/src/planes.h"
@@ -125,6 +126,11 @@ void Host::start() {
     if (options_.load_world_plugins)
         plugins_->load_world_plugins();
     plugins_->start_all();
+    // The simulator loads the user's aircraft (and its plug-ins) once the plug-ins are enabled,
+    // and says so.
+    plugins_->load_aircraft_plugins(path_of_utf8(world_->aircraft_path()));
+    plugins_->send_message_from(XPLM_PLUGIN_XPLANE, XPLM_NO_PLUGIN_ID, XPLM_MSG_PLANE_LOADED,
+                                nullptr);
 }
 
 void Host::stop() {
@@ -138,6 +144,7 @@ void Host::run_frame() {
     ++cycle_number_;
     elapsed_time_ = static_cast<float>(cycle_number_ * static_cast<double>(options_.frame_step));
     world_->animate();
+    windows_->repeat_held_key();
     flight_loops_->run_due();
     commands_->run_continue_phases();
     camera_->run_frame();

@@ -45,6 +45,14 @@ struct HostOptions {
     // Window pixels per boxel, as the simulator's UI size setting makes it (1, 1.5 or 2): the
     // drawing, the view datarefs and screenshots follow it; input stays in boxels.
     float ui_scale = 1.0f;
+    // Where the desktop's pixels start in the GL window, from its bottom left. The simulator
+    // does not always draw the UI into a viewport at 0, 0 (a popped-out window, a view inside a
+    // larger window): a plug-in must take the viewport dataref's origin into account.
+    int viewport_x = 0;
+    int viewport_y = 0;
+    // A second monitor of 1280 x 1024 pixels right of the main one, 200 pixels apart and 100
+    // higher: the desktop spans both and the gap between them, which no monitor shows.
+    bool second_monitor = false;
 
     // A bare host: no world folder's plug-ins or lists, nothing but what the caller creates.
     static HostOptions bare() {
@@ -78,7 +86,8 @@ public:
     static Host* current();
 
     // Loads the world's plug-ins (unless disabled) and the ones added so far, starts them all,
-    // then enables them all. Plug-ins added after start() are loaded, started and enabled at once.
+    // then enables them all, then sends every one XPLM_MSG_PLANE_LOADED for the user's aircraft
+    // (index 0). Plug-ins added after start() are loaded, started and enabled at once.
     void start();
     // Disables every plug-in, then stops every plug-in, then unloads them all.
     void stop();

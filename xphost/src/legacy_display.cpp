@@ -90,27 +90,33 @@ void draw_string(const float* rgb, int x, int y, const char* text, const int* wr
     Render* render = Render::instance();
     if (!render || !text)
         return;
-    render->set_graphics_state(0, 0, 0, 0, 1, 0, 0);
+    // The SDK's own drawing sets the state it needs, whatever the plug-in left.
+    render->begin_host_drawing();
     const Color color = rgb ? Color{rgb[0], rgb[1], rgb[2]} : Color{1.0f, 1.0f, 1.0f};
     for (std::string_view line : wrap_lines(text, wrap_width)) {
         render->draw_text(x, y, line, color);
         y -= Render::TEXT_HEIGHT + LINE_GAP;
     }
+    render->end_host_drawing();
 }
 
 void draw_translucent_dark_box(int left, int top, int right, int bottom) {
     Render* render = Render::instance();
     if (!render)
         return;
-    render->set_graphics_state(0, 0, 0, 0, 1, 0, 0);
+    render->begin_host_drawing();
     render->fill_rect({left, top, right, bottom}, Color{0.0f, 0.0f, 0.0f, 0.5f});
+    render->end_host_drawing();
 }
 
 void all_monitor_bounds(Host& host, XPLMReceiveMonitorBoundsGlobal_f callback, void* refcon) {
     if (!callback)
         return;
-    const Rect& d = host.windows().desktop();
-    callback(0, d.left, d.top, d.right, d.bottom, refcon);
+    const std::vector<Rect> monitors = host.windows().monitors();
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Rect& m = monitors[i];
+        callback(static_cast<int>(i), m.left, m.top, m.right, m.bottom, refcon);
+    }
 }
 
 } // namespace xphost

@@ -137,12 +137,42 @@ XPLMPluginID Plugins::add_fake(PluginInfo info,
 }
 
 void Plugins::load_world_plugins() {
-    if (host_.world().dir().empty())
+    const fs::path& world = host_.world().dir();
+    if (world.empty())
         return;
-    for (const fs::path& xpl : find_in_folder(host_.world().dir() / "Resources" / "plugins")) {
-        sources_.push_back({utf8_path(xpl), {}, true, true});
-        load(sources_.back());
+    std::vector<fs::path> folders{world / "Resources" / "plugins"};
+    // Then the plug-ins of scenery packages, package by package in name order.
+    std::vector<fs::path> packages;
+    std::error_code ec;
+    for (fs::directory_iterator it(world / "Custom Scenery", ec), end; !ec && it != end;
+         it.increment(ec))
+        packages.push_back(it->path() / "plugins");
+    std::sort(packages.begin(), packages.end());
+    folders.insert(folders.end(), packages.begin(), packages.end());
+    for (const fs::path& folder : folders)
+        for (const fs::path& xpl : find_in_folder(folder)) {
+            sources_.push_back({utf8_path(xpl), {}, true, true});
+            load(sources_.back());
+        }
+}
+
+void Plugins::load_aircraft_plugins(const fs::path& acf) {
+    Busy busy(*this);
+    for (XPLMPluginID id : aircraft_plugins_) {
+        disable(id);
+        stop_one(id);
+        unload(id);
     }
+    aircraft_plugins_.clear();
+    aircraft_ = acf;
+    if (acf.empty() || !host_.options().load_world_plugins)
+        return;
+    for (const fs::path& xpl : find_in_folder(acf.parent_path() / "plugins"))
+        if (const XPLMPluginID id = load({utf8_path(xpl), {}, true, false});
+            id != XPLM_NO_PLUGIN_ID)
+            aircraft_plugins_.push_back(id);
+    if (host_.started())
+        start_and_enable(std::vector<XPLMPluginID>(aircraft_plugins_));
 }
 
 XPLMPluginID Plugins::load(const Source& source) {
@@ -209,7 +239,10 @@ std::vector<XPLMPluginID> Plugins::ids() const {
 
 void Plugins::start_all() {
     Busy busy(*this);
-    const std::vector<XPLMPluginID> ids = this->ids();
+    start_and_enable(ids());
+}
+
+void Plugins::start_and_enable(const std::vector<XPLMPluginID>& ids) {
     for (XPLMPluginID id : ids)
         if (Plugin* p = get(id))
             start_one(*p);
@@ -224,15 +257,20 @@ void Plugins::stop_all() {
     for (XPLMPluginID id : ids)
         disable(id);
     for (XPLMPluginID id : ids)
-        if (Plugin* p = get(id); p && p->started) {
-            p->started = false;
-            if (p->entry.stop)
-                host_.call_as(id, [&] { p->entry.stop(); });
-        }
+        stop_one(id);
     for (XPLMPluginID id : ids)
         unload(id);
+    aircraft_plugins_.clear();
     // Only what was found in the world is found again; explicitly added plug-ins stay.
     std::erase_if(sources_, [](const Source& s) { return s.from_world; });
+}
+
+void Plugins::stop_one(XPLMPluginID id) {
+    if (Plugin* p = get(id); p && p->started) {
+        p->started = false;
+        if (p->entry.stop)
+            host_.call_as(id, [&] { p->entry.stop(); });
+    }
 }
 
 void Plugins::unload(XPLMPluginID id) {
@@ -273,6 +311,7 @@ void Plugins::reload_now() {
     for (const Source& s : kept)
         load(s);
     start_all();
+    load_aircraft_plugins(aircraft_);
     ++reload_count_;
     // Asked for while being reloaded: served by this reload (and a plug-in that asks in every
     // start cannot make the host reload forever).

@@ -56,7 +56,14 @@ public:
     static std::vector<std::filesystem::path> find_in_folder(const std::filesystem::path& folder);
 
     // ---- Lifecycle (Host::start and Host::stop use these) ----
+    // Those of <world>/Resources/plugins, then those of every scenery package
+    // (<world>/Custom Scenery/NAME/plugins), found as find_in_folder finds them.
     void load_world_plugins();
+    // The user's aircraft's own plug-ins (<aircraft folder>/plugins/*/lin_x64/*.xpl), as the
+    // simulator loads them with the aircraft: the previous aircraft's are disabled, stopped and
+    // unloaded, these loaded and, in a started host, started and enabled. None in a host that
+    // loads no world plug-ins.
+    void load_aircraft_plugins(const std::filesystem::path& acf);
     // Every XPluginStart not yet run (a start returning 0 unloads that plug-in), then every
     // XPluginEnable.
     void start_all();
@@ -115,6 +122,9 @@ private:
     XPLMPluginID load(const Source& source);
     void start_one(Plugin& plugin);
     void enable_one(Plugin& plugin);
+    void stop_one(XPLMPluginID id);
+    // Every start first, then every enable; the ids are a copy, as callbacks may change the list.
+    void start_and_enable(const std::vector<XPLMPluginID>& ids);
     void unload(XPLMPluginID id);
     Plugin* get(XPLMPluginID id) const;
     // A snapshot: callbacks may load or unload plug-ins while the host walks the list.
@@ -124,6 +134,8 @@ private:
     Host& host_;
     std::vector<Source> sources_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
+    std::vector<XPLMPluginID> aircraft_plugins_;
+    std::filesystem::path aircraft_;
     std::map<std::string, bool, std::less<>> features_;
     XPLMPluginID next_id_ = 1;
     bool reload_pending_ = false;

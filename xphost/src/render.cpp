@@ -120,9 +120,11 @@ void quad(float left, float top, float right, float bottom) {
     glVertex2f(left, bottom);
 }
 
-// The host's own drawing starts from this state; plug-ins start from it too.
-void default_graphics_state(Render& render) {
+// What the host's own drawing relies on.
+void use_host_state(Render& render) {
     render.set_graphics_state(0, 0, 0, 0, 1, 0, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -186,13 +188,13 @@ Render::~Render() {
 bool Render::make_current(int width, int height) {
     if (width <= 0 || height <= 0)
         return false;
-    if (width != width_ || height != height_ || !OSMesaGetCurrentContext()) {
+    if (width != buffer_width_ || height != buffer_height_ || !OSMesaGetCurrentContext()) {
         buffer_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
         if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(),
                                GL_UNSIGNED_BYTE, width, height))
             return false;
-        width_ = width;
-        height_ = height;
+        buffer_width_ = width;
+        buffer_height_ = height;
     }
     return true;
 }
@@ -211,22 +213,30 @@ std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
     return {scaled(desktop.width()), scaled(desktop.height())};
 }
 
-bool Render::begin_frame(const Rect& desktop, float ui_scale) {
+bool Render::begin_frame(const Rect& desktop, const std::vector<Rect>& monitors, float ui_scale,
+                         std::pair<int, int> origin) {
     const auto [width, height] = pixel_size(desktop, ui_scale);
-    if (!make_current(width, height))
+    const auto [x, y] = origin;
+    if (x < 0 || y < 0 || !make_current(x + width, y + height))
         return false;
     ui_scale_ = ui_scale;
-    glViewport(0, 0, width_, height_);
+    origin_x_ = x;
+    origin_y_ = y;
+    width_ = width;
+    height_ = height;
+    glViewport(x, y, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(boxel_projection(desktop).data());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(SKY.r, SKY.g, SKY.b, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    default_graphics_state(*this);
-    fill_rect({desktop.left, desktop.bottom + desktop.height() / 3, desktop.right, desktop.bottom},
-              GROUND);
+    use_host_state(*this);
+    for (const Rect& m : monitors) {
+        fill_rect(m, SKY);
+        fill_rect({m.left, m.bottom + m.height() / 3, m.right, m.bottom}, GROUND);
+    }
     return true;
 }
 
@@ -279,16 +289,25 @@ void Render::draw_cross(const Rect& rect, Color color) {
     glLineWidth(1.0f);
 }
 
-void Render::begin_plugin_draw() {
+void Render::set_view(const View& view) {
+    const auto& v = view.viewport;
+    glViewport(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(boxel_projection(*view.boxels).data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Render::begin_host_drawing() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    default_graphics_state(*this);
+    use_host_state(*this);
 }
 
-void Render::end_plugin_draw() {
+void Render::end_host_drawing() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -304,9 +323,8 @@ void Render::set_graphics_state(int fog, int texture_units, int lighting, int al
     enable(GL_ALPHA_TEST, alpha_testing);
     if (alpha_testing)
         glAlphaFunc(GL_GREATER, 0.0f);
+    // On or off only: the blend function stays what the last drawer chose.
     enable(GL_BLEND, alpha_blending);
-    if (alpha_blending)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     enable(GL_DEPTH_TEST, depth_testing);
     glDepthMask(depth_writing ? GL_TRUE : GL_FALSE);
     GLint units = 1;
@@ -344,10 +362,15 @@ void Render::finish() {
 std::array<std::uint8_t, 4> Render::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};
-    auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-               static_cast<std::size_t>(x)) *
-              4;
-    return {buffer_[at], buffer_[at + 1], buffer_[at + 2], buffer_[at + 3]};
+    const std::uint8_t* at = row(y) + static_cast<std::size_t>(x) * 4;
+    return {at[0], at[1], at[2], at[3]};
+}
+
+const std::uint8_t* Render::row(int y) const {
+    return buffer_.data() +
+           (static_cast<std::size_t>(origin_y_ + y) * static_cast<std::size_t>(buffer_width_) +
+            static_cast<std::size_t>(origin_x_)) *
+               4;
 }
 
 std::string Render::write_png(const std::filesystem::path& file, const Rect* boxels) {
@@ -368,9 +391,8 @@ std::string Render::write_png(const std::filesystem::path& file, const Rect* box
     // Blending leaves partial alpha in the buffer; the desktop itself is opaque.
     std::vector<std::uint8_t> opaque(static_cast<std::size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
-        std::copy_n(buffer_.begin() +
-                        ((static_cast<std::ptrdiff_t>(bottom) + y) * width_ + left) * 4,
-                    w * 4, opaque.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+        std::copy_n(row(bottom + y) + static_cast<std::ptrdiff_t>(left) * 4, w * 4,
+                    opaque.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
     for (std::size_t i = 3; i < opaque.size(); i += 4)
         opaque[i] = 255;
     // The buffer's first row is the bottom of the desktop; PNG starts at the top.

@@ -27,6 +27,13 @@ struct Color {
 // as GL stores it, near -1, far 1). The viewport makes them pixels at the UI scale.
 std::array<float, 16> boxel_projection(const Rect& desktop);
 
+// What one window is drawn in: its boxels mapped onto a rectangle of the GL window's pixels
+// (left, bottom, right, top, as the viewport dataref has it).
+struct View {
+    const Rect* boxels = nullptr;
+    std::array<int, 4> viewport{};
+};
+
 // The one GL context of the process, made on first use and kept current on the main thread
 // (the plug-in finds its GL functions in the same library, OSMesa, so they draw here too).
 // Pixels are the UI scale per boxel, row 0 at the bottom of the desktop.
@@ -42,10 +49,12 @@ public:
     // The buffer's size for a desktop at a UI scale (at least one pixel each way).
     static std::pair<int, int> pixel_size(const Rect& desktop, float ui_scale);
 
-    // Sizes the buffer to the desktop at the UI scale, sets the viewport and the boxel
-    // projection and draws the desktop background.
-    // False when the buffer cannot be sized (nothing is drawn then).
-    bool begin_frame(const Rect& desktop, float ui_scale = 1.0f);
+    // Sizes the buffer to the desktop at the UI scale with `origin` pixels of margin on the left
+    // and below, sets the viewport over the desktop's part and the boxel projection, and draws
+    // the desktop background. False when the buffer cannot be sized (nothing is drawn then).
+    // Only the monitors show the sky and ground; the gaps between them stay black.
+    bool begin_frame(const Rect& desktop, const std::vector<Rect>& monitors, float ui_scale = 1.0f,
+                     std::pair<int, int> origin = {});
     void end_frame();
 
     // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at
@@ -57,10 +66,14 @@ public:
     void draw_text(int x, int y, std::string_view text, Color color);
     void draw_cross(const Rect& rect, Color color);
 
-    // Around a plug-in's draw callback: what it changes in the GL state does not leak into the
-    // next window, and it starts from the default graphics state.
-    void begin_plugin_draw();
-    void end_plugin_draw();
+    // Around the host's own drawing between plug-ins' (window decoration, XPLMDrawString): the
+    // state it relies on, and afterwards the plug-ins' state as it was. Plug-ins get no such care,
+    // as in the simulator: what one leaves in the GL state (blend function, colour, texture,
+    // scissor) is what the next one finds; only the view is set anew for each.
+    void begin_host_drawing();
+    void end_host_drawing();
+    // The viewport and projection a window or draw callback draws in.
+    void set_view(const View& view);
 
     // XPLMSetGraphicsState, XPLMBindTexture2d, XPLMGenerateTextureNumbers.
     void set_graphics_state(int fog, int texture_units, int lighting, int alpha_testing,
@@ -68,13 +81,15 @@ public:
     void bind_texture_2d(int texture, int unit);
     void generate_texture_numbers(int* out_ids, int count);
 
+    // The desktop's part of the buffer; pixels, rows and screenshots are of that part only.
     int width() const { return width_; }
     int height() const { return height_; }
     // Waits for drawing to finish; then the buffer holds the last frame.
     void finish();
-    // RGBA at pixel (x, y) from the bottom left, after finish(); zeros outside the buffer.
+    // RGBA at pixel (x, y) from the desktop's bottom left, after finish(); zeros outside it.
     std::array<std::uint8_t, 4> pixel(int x, int y) const;
-    const std::vector<std::uint8_t>& rgba() const { return buffer_; }
+    // The RGBA pixels of the desktop's row y (0 at the bottom), width() of them.
+    const std::uint8_t* row(int y) const;
     // The whole buffer as a PNG (top row first). Returns an empty string or why it failed.
     // The whole buffer, or only the part inside `boxels` (desktop boxels, clamped to the buffer).
     std::string write_png(const std::filesystem::path& file, const Rect* boxels = nullptr);
@@ -85,6 +100,10 @@ private:
 
     void* context_ = nullptr;
     std::vector<std::uint8_t> buffer_;
+    int buffer_width_ = 0;
+    int buffer_height_ = 0;
+    int origin_x_ = 0;
+    int origin_y_ = 0;
     int width_ = 0;
     int height_ = 0;
     float ui_scale_ = 1.0f;

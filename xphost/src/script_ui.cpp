@@ -145,21 +145,22 @@ std::optional<KeyPress> key_from_args(Args a) {
     return key_from_name(a[0], modifiers);
 }
 
-// One half of a key press, so a script can hold a key over frames (Space on a command).
-ScriptCommand key_phase(XPLMKeyFlags phase) {
+// One half of a key press, so a script can hold a key over frames (Space on a command); the
+// host repeats a held key as the simulator does.
+ScriptCommand key_phase(bool (Windows::*phase)(const KeyPress&)) {
     return [phase](Host& host, Args a, ScriptContext& ctx) {
         auto key = key_from_args(a);
         if (!key)
             return false;
-        if (!host.windows().key_event(key->key, key->modifiers | phase, key->virtual_key))
+        if (!(host.windows().*phase)(*key))
             ctx.out() << NO_FOCUS;
         return true;
     };
 }
 
 void register_held_key_commands() {
-    register_script_command("key-down", key_phase(xplm_DownFlag));
-    register_script_command("key-up", key_phase(xplm_UpFlag));
+    register_script_command("key-down", key_phase(&Windows::hold_key));
+    register_script_command("key-up", key_phase(&Windows::release_key));
 }
 
 } // namespace

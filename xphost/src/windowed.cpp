@@ -129,7 +129,10 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     auto press = key_from_name(key_name(key, scancode), modifiers_of(mods));
     if (!press)
         return;
-    XPLMKeyFlags phase = action == GLFW_RELEASE ? xplm_UpFlag : xplm_DownFlag;
+    // The desktop's own repeats of a held key carry neither flag, as the simulator's do.
+    const XPLMKeyFlags phase = action == GLFW_RELEASE  ? xplm_UpFlag
+                               : action == GLFW_REPEAT ? XPLMKeyFlags{0}
+                                                       : xplm_DownFlag;
     state_of(window).windows->key_event(press->key, press->modifiers | phase, press->virtual_key);
 }
 
@@ -231,10 +234,9 @@ void WindowedDisplay::present(Render& render) {
     render.finish();
     if (render.width() != s.width || render.height() != s.height)
         return;
-    const auto& rgba = render.rgba();
     for (int y = 0; y < s.height; ++y) {
         // The render buffer starts at the bottom, X11 images at the top.
-        const std::uint8_t* from = &rgba[static_cast<std::size_t>(s.height - 1 - y) * s.width * 4];
+        const std::uint8_t* from = render.row(s.height - 1 - y);
         std::uint32_t* to = &s.pixels[static_cast<std::size_t>(y) * s.width];
         for (int x = 0; x < s.width; ++x, from += 4)
             to[x] = (std::uint32_t{from[0]} << s.red_shift) |

@@ -104,6 +104,8 @@ struct Windows::Window {
     int vr_width = 0;
     int vr_height = 0;
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // The frame whose draw pass last called the draw callback.
+    long drawn_in_frame = -1;
 };
 
 namespace {
@@ -115,17 +117,42 @@ float usable_ui_scale(float scale) {
     return std::isfinite(scale) && scale >= 0.5f && scale <= 4.0f ? scale : 1.0f;
 }
 
-// The screen's pixels in boxels of the scale.
-Rect desktop_at(float scale) {
-    return {0, static_cast<int>(std::lround(SCREEN_HEIGHT / scale)),
-            static_cast<int>(std::lround(SCREEN_WIDTH / scale)), 0};
+// A viewport origin of at most 4096 pixels; anything else is taken as 0.
+int usable_origin(int pixels) {
+    return pixels >= 0 && pixels <= 4096 ? pixels : 0;
+}
+
+// The monitors' pixels in boxels of the scale, the main one first.
+std::vector<Rect> monitors_at(float scale, bool second_monitor) {
+    const auto boxels = [scale](int pixels) {
+        return static_cast<int>(std::lround(static_cast<float>(pixels) / scale));
+    };
+    std::vector<Rect> monitors{{0, boxels(SCREEN_HEIGHT), boxels(SCREEN_WIDTH), 0}};
+    if (second_monitor) {
+        constexpr int GAP = 200, RAISED = 100, WIDTH = 1280, HEIGHT = 1024;
+        const int left = SCREEN_WIDTH + GAP;
+        monitors.push_back(
+            {boxels(left), boxels(RAISED + HEIGHT), boxels(left + WIDTH), boxels(RAISED)});
+    }
+    return monitors;
+}
+
+// The global desktop: every monitor and the gaps between them.
+Rect spanning(const std::vector<Rect>& monitors) {
+    Rect all = monitors.front();
+    for (const Rect& m : monitors)
+        all = {std::min(all.left, m.left), std::max(all.top, m.top), std::max(all.right, m.right),
+               std::min(all.bottom, m.bottom)};
+    return all;
 }
 
 } // namespace
 
 Windows::Windows(Host& host)
     : host_(host), ui_scale_(usable_ui_scale(host.options().ui_scale)),
-      desktop_(desktop_at(ui_scale_)) {
+      monitors_(monitors_at(ui_scale_, host.options().second_monitor)),
+      desktop_(spanning(monitors_)), viewport_origin_(usable_origin(host.options().viewport_x),
+                                                      usable_origin(host.options().viewport_y)) {
     auto& refs = host_.datarefs();
     modelview_ref_ =
         refs.define("sim/graphics/view/modelview_matrix", DataType::FloatArray, false, 16);
@@ -135,7 +162,7 @@ Windows::Windows(Host& host)
     window_width_ref_ = refs.define("sim/graphics/view/window_width", DataType::Int, false);
     window_height_ref_ = refs.define("sim/graphics/view/window_height", DataType::Int, false);
     vr_enabled_ref_ = refs.define("sim/graphics/VR/enabled", DataType::Int, false);
-    publish_view();
+    publish_view(view_of(nullptr));
 }
 
 Windows::~Windows() = default;
@@ -282,17 +309,20 @@ void Windows::set_positioning_mode(XPLMWindowID id, XPLMWindowPositioningMode mo
         return;
     w->mode = mode;
     w->monitor = monitor;
-    // One monitor: every monitor index means the desktop.
+    // An index that names no monitor (-1 among them) means the main one.
+    const bool known = monitor >= 0 && static_cast<std::size_t>(monitor) < monitors_.size();
+    const Rect& on = monitors_[known ? static_cast<std::size_t>(monitor) : 0];
     Rect& g = w->geometry;
     if (mode == xplm_WindowCenterOnMonitor) {
         int width = g.width();
         int height = g.height();
-        g.left = desktop_.left + (desktop_.width() - width) / 2;
+        g.left = on.left + (on.width() - width) / 2;
         g.right = g.left + width;
-        g.bottom = desktop_.bottom + (desktop_.height() - height) / 2;
+        g.bottom = on.bottom + (on.height() - height) / 2;
         g.top = g.bottom + height;
-    } else if (mode == xplm_WindowFullScreenOnMonitor ||
-               mode == xplm_WindowFullScreenOnAllMonitors) {
+    } else if (mode == xplm_WindowFullScreenOnMonitor) {
+        g = on;
+    } else if (mode == xplm_WindowFullScreenOnAllMonitors) {
         g = desktop_;
     }
 }
@@ -402,8 +432,13 @@ void Windows::set_vr_enabled(bool enabled) {
 
 // ---- Input ----
 
+// While VR is on the desktop shows nothing of the plug-ins: a free window is in neither place.
 bool Windows::on_desktop(const Window& window) const {
-    return window.visible && !(window.mode == xplm_WindowVR && vr_enabled());
+    return window.visible && !vr_enabled();
+}
+
+bool Windows::in_headset(const Window& window) const {
+    return window.visible && window.mode == xplm_WindowVR && vr_enabled();
 }
 
 Windows::Hit Windows::hit(const Window& window, int x, int y) const {
@@ -602,6 +637,30 @@ bool Windows::press_key(const KeyPress& key) {
     return true;
 }
 
+int Windows::key_repeat_delay_frames() const {
+    constexpr double REPEAT_DELAY_SECONDS = 0.5;
+    return std::max(1, static_cast<int>(std::lround(REPEAT_DELAY_SECONDS / host_.frame_step())));
+}
+
+bool Windows::hold_key(const KeyPress& key) {
+    held_key_ = key;
+    held_frames_ = 0;
+    return key_event(key.key, key.modifiers | xplm_DownFlag, key.virtual_key);
+}
+
+bool Windows::release_key(const KeyPress& key) {
+    if (held_key_ && held_key_->virtual_key == key.virtual_key && held_key_->key == key.key)
+        held_key_.reset();
+    return key_event(key.key, key.modifiers | xplm_UpFlag, key.virtual_key);
+}
+
+void Windows::repeat_held_key() {
+    if (held_key_ && ++held_frames_ >= key_repeat_delay_frames()) {
+        const KeyPress key = *held_key_;
+        key_event(key.key, key.modifiers, key.virtual_key);
+    }
+}
+
 bool Windows::close(XPLMWindowID id) {
     Window* w = find(id);
     if (!w)
@@ -646,7 +705,8 @@ WindowInfo Windows::info_of(const Window& w) const {
                     .max_width = w.max_width,
                     .max_height = w.max_height,
                     .vr_width = w.vr_width,
-                    .vr_height = w.vr_height};
+                    .vr_height = w.vr_height,
+                    .drawn = w.drawn_in_frame == frames_drawn_ - 1};
     std::copy(std::begin(w.gravity), std::end(w.gravity), info.gravity);
     return info;
 }
@@ -681,21 +741,39 @@ std::string Windows::describe() const {
 
 void Windows::set_ui_scale(float scale) {
     ui_scale_ = usable_ui_scale(scale);
-    desktop_ = desktop_at(ui_scale_);
-    publish_view();
+    monitors_ = monitors_at(ui_scale_, monitors_.size() > 1);
+    desktop_ = spanning(monitors_);
+    publish_view(view_of(nullptr));
 }
 
-void Windows::publish_view() {
+// The projection is in boxels, the viewport in pixels: the UI scale lies between them. A
+// popped-out window is a window of its own: its boxels fill it, and its viewport is where it
+// sits in the GL window, so never at 0, 0 there.
+View Windows::view_of(const Window* window) const {
+    const auto [x, y] = viewport_origin_;
+    if (!window || window->mode != xplm_WindowPopOut) {
+        const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
+        return {&desktop_, {x, y, x + pixel_width, y + pixel_height}};
+    }
+    const auto pixels = [this](int boxels) {
+        return static_cast<int>(std::lround(static_cast<float>(boxels) * ui_scale_));
+    };
+    const Rect& g = window->geometry;
+    return {&g,
+            {x + pixels(g.left - desktop_.left), y + pixels(g.bottom - desktop_.bottom),
+             x + pixels(g.right - desktop_.left), y + pixels(g.top - desktop_.bottom)}};
+}
+
+View Windows::desktop_view() const {
+    return view_of(nullptr);
+}
+
+void Windows::publish_view(const View& view) {
     auto& refs = host_.datarefs();
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     refs.put_floats(modelview_ref_, identity);
-    refs.put_floats(projection_ref_, boxel_projection(desktop_));
-    // The simulator documents this as left, bottom, right, top; with the viewport at the
-    // origin that is also x, y, width, height. The projection is in boxels, the viewport in
-    // pixels: the UI scale lies between them.
-    const auto [pixel_width, pixel_height] = Render::pixel_size(desktop_, ui_scale_);
-    const int viewport[4] = {0, 0, pixel_width, pixel_height};
-    refs.put_ints(viewport_ref_, viewport);
+    refs.put_floats(projection_ref_, boxel_projection(*view.boxels));
+    refs.put_ints(viewport_ref_, view.viewport);
     refs.put_int(window_width_ref_, desktop_.width());
     refs.put_int(window_height_ref_, desktop_.height());
 }
@@ -725,9 +803,10 @@ void Windows::draw_decoration(Render& r, const Window& w) {
 }
 
 void Windows::draw_frame() {
-    publish_view();
+    const View desktop = view_of(nullptr);
+    publish_view(desktop);
     Render* render = Render::instance();
-    if (!render || !render->begin_frame(desktop_, ui_scale_))
+    if (!render || !render->begin_frame(desktop_, monitors_, ui_scale_, viewport_origin_))
         return;
     std::vector<std::uintptr_t> ids;
     for (const auto& w : windows_)
@@ -735,17 +814,27 @@ void Windows::draw_frame() {
     host_.drawing().run_before_windows();
     for (auto id : ids) {
         Window* w = find(id);
-        if (!w || !on_desktop(*w))
+        // In VR the screen mirrors the headset: its windows at their VR size, undecorated.
+        if (!w || !(on_desktop(*w) || in_headset(*w)))
             continue;
-        if (w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle)
+        if (on_desktop(*w) &&
+            w->params.decorateAsFloatingWindow == xplm_WindowDecorationRoundRectangle) {
+            render->begin_host_drawing();
+            render->set_view(desktop);
             draw_decoration(*render, *w);
+            render->end_host_drawing();
+        }
+        w->drawn_in_frame = frames_drawn_;
         auto draw = w->params.drawWindowFunc;
         if (!draw)
             continue;
         void* refcon = w->params.refcon;
-        render->begin_plugin_draw();
+        const View view = view_of(w);
+        publish_view(view);
+        render->set_view(view);
         call_plugin(host_, w->owner, "draw callback", [&] { draw(window_id(id), refcon); });
-        render->end_plugin_draw();
+        publish_view(desktop);
+        render->set_view(desktop);
     }
     host_.drawing().run_after_windows();
     render->end_frame();

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xphost {
 
 class Host;
 class Render;
+struct View;
 
 // A rectangle in desktop boxels, y up (top >= bottom).
 struct Rect {
@@ -48,6 +50,8 @@ struct WindowInfo {
     int vr_width = 0;
     int vr_height = 0;
     float gravity[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // Its draw callback ran in the last frame drawn (on the desktop, or in VR in the headset).
+    bool drawn = false;
 };
 
 class Windows {
@@ -94,6 +98,9 @@ public:
     void get_mouse_location(int* x, int* y) const;
 
     // ---- The desktop ----
+    // Every monitor's boxels, the main one first, and the global desktop that spans them all and
+    // the gaps between them.
+    const std::vector<Rect>& monitors() const { return monitors_; }
     const Rect& desktop() const { return desktop_; }
     // Window pixels per boxel. The screen keeps its pixels, so a larger scale makes the desktop
     // fewer boxels (1920 x 1080 pixels: 1920 x 1080 boxels at 1, 960 x 540 at 2); changing it
@@ -124,6 +131,16 @@ public:
     // One key event (flags carry down or up): the key sniffers before the windows, then the
     // focused window, or without one the later sniffers and the hot keys. False when none took it.
     bool key_event(char key, XPLMKeyFlags flags, char virtual_key);
+    // The user holds a key: its down now and, in every frame from the one that ends half a
+    // second of holding, a repeat (neither the down nor the up flag) until it is let go. The
+    // last key pressed is the one that repeats. False when nothing took the down.
+    bool hold_key(const KeyPress& key);
+    // The frames a key is held before it repeats, at the host's frame step.
+    int key_repeat_delay_frames() const;
+    // Its up; a held key stops repeating.
+    bool release_key(const KeyPress& key);
+    // The host calls it once a frame, before the flight loops.
+    void repeat_held_key();
     // What the close box does: the window becomes invisible.
     bool close(XPLMWindowID id);
     // What dragging the frame does: the size is clamped to the resizing limits and the top-left
@@ -142,6 +159,8 @@ public:
     // Draws every visible window (host decoration, then the plug-in's draw callback) into the
     // host's GL context, if there is one. Called by Host::run_frame after the flight loops.
     void draw_frame();
+    // The view of the whole desktop, which draw callbacks get.
+    View desktop_view() const;
     // Whether draw_frame has drawn since the host was made (a screenshot needs one).
     bool has_drawn() const { return frames_drawn_ > 0; }
     // Removes every window the plug-in created, whose callbacks never run again; how many.
@@ -168,6 +187,7 @@ private:
     Window* find(XPLMWindowID id) const;
     Window* find(std::uintptr_t id) const;
     bool on_desktop(const Window& window) const;
+    bool in_headset(const Window& window) const;
     Rect geometry_of(const Window& window) const;
     Hit hit(const Window& window, int x, int y) const;
     // Windows that can take input at the point, front to back.
@@ -175,7 +195,8 @@ private:
     int click_window(std::uintptr_t id, MouseButton button, int x, int y, XPLMMouseStatus status);
     void drag_frame(const Capture& capture, int x, int y);
     void raise(std::uintptr_t id);
-    void publish_view();
+    View view_of(const Window* window) const;
+    void publish_view(const View& view);
     void draw_decoration(Render& render, const Window& window);
     WindowInfo info_of(const Window& window) const;
 
@@ -185,8 +206,13 @@ private:
     std::uintptr_t next_id_ = 1;
     std::uintptr_t focus_ = 0;
     std::optional<Capture> capture_;
+    std::optional<KeyPress> held_key_;
+    int held_frames_ = 0;
     float ui_scale_ = 1.0f;
+    std::vector<Rect> monitors_;
     Rect desktop_{};
+    // Where the desktop's pixels start in the GL window.
+    std::pair<int, int> viewport_origin_{};
     int mouse_x_ = 0;
     int mouse_y_ = 0;
     long frames_drawn_ = 0;

@@ -269,6 +269,7 @@ void World::set_users_aircraft(std::string_view path) {
     const fs::path p = path_of_utf8(path);
     aircraft_path_ = utf8_path(p.is_absolute() || dir_.empty() ? p : dir_ / p);
     host_.log("xphost: user aircraft " + aircraft_path_);
+    host_.plugins().load_aircraft_plugins(path_of_utf8(aircraft_path_));
     host_.plugins().send_message_from(XPLM_PLUGIN_XPLANE, XPLM_NO_PLUGIN_ID, XPLM_MSG_PLANE_LOADED,
                                       nullptr);
 }

@@ -46,10 +46,12 @@ public:
 
     // XPLMGetNthAircraftModel(0): the user's .acf file name.
     std::string aircraft_file_name() const;
+    // Its full path; empty when the world has no aircraft.
+    const std::string& aircraft_path() const { return aircraft_path_; }
     // XPLMGetNthAircraftModel: only the user's aircraft (0) exists; buffers may be null.
     void get_aircraft_model(int index, char* file_name, char* path) const;
-    // XPLMSetUsersAircraft: a path relative to the world or absolute; every plug-in then gets
-    // XPLM_MSG_PLANE_LOADED with parameter 0.
+    // XPLMSetUsersAircraft: a path relative to the world or absolute; its plug-ins replace the
+    // last aircraft's, then every plug-in gets XPLM_MSG_PLANE_LOADED with parameter 0.
     void set_users_aircraft(std::string_view path);
     // XPLMReloadScenery: only logged.
     void reload_scenery();

@@ -70,6 +70,13 @@ std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
     return text.substr(0, end);
 }
 
+bool utf8_incomplete(std::string_view bytes) {
+    if (bytes.empty())
+        return false;
+    const Prefix p = scan_sequence(bytes);
+    return p.valid == bytes.size() && p.needed > bytes.size();
+}
+
 Utf8CodePoint utf8_decode_next(std::string_view bytes) {
     const Prefix p = scan_sequence(bytes);
     if (p.valid != p.needed)

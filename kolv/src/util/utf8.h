@@ -21,6 +21,8 @@ std::size_t utf8_sequence_length(std::string_view bytes);
 
 // The longest start of the text of at most max_bytes that does not cut a sequence in two.
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
+// Whether non-empty bytes are the well-formed start of a sequence that needs more bytes.
+bool utf8_incomplete(std::string_view bytes);
 
 // The code point at the start of non-empty bytes and the bytes it takes; an ill-formed
 // sequence reads as U+FFFD over its maximal subpart, so decoding always moves on.

@@ -85,8 +85,10 @@ std::array<float, 2> ViewTransform::to_window_pixels(float x, float y) const {
         return out;
     };
     const auto clip = transform(projection, transform(modelview, {x, y, 0.0f, 1.0f}));
-    return {(clip[0] / clip[3] * 0.5f + 0.5f) * float(viewport[2]) + float(viewport[0]),
-            (clip[1] / clip[3] * 0.5f + 0.5f) * float(viewport[3]) + float(viewport[1])};
+    const float width = float(viewport[2]) - float(viewport[0]);
+    const float height = float(viewport[3]) - float(viewport[1]);
+    return {(clip[0] / clip[3] * 0.5f + 0.5f) * width + float(viewport[0]),
+            (clip[1] / clip[3] * 0.5f + 0.5f) * height + float(viewport[1])};
 }
 
 std::optional<ViewTransform> read_view_transform() {

@@ -23,7 +23,7 @@ struct PixelBox {
 };
 
 // The host's view datarefs: the model-view and projection matrices (16 floats, column by column)
-// and the viewport (x, y, width, height).
+// and the viewport (left, bottom, right, top: not a width and height, and not always at 0, 0).
 struct ViewDatarefs {
     XPLMDataRef modelview = nullptr;
     XPLMDataRef projection = nullptr;

@@ -30,6 +30,10 @@ struct KeyFlags {
     constexpr bool control() const { return (bits & CONTROL) != 0; }
     constexpr bool down() const { return (bits & DOWN) != 0; }
     constexpr bool up() const { return (bits & UP) != 0; }
+    // While a key is held the host repeats it with neither flag.
+    constexpr bool repeat() const { return !down() && !up(); }
+    // A press or its repeat: what editing, movement and typing act on (never Enter or Escape).
+    constexpr bool pressed() const { return down() || repeat(); }
     friend constexpr bool operator==(KeyFlags, KeyFlags) = default;
 };
 

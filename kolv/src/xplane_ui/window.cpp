@@ -1,10 +1,12 @@
 // Window: host window creation, geometry, focus and the six host callbacks.
 #include "kolv/src/xplane_ui/window.h"
 
+#include "kolv/src/gl.h"
 #include "kolv/src/guard.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
+#include "kolv/src/xplane_ui/key_bytes.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
 
@@ -43,6 +45,22 @@ std::optional<MouseStatus> mouse_status_from_host(XPLMMouseStatus status) {
 
 } // namespace
 
+std::vector<Rect> host_monitor_bounds() {
+    std::vector<Rect> monitors;
+    XPLMGetAllMonitorBoundsGlobal(
+        [](int, int left, int top, int right, int bottom, void* refcon) {
+            if (right > left && top > bottom)
+                static_cast<std::vector<Rect>*>(refcon)->push_back({left, top, right, bottom});
+        },
+        &monitors);
+    if (monitors.empty()) {
+        Rect desktop;
+        XPLMGetScreenBoundsGlobal(&desktop.left, &desktop.top, &desktop.right, &desktop.bottom);
+        monitors.push_back(desktop);
+    }
+    return monitors;
+}
+
 struct Window::WindowData {
     XPLMWindowID window_id = nullptr;
     std::shared_ptr<SingleAxisLayoutContainer> top_level_widget =
@@ -62,6 +80,10 @@ struct Window::WindowData {
     std::weak_ptr<Widget> tooltip_widget;
     float tooltip_since = 0.0f;
     KOLVFontString tooltip_text;
+    // Pressed bytes above 127 that may yet become one UTF-8 character, and the flags of the
+    // first of them.
+    KeyBytes key_bytes;
+    KeyFlags held_byte_flags;
 
     bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
 
@@ -76,6 +98,12 @@ struct Window::WindowData {
     }
 
     void give_root_window_geometry() { top_level_widget->set_bounds(geometry()); }
+
+    // Only windows in the VR mode reach the headset; a free window opened in VR shows nowhere.
+    void place_in_vr(Size size) const {
+        XPLMSetWindowPositioningMode(window_id, xplm_WindowVR, -1);
+        XPLMSetWindowGeometryVR(window_id, to_int(size.width), to_int(size.height));
+    }
 
     void update_resize_limits() const {
         const Size min = top_level_widget->get_minimum_size();
@@ -94,15 +122,11 @@ struct Window::WindowData {
     }
 
     void set_window_centered() const {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
+        // On the main monitor: the desktop's middle may be a seam or a gap between monitors.
+        const Rect main = host_monitor_bounds().front();
+        const int left = main.left, top = main.top, right = main.right, bottom = main.bottom;
         const Rect current = geometry();
         const Size min = top_level_widget->get_minimum_size();
-        // Centred on the desktop itself: its left and bottom need not be 0 with several
-        // monitors.
         const std::int64_t cx = left + std::int64_t{static_cast<std::uint32_t>(right - left) / 2};
         const std::int64_t cy = bottom + std::int64_t{static_cast<std::uint32_t>(top - bottom) / 2};
         // Content larger than the screen does not push the window off it.
@@ -125,6 +149,11 @@ struct Window::WindowData {
     }
 
     void draw() {
+        // The host leaves the GL state as the last drawer left it, and its graphics state call
+        // switches blending on without choosing how: set what the drawing relies on and nothing
+        // else sets (colours, line widths, textures and matrices are set where they are used).
+        gl::blend_func(gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA);
+        gl::disable(gl::SCISSOR_TEST);
         auto root = top_level_widget;
         // Read once per window: the UI scale and, in VR, the whole view may differ per window.
         const PixelGridScope grid(read_pixel_grid());
@@ -201,10 +230,36 @@ struct Window::WindowData {
         return std::move(response).evaluate() ? 1 : 0;
     }
 
+    // A key call from the host: its byte read as UTF-8 together with the bytes before it where
+    // they make a character, otherwise as Latin-1 (see KeyBytes).
+    void host_key(unsigned char byte, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
+        if (!losing_focus && byte >= 0x80) {
+            // Each byte comes as a press and a release; a release leaves a sequence going and
+            // is not passed on, as its byte may be only part of a character.
+            if (!flags.pressed())
+                return;
+            if (key_bytes.empty())
+                held_byte_flags = flags;
+            for (char32_t c : key_bytes.push(byte))
+                key(c, flags, virtual_key, false);
+            return;
+        }
+        if (!flags.up() || losing_focus)
+            flush_key_bytes();
+        key(byte, flags, virtual_key, losing_focus);
+    }
+
+    void flush_key_bytes() {
+        for (char32_t c : key_bytes.flush())
+            key(c, held_byte_flags, 0, false);
+    }
+
     void key(char32_t key, KeyFlags flags, std::uint8_t virtual_key, bool losing_focus) {
         auto root = top_level_widget;
-        if (losing_focus && root->has_keyboard_focus()) {
-            root->remove_keyboard_focus();
+        // Losing the focus is no key: its zero flags would read as a repeat.
+        if (losing_focus) {
+            if (root->has_keyboard_focus())
+                root->remove_keyboard_focus();
             return;
         }
         if (key == U'\t' && !flags.control() && !flags.option()) {
@@ -277,8 +332,8 @@ int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) {
 void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
                   int losing_focus) {
     guarded_window(refcon, "window key callback", [&](WindowData& d) {
-        d.key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
-              static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
+        d.host_key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
+                   static_cast<std::uint8_t>(virtual_key), losing_focus != 0);
     });
 }
 
@@ -341,7 +396,7 @@ void Window::set_top_level_widget(std::shared_ptr<SingleAxisLayoutContainer> roo
     d.top_level_widget = std::move(root);
     const Size min = d.top_level_widget->get_minimum_size();
     if (d.vr_enabled()) {
-        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+        d.place_in_vr(min);
     } else {
         d.set_geometry(0, to_int(min.height), to_int(min.width), 0);
         d.update_resize_limits();
@@ -362,8 +417,7 @@ void Window::set_bounds(Rect bounds) {
     WindowData& d = *data_;
     d.geometry_dirty = true;
     if (d.vr_enabled()) {
-        const Size min = d.top_level_widget->get_minimum_size();
-        XPLMSetWindowGeometryVR(d.window_id, to_int(min.width), to_int(min.height));
+        d.place_in_vr(d.top_level_widget->get_minimum_size());
     } else {
         d.set_geometry(bounds.left, bounds.top, bounds.right, bounds.bottom);
         d.update_resize_limits();
@@ -393,9 +447,7 @@ void Window::update_resize_limits() {
 void Window::enter_vr() {
     WindowData& d = *data_;
     d.geometry_dirty = true;
-    XPLMSetWindowPositioningMode(d.window_id, xplm_WindowVR, -1);
-    const Size size = d.last_geometry.size();
-    XPLMSetWindowGeometryVR(d.window_id, to_int(size.width), to_int(size.height));
+    d.place_in_vr(d.last_geometry.size());
 }
 
 void Window::exit_vr() {
@@ -422,6 +474,7 @@ bool Window::is_in_front() const {
 
 void Window::resize_check() {
     WindowData& d = *data_;
+    d.flush_key_bytes();
     const Rect g = d.geometry();
     if (g == d.last_geometry)
         return;

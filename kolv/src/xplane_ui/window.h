@@ -9,8 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace kolv {
+
+// The monitors the host shows, in desktop boxels, as it lists them (the first is taken as the
+// main one); the whole desktop when it lists none that has an area.
+std::vector<Rect> host_monitor_bounds();
 
 class Window {
 public:
@@ -25,7 +30,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     void set_title(std::string_view title);
-    // Sizes the window to the root's minimum size and centres it (outside VR).
+    // Sizes the window to the root's minimum size and centres it on the main monitor (outside
+    // VR).
     void set_top_level_widget(std::shared_ptr<SingleAxisLayoutContainer> root);
     std::shared_ptr<SingleAxisLayoutContainer> top_level_widget() const;
     // For keys no widget consumed.
@@ -45,7 +51,8 @@ public:
     bool is_in_front() const;
 
     // The frame driver calls resize_check on every window, then has_layout_changed and, when
-    // true, recompute_layout.
+    // true, recompute_layout. resize_check also types a key byte still held back (a Latin-1
+    // byte that might have begun a UTF-8 character).
     void resize_check();
     bool has_layout_changed() const;
     void recompute_layout();

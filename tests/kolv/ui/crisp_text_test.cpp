@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -41,15 +42,33 @@ public:
     std::string describe() const override { return "StringWidget"; }
 };
 
-xphost::HostOptions host_at(float ui_scale) {
+// The host's UI scale, and where its viewport starts in the GL window (pixels).
+struct HostView {
+    float ui_scale = 1.0f;
+    int viewport_x = 0;
+    int viewport_y = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostView& v) {
+    return out << "scale " << v.ui_scale << " viewport at " << v.viewport_x << ", " << v.viewport_y;
+}
+
+const auto AT_ORIGIN = ::testing::Values(HostView{1.0f}, HostView{1.5f}, HostView{2.0f});
+// A viewport away from 0, 0 (a popped-out window, a view inside a larger window).
+const auto OFF_ORIGIN =
+    ::testing::Values(HostView{1.0f, 300, 200}, HostView{1.5f, 301, 157}, HostView{2.0f, 33, 64});
+
+xphost::HostOptions host_at(const HostView& view) {
     xphost::HostOptions options = xphost::HostOptions::bare();
-    options.ui_scale = ui_scale;
+    options.ui_scale = view.ui_scale;
+    options.viewport_x = view.viewport_x;
+    options.viewport_y = view.viewport_y;
     return options;
 }
 
 using Pixel = std::array<std::uint8_t, 4>;
 
-class CrispText : public ::testing::TestWithParam<float> {
+class CrispText : public ::testing::TestWithParam<HostView> {
 protected:
     template <class F> void as_plugin(F&& f) { host.call_as(plugin, f); }
 
@@ -90,7 +109,11 @@ protected:
         root.add(widget, false, false);
     }
 
-    Pixel pixel(int x, int y) const { return xphost::Render::instance()->pixel(x, y); }
+    // At (x, y) of the GL window: the host's pixels are of its viewport alone.
+    Pixel pixel(int x, int y) const {
+        return xphost::Render::instance()->pixel(x - GetParam().viewport_x,
+                                                 y - GetParam().viewport_y);
+    }
 
     // The glyph rectangles drawn, in window pixels (x0, y0 inclusive; x1, y1 exclusive).
     struct Quad {
@@ -134,11 +157,11 @@ protected:
 
 TEST_P(CrispText, WindowsDrawOnTheGridOfTheHostsUiScale) {
     ASSERT_TRUE(widget->grid.has_value());
-    EXPECT_FLOAT_EQ(widget->grid->scale_x, GetParam());
-    EXPECT_FLOAT_EQ(widget->grid->scale_y, GetParam());
-    EXPECT_NEAR(widget->grid->offset_x, 0.0f, 1e-3f);
-    EXPECT_NEAR(widget->grid->offset_y, 0.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(font->pixels_per_boxel(), GetParam());
+    EXPECT_FLOAT_EQ(widget->grid->scale_x, GetParam().ui_scale);
+    EXPECT_FLOAT_EQ(widget->grid->scale_y, GetParam().ui_scale);
+    EXPECT_NEAR(widget->grid->offset_x, static_cast<float>(GetParam().viewport_x), 1e-3f);
+    EXPECT_NEAR(widget->grid->offset_y, static_cast<float>(GetParam().viewport_y), 1e-3f);
+    EXPECT_FLOAT_EQ(font->pixels_per_boxel(), GetParam().ui_scale);
     // Outside a window's drawing there is no grid.
     EXPECT_FALSE(kolv::current_pixel_grid().has_value());
 }
@@ -180,7 +203,8 @@ TEST_P(CrispText, EveryGlyphIsItsOwnBitmapAndNothingLiesBesideIt) {
     EXPECT_GT(inked, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, CrispText, ::testing::Values(1.0f, 1.5f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(UiScales, CrispText, AT_ORIGIN);
+INSTANTIATE_TEST_SUITE_P(OffsetViewports, CrispText, OFF_ORIGIN);
 
 using CrispTextAtOne = CrispText;
 
@@ -205,7 +229,7 @@ TEST_P(CrispTextAtOne, OneBoxelStemsAreOneSolidColumn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScaleOne, CrispTextAtOne, ::testing::Values(1.0f));
+INSTANTIATE_TEST_SUITE_P(UiScaleOne, CrispTextAtOne, ::testing::Values(HostView{1.0f}));
 
 using CrispTextScaleChange = CrispText;
 
@@ -234,7 +258,7 @@ TEST_P(CrispTextScaleChange, TheAtlasFollowsTheUiSizeTheUserPicks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FromScaleOne, CrispTextScaleChange, ::testing::Values(1.0f));
+INSTANTIATE_TEST_SUITE_P(FromScaleOne, CrispTextScaleChange, ::testing::Values(HostView{1.0f}));
 
 // The string below a margin in contents taller than the view, so that it can scroll either way
 // and stay in view.
@@ -288,7 +312,8 @@ TEST_P(ScrolledText, ScrolledByAnyDistanceTheTextIsTheSamePixelsMoved) {
         ASSERT_EQ(scroll->scroll_distance(), d);
         frame();
         // Half a pixel is rounded away from zero; at scale 1.5 an odd distance is that far off.
-        const int shift = static_cast<int>(std::lround(static_cast<double>(d) * GetParam()));
+        const int shift =
+            static_cast<int>(std::lround(static_cast<double>(d) * GetParam().ui_scale));
         const std::vector<Pixel> scrolled = view_pixels(box);
         int inked = 0;
         for (int y = 0; y + shift < box.y2 - box.y1; ++y)
@@ -302,6 +327,7 @@ TEST_P(ScrolledText, ScrolledByAnyDistanceTheTextIsTheSamePixelsMoved) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledText, ::testing::Values(1.0f, 1.5f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(UiScales, ScrolledText, AT_ORIGIN);
+INSTANTIATE_TEST_SUITE_P(OffsetViewports, ScrolledText, OFF_ORIGIN);
 
 } // namespace

@@ -149,11 +149,11 @@ TEST(GlLoader, MissingFunctionsAreLoggedAndTheirCallsDoNothing) {
         return asked.back() == "glScissor" ? nullptr : dlsym(RTLD_DEFAULT, name);
     });
     // Only what the toolkit calls: a lookup nothing uses would log an error on a host without it.
-    EXPECT_EQ(asked,
-              (std::vector<std::string>{"glBegin", "glEnd", "glVertex3f", "glColor3f", "glColor4f",
-                                        "glTexCoord2f", "glTranslatef", "glLineWidth", "glEnable",
-                                        "glDisable", "glScissor", "glIsEnabled", "glGetIntegerv",
-                                        "glTexImage2D", "glTexParameteri", "glDeleteTextures"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "glBegin", "glEnd", "glVertex3f", "glColor3f", "glColor4f", "glTexCoord2f",
+                         "glTranslatef", "glLineWidth", "glBlendFunc", "glEnable", "glDisable",
+                         "glScissor", "glIsEnabled", "glGetIntegerv", "glTexImage2D",
+                         "glTexParameteri", "glDeleteTextures"}));
     EXPECT_EQ(twk_test::captured_log_lines(),
               (std::vector<std::string>{"Tarnwick:ERROR - When loading OpenGL function glScissor, "
                                         "a null pointer was returned\n"}));

@@ -12,6 +12,7 @@ struct State {
     std::map<XPLMWindowID, std::unique_ptr<fake_host::FakeWindow>> windows;
     std::vector<std::string> calls;
     kolv::Rect screen{0, 1080, 1920, 0};
+    std::vector<kolv::Rect> monitors;
     std::optional<int> vr_types = xplmType_Int;
     int vr_value = 0;
     XPLMWindowID focused = nullptr;
@@ -63,6 +64,10 @@ void set_screen_bounds(kolv::Rect bounds) {
     state().screen = bounds;
 }
 
+void set_monitors(std::vector<kolv::Rect> monitors) {
+    state().monitors = std::move(monitors);
+}
+
 void set_vr_dataref(std::optional<int> types, int value) {
     state().vr_types = types;
     state().vr_value = value;
@@ -97,8 +102,9 @@ View scaled_view(kolv::Rect screen, float ui_scale, int viewport_x, int viewport
     view.projection = ortho(static_cast<float>(screen.left), static_cast<float>(screen.right),
                             static_cast<float>(screen.bottom), static_cast<float>(screen.top));
     view.viewport = {viewport_x, viewport_y,
-                     static_cast<int>(static_cast<float>(screen.width()) * ui_scale),
-                     static_cast<int>(static_cast<float>(screen.size().height) * ui_scale)};
+                     viewport_x + static_cast<int>(static_cast<float>(screen.width()) * ui_scale),
+                     viewport_y +
+                         static_cast<int>(static_cast<float>(screen.size().height) * ui_scale)};
     return view;
 }
 
@@ -222,6 +228,15 @@ XPLM_API void XPLMGetScreenBoundsGlobal(int* left, int* top, int* right, int* bo
     *top = b.top;
     *right = b.right;
     *bottom = b.bottom;
+}
+
+XPLM_API void XPLMGetAllMonitorBoundsGlobal(XPLMReceiveMonitorBoundsGlobal_f callback,
+                                            void* refcon) {
+    const std::vector<kolv::Rect> monitors = state().monitors;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const kolv::Rect& m = monitors[i];
+        callback(static_cast<int>(i), m.left, m.top, m.right, m.bottom, refcon);
+    }
 }
 
 XPLM_API void XPLMGetWindowGeometry(XPLMWindowID id, int* left, int* top, int* right, int* bottom) {

@@ -24,11 +24,13 @@ struct FakeWindow {
 // boxel.
 void reset();
 void set_screen_bounds(kolv::Rect bounds);
+// What XPLMGetAllMonitorBoundsGlobal lists, in order; none after a reset.
+void set_monitors(std::vector<kolv::Rect> monitors);
 // Absent: sim/graphics/VR/enabled does not exist; otherwise its type bits and value.
 void set_vr_dataref(std::optional<int> types, int value = 0);
 
-// The view datarefs draw callbacks run under: matrices column by column, the viewport as (x, y,
-// width, height).
+// The view datarefs draw callbacks run under: matrices column by column, the viewport as left,
+// bottom, right, top, as the simulator documents it.
 struct View {
     std::array<float, 16> modelview{};
     std::array<float, 16> projection{};

@@ -25,6 +25,8 @@ constexpr std::uint8_t U = KeyFlags::UP;
 constexpr std::uint8_t S = KeyFlags::SHIFT;
 constexpr std::uint8_t C = KeyFlags::CONTROL;
 constexpr std::uint8_t O = KeyFlags::OPTION;
+// A held key's repeat carries neither the down nor the up flag.
+constexpr std::uint8_t R = 0;
 
 struct KeyEvent {
     char32_t key;
@@ -216,6 +218,20 @@ TEST_F(TextField, KeyTable) {
         {"control left declines", "abc", 1, 1, key(XPLM_VK_LEFT, D | C), N, "abc", 1, 1, 0, 0},
         {"control return declines", "abc", 1, 1, key(XPLM_VK_RETURN, D | C, 13), N, "abc", 1, 1, 0,
          0},
+        {"backspace repeat", "abc", 2, 2, key(XPLM_VK_BACK, R, 8), DF, "ac", 1, 1, 1, 0},
+        {"delete repeat", "abc", 1, 1, key(XPLM_VK_DELETE, R, 127), DF, "ac", 1, 1, 1, 0},
+        {"left repeat", "abc", 2, 2, key(XPLM_VK_LEFT, R), H, "abc", 1, 1, 0, 0},
+        {"shift right repeat grows the end", "abcd", 1, 2, key(XPLM_VK_RIGHT, R | S), H, "abcd", 1,
+         3, 0, 0},
+        {"end repeat", "abc", 1, 1, key(XPLM_VK_END, R), H, "abc", 3, 3, 0, 0},
+        {"a letter's repeat types it", "ac", 1, 1, ch(U'b', R), DF, "abc", 2, 2, 1, 0},
+        {"return repeat submits nothing", "abc", 1, 1, key(XPLM_VK_RETURN, R, 13), H, "abc", 1, 1,
+         0, 0},
+        {"keypad enter repeat submits nothing", "abc", 1, 1, key(XPLM_VK_NUMPAD_ENT, R, 13), H,
+         "abc", 1, 1, 0, 0},
+        {"escape repeat declines", "abc", 1, 1, key(XPLM_VK_ESCAPE, R, 27), N, "abc", 1, 1, 0, 0},
+        {"control A repeat does nothing more", "abc", 1, 1, key(XPLM_VK_A, R | C, 1), H, "abc", 1,
+         1, 0, 0},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

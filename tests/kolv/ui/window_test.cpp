@@ -102,24 +102,35 @@ TEST_F(WindowTest, TopLevelWidgetSizesPinsAndCentresTheWindow) {
     EXPECT_EQ(window.top_level_widget(), root);
 }
 
-TEST_F(WindowTest, CentringUsesTheDesktopsOwnOrigin) {
-    // A second monitor left of the main one: the desktop spans -1920..1920.
+TEST_F(WindowTest, CentringIsOnTheMainMonitorNotOnTheDesktop) {
+    // A second monitor left of the main one: the desktop spans -1920..1920, its middle is the
+    // seam between them.
     fake_host::set_screen_bounds({-1920, 1080, 1920, 0});
+    fake_host::set_monitors({{0, 1080, 1920, 0}, {-1920, 1080, 0, 0}});
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
     window.set_top_level_widget(root);
+    EXPECT_EQ(window.get_window_bounds(), (Rect{810, 640, 1110, 440}));
+    // A host that lists no monitor: the desktop is the one.
+    fake_host::set_monitors({{0, 10, 0, 10}});
+    window.set_window_centered();
     EXPECT_EQ(window.get_window_bounds(), (Rect{-150, 640, 150, 440}));
 }
 
-TEST_F(WindowTest, TopLevelWidgetInVrOnlySizesTheVrWindow) {
+TEST_F(WindowTest, AWindowOpenedOrMovedInVrGoesIntoTheVrMode) {
     fake_host::set_vr_dataref(xplmType_Int, 1);
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
     fake_host::clear_calls();
     window.set_top_level_widget(root);
-    EXPECT_EQ(fake_host::calls(), (std::vector<std::string>{"XPLMSetWindowGeometryVR(300, 200)"}));
+    const std::vector<std::string> into_vr{"XPLMSetWindowPositioningMode(5, -1)",
+                                           "XPLMSetWindowGeometryVR(300, 200)"};
+    EXPECT_EQ(fake_host::calls(), into_vr);
+    fake_host::clear_calls();
+    window.set_bounds({20, 300, 220, 100});
+    EXPECT_EQ(fake_host::calls(), into_vr);
 }
 
 struct LimitCase {
@@ -438,6 +449,40 @@ TEST_F(WindowTest, KeysGoToTheFocusedWidgetThenToTheWindowHandler) {
                                      {U'a', DOWN}, {U'\u00E9', DOWN}, {U'\t', DOWN | 4}}));
 }
 
+// Bytes above 127 in consecutive key calls make one character where they are UTF-8, and each
+// is its Latin-1 character otherwise; a byte held back is typed at the next frame at the latest.
+TEST_F(WindowTest, KeyBytesAreReadAsUtf8WhereTheyMakeItAndAsLatin1Otherwise) {
+    Form form;
+    auto window = make_window(form.root);
+    std::vector<char32_t> passed_on;
+    window->set_keyboard_handler([&](char32_t key, KeyFlags, std::uint8_t) {
+        passed_on.push_back(key);
+        return UIHandlerResponse(Handled{});
+    });
+    form.field->focused = true;
+    const auto id = window->window_id();
+    const auto press = [&](unsigned char byte) {
+        fake_host::key(id, byte, DOWN, 0);
+        fake_host::key(id, byte, UP, 0);
+    };
+    // "é" as its UTF-8 bytes, each a press and a release: one character, its releases apart.
+    press(0xC3);
+    press(0xA9);
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9'}));
+    // "é" as its Latin-1 byte: held back, as it could begin a sequence, until the next key.
+    form.field->keys.clear();
+    press(0xE9);
+    EXPECT_TRUE(form.field->keys.empty());
+    fake_host::key(id, 't', DOWN, 'T');
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9', U't'}));
+    // Or until the next frame.
+    form.field->keys.clear();
+    press(0xE9);
+    window->resize_check();
+    EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9'}));
+    EXPECT_TRUE(passed_on.empty());
+}
+
 TEST_F(WindowTest, LosingTheHostFocusUnfocusesTheWidget) {
     Form form;
     auto window = make_window(form.root);
@@ -450,6 +495,9 @@ TEST_F(WindowTest, LosingTheHostFocusUnfocusesTheWidget) {
     fake_host::key(window->window_id(), 0, 0, 0, true);
     EXPECT_FALSE(form.field->focused);
     EXPECT_TRUE(form.field->keys.empty());
+    EXPECT_EQ(handler_calls, 0);
+    // With nothing focused it is no key either: its zero flags are not a held key's repeat.
+    fake_host::key(window->window_id(), 0, 0, 0, true);
     EXPECT_EQ(handler_calls, 0);
 }
 

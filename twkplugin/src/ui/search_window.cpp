@@ -206,11 +206,9 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
         self->regex_button_->set_value(pref->regex);
         self->change_filter_button_->set_value(pref->change_filter);
         self->type_filter_button_->set_value(pref->datarefs_commands);
-        int left = 0, top = 0, right = 0, bottom = 0;
-        XPLMGetScreenBoundsGlobal(&left, &top, &right, &bottom);
-        window.set_bounds(restored_window_bounds(
-            {pref->pos_left, pref->pos_top, pref->pos_right, pref->pos_bottom},
-            {left, top, right, bottom}, DEFAULT_SIZE));
+        window.set_bounds(
+            on_one_monitor({pref->pos_left, pref->pos_top, pref->pos_right, pref->pos_bottom},
+                           kolv::host_monitor_bounds(), DEFAULT_SIZE));
     }
     window.set_keyboard_handler([weak](char32_t key, kolv::KeyFlags flags,
                                        std::uint8_t virtual_key) -> kolv::UIHandlerResponse {

@@ -186,7 +186,8 @@ public:
         // Up from the first row leaves the list: the owner's to take (back to a search field).
         if (virtual_key == VK_UP && selected_index_ == 0)
             return kolv::NotHandled{};
-        if (!flags.down())
+        // Held, the arrows keep moving; Escape acts once.
+        if (virtual_key == VK_ESCAPE ? !flags.down() : !flags.pressed())
             return kolv::Handled{};
         if (jump)
             return jump_selection(virtual_key);

@@ -79,6 +79,32 @@ kolv::Rect new_window_bounds(kolv::Size size, kolv::Rect screen, std::optional<k
         {clamp32(left), clamp32(top), clamp32(left + w), clamp32(top - h)}, screen, size);
 }
 
+kolv::Rect monitor_of(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                      kolv::Size default_size) {
+    using I = std::int64_t;
+    // Sized as it will be (a window of no size takes the default one) before it is measured.
+    constexpr std::int32_t LOW = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t HIGH = std::numeric_limits<std::int32_t>::max();
+    const kolv::Rect sized = restored_window_bounds(wanted, {LOW, HIGH, HIGH, LOW}, default_size);
+    const auto overlap = [&](const kolv::Rect& m) {
+        const I w = std::min<I>(sized.right, m.right) - std::max<I>(sized.left, m.left);
+        const I h = std::min<I>(sized.top, m.top) - std::max<I>(sized.bottom, m.bottom);
+        return w > 0 && h > 0 ? w * h : I{0};
+    };
+    const kolv::Rect* best = &monitors.front();
+    for (const kolv::Rect& m : monitors)
+        if (overlap(m) > overlap(*best))
+            best = &m;
+    return *best;
+}
+
+kolv::Rect on_one_monitor(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                          kolv::Size default_size) {
+    if (monitors.empty())
+        return wanted;
+    return restored_window_bounds(wanted, monitor_of(wanted, monitors, default_size), default_size);
+}
+
 ToolWindows::~ToolWindows() {
     clear();
 }
@@ -99,9 +125,13 @@ void ToolWindows::add(std::shared_ptr<TWKWindow> window, const kolv::Window* ope
     std::optional<kolv::Rect> from;
     if (opener && opener->is_visible())
         from = opener->get_window_bounds();
-    kolv::Rect screen;
-    XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
-    placed.set_bounds(new_window_bounds(placed.get_window_bounds().size(), screen, from, last));
+    // On the monitor of the window it came from, else of the last one opened, else the main one:
+    // never across a gap between monitors.
+    const std::vector<kolv::Rect> monitors = kolv::host_monitor_bounds();
+    const kolv::Size size = placed.get_window_bounds().size();
+    const std::optional<kolv::Rect> near = from ? from : last;
+    const kolv::Rect screen = near ? monitor_of(*near, monitors, size) : monitors.front();
+    placed.set_bounds(new_window_bounds(size, screen, from, last));
     placed.bring_to_front();
     windows_.push_back(std::move(window));
 }
@@ -119,7 +149,9 @@ void ToolWindows::run_frame() {
     for (const auto& window : open)
         kolv::guarded("a tool window's update", [&] { window->update(); });
     std::erase_if(windows_, [](const auto& window) { return !window->get_window()->is_visible(); });
-    for (const auto& window : windows_)
+    // A snapshot again: the size check types a key byte held back, whose action may open a window.
+    const auto shown = windows_;
+    for (const auto& window : shown)
         kolv::guarded("a tool window's size check", [&] { window->get_window()->resize_check(); });
     for (const auto& window : windows_) {
         kolv::guarded("a tool window's layout", [&] {

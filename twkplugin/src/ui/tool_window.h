@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,10 @@ inline std::function<TimePoint()> host_clock(std::weak_ptr<ToolWindowHost> host)
     };
 }
 
+// The monitor the bounds (sized as restored_window_bounds sizes them) overlap most, or the
+// first (the main one) when they overlap none; monitors must not be empty.
+kolv::Rect monitor_of(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                      kolv::Size default_size);
 // Where a window restored from a saved layout goes, given the desktop's bounds: the saved
 // bounds where they are usable. A saved window of no size (or turned inside out) takes
 // default_size at its saved top-left corner; one larger than the desktop is cut to it; one that
@@ -84,6 +89,12 @@ inline std::function<TimePoint()> host_clock(std::weak_ptr<ToolWindowHost> host)
 // title bar. The saved file may hold anything.
 inline constexpr std::int32_t TITLE_BAR_ROOM = 30;
 kolv::Rect restored_window_bounds(kolv::Rect saved, kolv::Rect desktop, kolv::Size default_size);
+// The same on one monitor: the one the wanted bounds overlap most, or the first (the main one)
+// when they overlap none. The desktop also spans the gaps between monitors, where nothing is
+// shown; a window across a seam or in a gap is moved wholly onto one monitor. Whatever picks
+// a window's place (a saved layout, a cascade) ends here.
+kolv::Rect on_one_monitor(kolv::Rect wanted, std::span<const kolv::Rect> monitors,
+                          kolv::Size default_size);
 
 // Where a new window of `size` opens on `screen`. Opened from another window (`opener`): beside
 // it, to its right where it fits, else to its left, else a step down from it, and a step further

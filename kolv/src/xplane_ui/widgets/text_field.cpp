@@ -191,18 +191,20 @@ UIHandlerResponse TextFieldWidget::key_press(char32_t key, KeyFlags flags,
         return NotHandled{};
     if (flags.control())
         return control_key(virtual_key, flags.down());
-    return plain_key(key, virtual_key, flags.shift(), flags.down());
+    return plain_key(key, virtual_key, flags);
 }
 
-UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_key, bool shift,
-                                             bool down) {
+UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_key,
+                                             KeyFlags flags) {
+    const bool shift = flags.shift();
+    const bool pressed = flags.pressed();
     switch (virtual_key) {
     case XPLM_VK_RETURN:
     case XPLM_VK_ENTER:
     case XPLM_VK_NUMPAD_ENT:
         if (shift)
             return NotHandled{};
-        return down ? make_submit_action_ui_handler_response() : Handled{};
+        return flags.down() ? make_submit_action_ui_handler_response() : Handled{};
     case XPLM_VK_ESCAPE:
         return NotHandled{};
     case XPLM_VK_UP:
@@ -211,9 +213,9 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
             return NotHandled{};
         break;
     case XPLM_VK_BACK:
-        return down ? delete_backward() : Handled{};
+        return pressed ? delete_backward() : Handled{};
     case XPLM_VK_DELETE:
-        return down ? delete_forward() : Handled{};
+        return pressed ? delete_forward() : Handled{};
     default:
         break;
     }
@@ -224,9 +226,9 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
     if (!moves) {
         if (!carries_character(key, virtual_key))
             return NotHandled{};
-        return down ? type(key) : Handled{};
+        return pressed ? type(key) : Handled{};
     }
-    if (!down)
+    if (!pressed)
         return Handled{};
     switch (virtual_key) {
     case XPLM_VK_HOME:

@@ -88,7 +88,7 @@ private:
     // Which end of the selection the user moved last; that one is kept in view.
     enum class ActiveEnd : std::uint8_t { Start, End };
 
-    UIHandlerResponse plain_key(char32_t key, std::uint8_t virtual_key, bool shift, bool down);
+    UIHandlerResponse plain_key(char32_t key, std::uint8_t virtual_key, KeyFlags flags);
     UIHandlerResponse control_key(std::uint8_t virtual_key, bool down);
     UIHandlerResponse delete_backward();
     UIHandlerResponse delete_forward();
