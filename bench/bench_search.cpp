@@ -55,6 +55,13 @@ BENCHMARK_CAPTURE(new_results, two_terms_one_exclude, std::string("flightmodel e
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex, std::string("engn_[a-z]+_[0-9]"), true, true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_no_literal, std::string("[0-9][a-z]{3}"), true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_anchored, std::string("^sim/.*gear"), true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_caseless_non_ascii,
+                  std::string("Engn_[a-z\xC3\xA4\xC3\xB6\xC3\xBC]+_[0-9]"), true, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex_plain_text, std::string("autopilot"), true, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex_exploding, std::string("(.*.*)*="), true, true)
@@ -124,9 +131,18 @@ void anchor_jit(benchmark::State& state, const std::string& pattern) {
 }
 BENCHMARK_CAPTURE(anchor_jit, regex, std::string("engn_[a-z]+_[0-9]"))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_no_literal, std::string("[0-9][a-z]{3}"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_anchored, std::string("^sim/.*gear"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_caseless_non_ascii,
+                  std::string("Engn_[a-z\xC3\xA4\xC3\xB6\xC3\xBC]+_[0-9]"))
+    ->Unit(benchmark::kMillisecond);
 
-// Anchor for a set of every record: one copy of the collection's record handles in result order,
-// made and released, which a set holding its own list costs at the least.
+// Anchor for a set of every record made from records in creation order: one copy of the
+// collection's record handles in result order, made and released, which a set holding its own
+// list costs at the least. A set over the sorted collection shares its list instead, so it has
+// no work to compare with and only a bound.
 void anchor_copy_handles(benchmark::State& state) {
     const auto& sorted = twk_bench::world().refs.get_sorted_refs().records();
     for (auto _ : state) {
@@ -288,10 +304,19 @@ int main(int argc, char** argv) {
         reporter.print_ratio(literal, std::string("new_results/") + literal,
                              reporter.time_ms(std::string("anchor_memmem/") + literal),
                              "target <= 1.0");
-    reporter.print_ratio("regex", "new_results/regex", reporter.time_ms("anchor_jit/regex"),
-                         "target <= 1.3");
-    reporter.print_ratio("empty_text", "new_results/empty_text",
-                         reporter.time_ms("anchor_copy_handles"), "target under 1 ms");
+    // Where the pattern demands text, that text is looked for first; elsewhere the loop runs.
+    for (const auto& [regex, target] : {std::pair{"regex", "target <= 0.7"},
+                                        {"regex_anchored", "target <= 0.7"},
+                                        {"regex_caseless_non_ascii", "target <= 0.7"},
+                                        {"regex_no_literal", "target <= 1.05"}})
+        reporter.print_ratio(regex, std::string("new_results/") + regex,
+                             reporter.time_ms(std::string("anchor_jit/") + regex), target);
+    if (const auto t = reporter.time_ms("new_results/empty_text"))
+        std::printf("case empty_text: %.3f ms, shares the collection's list (target under 0.01 "
+                    "ms)\n",
+                    *t);
+    reporter.print_ratio("empty_text_creation_order", "new_results/empty_text_creation_order",
+                         reporter.time_ms("anchor_copy_handles"), "no target: sorts besides");
     reporter.print_ratio("literal_after_change", "search_after_change/literal",
                          reporter.counter("search_after_change/literal", "unchanged_ms"),
                          "target <= 1.2");

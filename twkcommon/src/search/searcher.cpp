@@ -1,5 +1,6 @@
 // Term compilation with PCRE2, plain-text shortcuts, the filter and result-set maintenance.
 #include "twkcommon/src/search/searcher.h"
+#include "twkcommon/src/search/required_literal.h"
 
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
@@ -199,6 +200,9 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     } else if (literal && kolv::is_ascii(piece)) {
         term.shortcut_ = Shortcut::AsciiCaseless;
         term.needle_ = kolv::to_lower(piece);
+    } else {
+        term.required_ = required_literal(pattern, case_sensitive);
+        term.case_sensitive_ = case_sensitive;
     }
     return term;
 }
@@ -225,6 +229,14 @@ std::optional<SearchTerm::Literal> SearchTerm::literal() const {
     if (shortcut_ == Shortcut::None)
         return std::nullopt;
     return Literal{needle_, shortcut_ == Shortcut::Exact};
+}
+
+std::optional<SearchTerm::Literal> SearchTerm::required() const {
+    if (shortcut_ != Shortcut::None)
+        return literal();
+    if (required_.empty())
+        return std::nullopt;
+    return Literal{required_, case_sensitive_};
 }
 
 // ---- parameters ------------------------------------------------------------------------------
@@ -746,11 +758,11 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         }
     };
 
-    // A plain-text include term is looked for across all names at once; only the names it
-    // occurs in are filtered further.
+    // Text an include term demands is looked for across all names at once; only the names it
+    // occurs in are filtered further (and only they meet the engine).
     std::optional<SearchTerm::Literal> seed;
     for (const SearchTerm& term : p.include_terms) {
-        seed = term.literal();
+        seed = term.required();
         if (seed && seed->needle.find('\0') == std::string_view::npos)
             break;
         seed.reset();
