@@ -129,6 +129,7 @@ void RefRecords::take(const std::vector<std::shared_ptr<RefRecord>>& records) {
             read_fractions_.push_back(record->get_update_fraction());
         }
         refs_.push_back(record);
+        known_.add(refs_.size() - 1, refs_);
     }
     sorted_refs_.insert(records);
 }
@@ -193,7 +194,7 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, B
         }
         const std::string_view trimmed = kolv::trim_white_space(raw);
         if ((!batch.names.empty() && batch.names.count(trimmed) != 0) ||
-            sorted_refs_.contains(trimmed))
+            known_.contains(trimmed, refs_))
             continue;
         // Room for two records: a name may be a dataref and a command.
         if (sorted_refs_.name_bytes() + batch.name_bytes + 2 * (trimmed.size() + 1) >
@@ -352,6 +353,7 @@ void RefRecords::load_deprecated_datarefs() {
         refs_[kept++] = std::move(refs_[i]);
     }
     refs_.resize(kept);
+    known_.rebuild(refs_);
     first_new_ = first_new;
     sorted_refs_.remove_if(from_deprecated_list);
     for (const auto& weak : search_results_)
