@@ -21,6 +21,12 @@ namespace {
 
 // How many due slots ahead update fetches a slot.
 constexpr std::size_t PREFETCH_AHEAD = 8;
+
+#if defined(__GNUC__)
+#define TWK_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define TWK_ALWAYS_INLINE
+#endif
 // Rounds of queued names one call resolves: resolving reads values, and a peer may queue more
 // names from every read; what is left waits for the next update.
 constexpr int MAX_PENDING_ROUNDS = 8;
@@ -282,8 +288,9 @@ void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<i
         slot.seen = static_cast<double>(fresh);
         return refs_[slot.record]->take_value(now, fresh);
     };
-    // Unchanged scalars, the common case, cost the host read and one comparison.
-    const auto read_due = [&](ReadSlot& slot) {
+    // Unchanged scalars, the common case, cost the host read and one comparison; kept in the
+    // loops that call it.
+    const auto read_due = [&](ReadSlot& slot) TWK_ALWAYS_INLINE {
         bool changed = false;
         switch (slot.kind) {
         case DatarefValue::Kind::Float:
