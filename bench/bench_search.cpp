@@ -105,11 +105,22 @@ BENCHMARK_CAPTURE(anchor_memmem, literal_rare_first_byte, std::string("quat"))
     ->Unit(benchmark::kMillisecond);
 
 // Anchor for a regex term: a bare pcre2_jit_match loop over the exact names, compiled as the
-// search compiles a caseless term.
+// search compiles a caseless term. The names lie one after another in result order, as the
+// search reads them: read from the records instead, the loop would pay for where the heap put
+// them.
 void anchor_jit(benchmark::State& state, const std::string& pattern) {
+    static const std::string buffer = [] {
+        std::string out;
+        for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
+            out.append(record->get_name()).push_back('\0');
+        return out;
+    }();
     std::vector<std::string_view> names;
-    for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
-        names.push_back(record->get_name());
+    for (std::size_t at = 0; at < buffer.size();) {
+        const std::size_t end = buffer.find('\0', at);
+        names.push_back(std::string_view(buffer).substr(at, end - at));
+        at = end + 1;
+    }
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =

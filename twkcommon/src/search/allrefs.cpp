@@ -2,6 +2,7 @@
 #include "twkcommon/src/search/allrefs.h"
 
 #include "kolv/src/os/file_replace.h"
+#include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
@@ -21,12 +22,6 @@ namespace {
 
 // How many due slots ahead update fetches a slot.
 constexpr std::size_t PREFETCH_AHEAD = 8;
-
-#if defined(__GNUC__)
-#define TWK_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define TWK_ALWAYS_INLINE
-#endif
 // Rounds of queued names one call resolves: resolving reads values, and a peer may queue more
 // names from every read; what is left waits for the next update.
 constexpr int MAX_PENDING_ROUNDS = 8;

@@ -2,6 +2,7 @@
 #include "twkcommon/src/search/searcher.h"
 #include "twkcommon/src/search/required_literal.h"
 
+#include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
@@ -355,9 +356,10 @@ struct NameView {
     RefValue::Kind kind;
 };
 
-// The filter; the record itself is read only for the change times.
-bool passes(const SearchParams& params, const NameView& view, const RefRecord& record,
-            TimePoint now) {
+// The filter; the record itself is read only for the change times. Inlined into the loops over
+// all names, where a call per name costs a tenth of a pattern search.
+TWK_ALWAYS_INLINE inline bool passes(const SearchParams& params, const NameView& view,
+                                     const RefRecord& record, TimePoint now) {
     if (params.change_filter != ChangeFilterType::All) {
         const auto changed = params.change_filter == ChangeFilterType::AllChanges
                                  ? record.get_last_updated()
@@ -742,7 +744,7 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
     std::vector<std::uint64_t>& keys = results->keys_;
     const bool keyed = names.epoch != 0;
     results->epoch_ = names.epoch;
-    const auto consider = [&](std::size_t i) {
+    const auto consider = [&](std::size_t i) TWK_ALWAYS_INLINE {
         if (!passes(p, names.view(i), *records[i], now))
             return;
         // Equal records lie side by side; the later one stays.
