@@ -236,17 +236,35 @@ void collection_memory(benchmark::State& state) {
 }
 BENCHMARK(collection_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+double seconds_since(twk::TimePoint start) {
+    return std::chrono::duration<double>(twk::Clock::now() - start).count();
+}
+
 // A batch of names the collection knows already, as every scan after the first offers them:
-// each is looked up and skipped.
+// each is looked up and skipped. Timed by hand in turn with its anchor, the same names against a
+// hash set of views of them, so that both see the same machine.
 void add_known_names(benchmark::State& state) {
     auto& w = twk_bench::world();
-    for (auto _ : state)
+    const std::unordered_set<std::string_view> known(w.names.begin(), w.names.end());
+    double lookups = 0;
+    for (auto _ : state) {
+        auto start = twk::Clock::now();
         benchmark::DoNotOptimize(w.refs.add(w.names, twk::RefSource::Plugin).size());
+        state.SetIterationTime(seconds_since(start));
+        start = twk::Clock::now();
+        std::size_t found = 0;
+        for (const std::string& name : w.names)
+            found += known.count(name);
+        benchmark::DoNotOptimize(found);
+        lookups += seconds_since(start);
+    }
     state.counters["names"] = static_cast<double>(w.names.size());
+    state.counters["hash_lookup_ms"] = lookups * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(add_known_names)->Unit(benchmark::kMillisecond);
+BENCHMARK(add_known_names)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Anchor for looking up known names: the same names against a hash set of views of them.
+// The anchor alone, run after run: its set stays in the caches, which the turns above do not
+// allow either side.
 void anchor_hash_lookup(benchmark::State& state) {
     auto& w = twk_bench::world();
     const std::unordered_set<std::string_view> known(w.names.begin(), w.names.end());
@@ -258,10 +276,6 @@ void anchor_hash_lookup(benchmark::State& state) {
     }
 }
 BENCHMARK(anchor_hash_lookup)->Unit(benchmark::kMillisecond);
-
-double seconds_since(twk::TimePoint start) {
-    return std::chrono::duration<double>(twk::Clock::now() - start).count();
-}
 
 // The first search after the collection took in a batch of new records (not timed), timed by
 // hand next to the same search again right after it, when nothing changed. The batch itself is
@@ -338,7 +352,11 @@ int main(int argc, char** argv) {
         if (const auto ms = reporter.counter(std::string("search_after_change/") + batch, "add_ms"))
             std::printf("case add_%s: %.3f ms per add of its batch\n", batch, *ms);
     reporter.print_ratio("add_known_names", "add_known_names",
-                         reporter.time_ms("anchor_hash_lookup"), "lookups, no target");
+                         reporter.counter("add_known_names", "hash_lookup_ms"),
+                         "timed in turn; target <= 1.3");
+    reporter.print_ratio("add_known_names_warm_anchor", "add_known_names",
+                         reporter.time_ms("anchor_hash_lookup"),
+                         "the anchor run alone with its set in the caches; target <= 1.3");
     for (const char* set : {"everything", "literal"}) {
         const std::string bench = std::string("frame_update/") + set;
         const auto t = reporter.time_ms(bench);

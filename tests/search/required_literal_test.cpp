@@ -33,7 +33,6 @@ TEST(RequiredLiteral, LongestRunEveryMatchHolds) {
         {"sim/(gear|flaps)_deploy", true, "_deploy"},
         {"x[]ab]yyy", true, "yyy"},
         {"x[^]ab]yyy", true, "yyy"},
-        {"[[:alpha:]]+zzz", true, "zzz"},
         {"a\\.b\\/cc\\d+", true, "a.b/cc"},
         {"\\bgear\\b", true, "gear"},
         {"(?:ab)+cde", true, "cde"},
@@ -54,6 +53,10 @@ TEST(RequiredLiteral, LongestRunEveryMatchHolds) {
         {"(?<n>a)bc", true, ""},
         {"[a-z]+_[0-9]", false, "_"},
         {"[a-z]+[0-9]", false, ""},
+        // A named class, or a '[' and ':' that only look like one: the class ends at the first
+        // ']', so "|" stands outside it.
+        {"[[:alpha:]]+zzz", true, ""},
+        {"[[:x]:]ab|c]d", true, ""},
         {".*", false, ""},
     };
     for (const Case& c : cases)
@@ -81,11 +84,13 @@ TEST(RequiredLiteral, EveryNameTheEngineMatchesHoldsIt) {
         "x]yyy",
         "abcabcde",
         "laminar/\xC3\x84nderung_1",
+        "x:]ab",
     };
     const std::vector<std::string> patterns = {
-        "engn_[a-z0-9]+_",  "^sim/.*gear",  "KELVIN_.",      "SET_s",    "istanbul$",
-        "ab+cdef",          "ab*cdef",      "a\\.b\\/cc\\d", "x[]y]yyy", "(?:abc)+de",
-        "\xC3\xA4nderung_", "S\xC3\xA4?et", "kel[a-z]in",    "ENGN.N1",  "i.tanbul"};
+        "engn_[a-z0-9]+_", "^sim/.*gear", "KELVIN_.",         "SET_s",
+        "istanbul$",       "ab+cdef",     "ab*cdef",          "a\\.b\\/cc\\d",
+        "x[]y]yyy",        "(?:abc)+de",  "\xC3\xA4nderung_", "S\xC3\xA4?et",
+        "kel[a-z]in",      "ENGN.N1",     "i.tanbul",         "[[:x]:]ab|c]d"};
     for (const std::string& pattern : patterns) {
         for (bool case_sensitive : {false, true}) {
             const auto term = twk::SearchTerm::compile(pattern, true, case_sensitive);

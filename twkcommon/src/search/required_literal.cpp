@@ -42,10 +42,8 @@ std::optional<std::size_t> class_end(std::string_view p, std::size_t i) {
             j += 2;
         } else if (c == '[' && j + 1 < p.size() &&
                    std::string_view(":.=").find(p[j + 1]) != std::string_view::npos) {
-            const std::size_t close = p.find(std::string{p[j + 1], ']'}, j + 2);
-            if (close == std::string_view::npos)
-                return std::nullopt;
-            j = close + 2;
+            // Whether this opens a named class or is a member depends on what follows it.
+            return std::nullopt;
         } else if (c == ']') {
             return j + 1;
         } else {
