@@ -57,6 +57,9 @@ TEST(RequiredLiteral, LongestRunEveryMatchHolds) {
         // ']', so "|" stands outside it.
         {"[[:alpha:]]+zzz", true, ""},
         {"[[:x]:]ab|c]d", true, ""},
+        // Escapes in a class that reach past their two bytes.
+        {"[\\E]ab]cd", true, ""},
+        {"x[\\c]ab]cd", true, ""},
         {".*", false, ""},
     };
     for (const Case& c : cases)
@@ -85,12 +88,13 @@ TEST(RequiredLiteral, EveryNameTheEngineMatchesHoldsIt) {
         "abcabcde",
         "laminar/\xC3\x84nderung_1",
         "x:]ab",
+        "bcd",
     };
     const std::vector<std::string> patterns = {
-        "engn_[a-z0-9]+_", "^sim/.*gear", "KELVIN_.",         "SET_s",
-        "istanbul$",       "ab+cdef",     "ab*cdef",          "a\\.b\\/cc\\d",
-        "x[]y]yyy",        "(?:abc)+de",  "\xC3\xA4nderung_", "S\xC3\xA4?et",
-        "kel[a-z]in",      "ENGN.N1",     "i.tanbul",         "[[:x]:]ab|c]d"};
+        "engn_[a-z0-9]+_",  "^sim/.*gear",  "KELVIN_.",      "SET_s",    "istanbul$",
+        "ab+cdef",          "ab*cdef",      "a\\.b\\/cc\\d", "x[]y]yyy", "(?:abc)+de",
+        "\xC3\xA4nderung_", "S\xC3\xA4?et", "kel[a-z]in",    "ENGN.N1",  "i.tanbul",
+        "[[:x]:]ab|c]d",    "[\\E]ab]cd"};
     for (const std::string& pattern : patterns) {
         for (bool case_sensitive : {false, true}) {
             const auto term = twk::SearchTerm::compile(pattern, true, case_sensitive);

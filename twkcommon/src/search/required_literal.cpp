@@ -39,6 +39,11 @@ std::optional<std::size_t> class_end(std::string_view p, std::size_t i) {
     while (j < p.size()) {
         const char c = p[j];
         if (c == '\\') {
+            // Quoting, its end (ignored, so a ']' after it may still be the first member) and a
+            // control character that may be \c] take more than the escape's two bytes.
+            if (j + 1 < p.size() &&
+                std::string_view("QEc").find(p[j + 1]) != std::string_view::npos)
+                return std::nullopt;
             j += 2;
         } else if (c == '[' && j + 1 < p.size() &&
                    std::string_view(":.=").find(p[j + 1]) != std::string_view::npos) {
