@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
         std::printf("  %s: %.0f objects/s, %.2f GB/s\n", name,
                     reporter.counter(name, "objects_per_second").value_or(0),
                     reporter.counter(name, "bytes_per_second").value_or(0) / 1e9);
-    const auto scan = reporter.counter("scan_aircraft_whole", "bytes_per_second");
-    const auto anchor = reporter.counter("memchr_same_objects", "bytes_per_second");
-    if (scan && anchor)
-        std::printf("ratio %.2f\n", *scan / *anchor);
+    // Time against memchr's time: at least half memchr's speed is a ratio of at most 2.
+    reporter.print_ratio("aircraft_page_cached", "scan_aircraft_whole",
+                         reporter.time_ms("memchr_same_objects"),
+                         "target <= 2.0, half memchr's speed");
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

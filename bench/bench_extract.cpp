@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -134,9 +135,9 @@ void scan_file(benchmark::State& state, const fs::path& path) {
 }
 
 // The same opening and mapping as the scan, then the cheapest full read there is.
-void memchr_file(benchmark::State& state, const fs::path& path) {
+void memchr_file(benchmark::State& state, const fs::path& path, unsigned char byte) {
     for (auto _ : state) {
-        if (!twk_bench::memchr_mapped(state, path))
+        if (!twk_bench::memchr_mapped(state, path, byte))
             return;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
@@ -159,6 +160,34 @@ void kernel(benchmark::State& state, const fs::path& path, twk::NameSpanFinder f
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mapped->size()));
 }
 
+// The largest executables of the machine's own tools (compilers and the like, of whatever
+// language they were built from), so that real binaries stand beside the generated ones.
+std::vector<fs::path> real_binaries(std::size_t count) {
+    std::vector<std::pair<std::uintmax_t, fs::path>> found;
+    std::error_code error;
+    for (const char* dir : {"/usr/bin", "/usr/libexec", "/usr/lib/go/bin", "/usr/local/go/bin"}) {
+        fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied,
+                                            error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_symlink(error) || !it->is_regular_file(error))
+                continue;
+            char magic[4] = {};
+            std::ifstream(it->path(), std::ios::binary).read(magic, 4);
+            if (std::memcmp(magic,
+                            "\x7F"
+                            "ELF",
+                            4) == 0)
+                found.emplace_back(it->file_size(error), it->path());
+        }
+        error.clear();
+    }
+    std::sort(found.rbegin(), found.rend());
+    std::vector<fs::path> paths;
+    for (std::size_t i = 0; i < found.size() && paths.size() < count; ++i)
+        paths.push_back(found[i].second);
+    return paths;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,14 +195,16 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("twk_bench_extract_" + std::to_string(getpid()));
     fs::create_directories(folder);
     struct Case {
-        const char* name;
+        std::string name;
         fs::path path;
     };
-    const Case cases[] = {{"sparse", folder / "sparse.bin"}, {"dense", folder / "dense.bin"}};
+    std::vector<Case> cases = {{"sparse", folder / "sparse.bin"}, {"dense", folder / "dense.bin"}};
     write_sparse_file(cases[0].path);
     write_dense_file(cases[1].path);
+    for (const fs::path& binary : real_binaries(4))
+        cases.push_back({"real_" + binary.filename().string(), binary});
 
-    const auto named = [](const char* bench, const Case& c) {
+    const auto named = [](const std::string& bench, const Case& c) {
         return std::string(bench) + "/" + c.name;
     };
     for (const Case& c : cases) {
@@ -181,9 +212,12 @@ int main(int argc, char** argv) {
                                      c.path)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
-        benchmark::RegisterBenchmark(named("memchr_mapped_file", c).c_str(), memchr_file, c.path)
+        benchmark::RegisterBenchmark(named("memchr_mapped_file", c).c_str(), memchr_file, c.path,
+                                     twk_bench::rarest_byte(c.path))
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
+        if (c.name.starts_with("real_"))
+            continue;
         for (const twk::NameSpanKernel& vector : twk::vector_name_span_kernels())
             benchmark::RegisterBenchmark(
                 named((std::string("kernel_") + vector.name).c_str(), c).c_str(), kernel, c.path,
@@ -199,14 +233,14 @@ int main(int argc, char** argv) {
     twk_bench::SummaryReporter reporter;
     reporter.run(argc, argv);
 
+    // Time against memchr's time: at least half memchr's speed is a ratio of at most 2.
     for (const Case& c : cases) {
-        const auto scan =
-            reporter.counter(named("scan_file_for_dataref_strings", c), "bytes_per_second");
-        const auto memchr_pass =
-            reporter.counter(named("memchr_mapped_file", c), "bytes_per_second");
-        if (scan && memchr_pass)
-            std::printf("%s: scan %.2f GB/s, memchr %.2f GB/s, ratio %.2f (target at least 0.50)\n",
-                        c.name, *scan / 1e9, *memchr_pass / 1e9, *scan / *memchr_pass);
+        const std::string note = c.path.string() + ", " +
+                                 std::to_string(fs::file_size(c.path) >> 20) +
+                                 " MiB; target <= 2.0, half memchr's speed";
+        reporter.print_ratio(("extract_" + c.name).c_str(),
+                             named("scan_file_for_dataref_strings", c),
+                             reporter.time_ms(named("memchr_mapped_file", c)), note.c_str());
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

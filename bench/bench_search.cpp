@@ -55,6 +55,13 @@ BENCHMARK_CAPTURE(new_results, two_terms_one_exclude, std::string("flightmodel e
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex, std::string("engn_[a-z]+_[0-9]"), true, true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_no_literal, std::string("[0-9][a-z]{3}"), true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_anchored, std::string("^sim/.*gear"), true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_results, regex_caseless_non_ascii,
+                  std::string("Engn_[a-z\xC3\xA4\xC3\xB6\xC3\xBC]+_[0-9]"), true, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex_plain_text, std::string("autopilot"), true, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(new_results, regex_exploding, std::string("(.*.*)*="), true, true)
@@ -98,11 +105,22 @@ BENCHMARK_CAPTURE(anchor_memmem, literal_rare_first_byte, std::string("quat"))
     ->Unit(benchmark::kMillisecond);
 
 // Anchor for a regex term: a bare pcre2_jit_match loop over the exact names, compiled as the
-// search compiles a caseless term.
+// search compiles a caseless term. The names lie one after another in result order, as the
+// search reads them: read from the records instead, the loop would pay for where the heap put
+// them.
 void anchor_jit(benchmark::State& state, const std::string& pattern) {
+    static const std::string buffer = [] {
+        std::string out;
+        for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
+            out.append(record->get_name()).push_back('\0');
+        return out;
+    }();
     std::vector<std::string_view> names;
-    for (const auto& record : twk_bench::world().refs.get_sorted_refs().records())
-        names.push_back(record->get_name());
+    for (std::size_t at = 0; at < buffer.size();) {
+        const std::size_t end = buffer.find('\0', at);
+        names.push_back(std::string_view(buffer).substr(at, end - at));
+        at = end + 1;
+    }
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
@@ -124,9 +142,18 @@ void anchor_jit(benchmark::State& state, const std::string& pattern) {
 }
 BENCHMARK_CAPTURE(anchor_jit, regex, std::string("engn_[a-z]+_[0-9]"))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_no_literal, std::string("[0-9][a-z]{3}"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_anchored, std::string("^sim/.*gear"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(anchor_jit, regex_caseless_non_ascii,
+                  std::string("Engn_[a-z\xC3\xA4\xC3\xB6\xC3\xBC]+_[0-9]"))
+    ->Unit(benchmark::kMillisecond);
 
-// Anchor for a set of every record: one copy of the collection's record handles in result order,
-// made and released, which a set holding its own list costs at the least.
+// Anchor for a set of every record made from records in creation order: one copy of the
+// collection's record handles in result order, made and released, which a set holding its own
+// list costs at the least. A set over the sorted collection shares its list instead, so it has
+// no work to compare with and only a bound.
 void anchor_copy_handles(benchmark::State& state) {
     const auto& sorted = twk_bench::world().refs.get_sorted_refs().records();
     for (auto _ : state) {
@@ -209,15 +236,32 @@ void collection_memory(benchmark::State& state) {
 }
 BENCHMARK(collection_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+double seconds_since(twk::TimePoint start) {
+    return std::chrono::duration<double>(twk::Clock::now() - start).count();
+}
+
 // A batch of names the collection knows already, as every scan after the first offers them:
-// each is looked up and skipped.
+// each is looked up and skipped. Timed by hand in turn with its anchor, the same names against a
+// hash set of views of them, so that both see the same machine.
 void add_known_names(benchmark::State& state) {
     auto& w = twk_bench::world();
-    for (auto _ : state)
+    const std::unordered_set<std::string_view> known(w.names.begin(), w.names.end());
+    double lookups = 0;
+    for (auto _ : state) {
+        auto start = twk::Clock::now();
         benchmark::DoNotOptimize(w.refs.add(w.names, twk::RefSource::Plugin).size());
+        state.SetIterationTime(seconds_since(start));
+        start = twk::Clock::now();
+        std::size_t found = 0;
+        for (const std::string& name : w.names)
+            found += known.count(name);
+        benchmark::DoNotOptimize(found);
+        lookups += seconds_since(start);
+    }
     state.counters["names"] = static_cast<double>(w.names.size());
+    state.counters["hash_lookup_ms"] = lookups * 1e3 / static_cast<double>(state.iterations());
 }
-BENCHMARK(add_known_names)->Unit(benchmark::kMillisecond);
+BENCHMARK(add_known_names)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same batch offered to a collection that read every name from the last run's list, as a
 // second run's scans offer them: each found name takes the scan's source. The records are set
@@ -236,7 +280,8 @@ void add_last_run_names_again(benchmark::State& state) {
 }
 BENCHMARK(add_last_run_names_again)->Unit(benchmark::kMillisecond);
 
-// Anchor for looking up known names: the same names against a hash set of views of them.
+// The anchor alone, run after run: its set stays in the caches, which the turns above do not
+// allow either side.
 void anchor_hash_lookup(benchmark::State& state) {
     auto& w = twk_bench::world();
     const std::unordered_set<std::string_view> known(w.names.begin(), w.names.end());
@@ -248,10 +293,6 @@ void anchor_hash_lookup(benchmark::State& state) {
     }
 }
 BENCHMARK(anchor_hash_lookup)->Unit(benchmark::kMillisecond);
-
-double seconds_since(twk::TimePoint start) {
-    return std::chrono::duration<double>(twk::Clock::now() - start).count();
-}
 
 // The first search after the collection took in a batch of new records (not timed), timed by
 // hand next to the same search again right after it, when nothing changed. The batch itself is
@@ -305,10 +346,19 @@ int main(int argc, char** argv) {
         reporter.print_ratio(literal, std::string("new_results/") + literal,
                              reporter.time_ms(std::string("anchor_memmem/") + literal),
                              "target <= 1.0");
-    reporter.print_ratio("regex", "new_results/regex", reporter.time_ms("anchor_jit/regex"),
-                         "target <= 1.3");
-    reporter.print_ratio("empty_text", "new_results/empty_text",
-                         reporter.time_ms("anchor_copy_handles"), "target under 1 ms");
+    // Where the pattern demands text, that text is looked for first; elsewhere the loop runs.
+    for (const auto& [regex, target] : {std::pair{"regex", "target <= 0.7"},
+                                        {"regex_anchored", "target <= 0.7"},
+                                        {"regex_caseless_non_ascii", "target <= 0.7"},
+                                        {"regex_no_literal", "target <= 1.05"}})
+        reporter.print_ratio(regex, std::string("new_results/") + regex,
+                             reporter.time_ms(std::string("anchor_jit/") + regex), target);
+    if (const auto t = reporter.time_ms("new_results/empty_text"))
+        std::printf("case empty_text: %.3f ms, shares the collection's list (target under 0.01 "
+                    "ms)\n",
+                    *t);
+    reporter.print_ratio("empty_text_creation_order", "new_results/empty_text_creation_order",
+                         reporter.time_ms("anchor_copy_handles"), "no target: sorts besides");
     reporter.print_ratio("literal_after_change", "search_after_change/literal",
                          reporter.counter("search_after_change/literal", "unchanged_ms"),
                          "target <= 1.2");
@@ -319,7 +369,11 @@ int main(int argc, char** argv) {
         if (const auto ms = reporter.counter(std::string("search_after_change/") + batch, "add_ms"))
             std::printf("case add_%s: %.3f ms per add of its batch\n", batch, *ms);
     reporter.print_ratio("add_known_names", "add_known_names",
-                         reporter.time_ms("anchor_hash_lookup"), "lookups, no target");
+                         reporter.counter("add_known_names", "hash_lookup_ms"),
+                         "timed in turn; target <= 1.3");
+    reporter.print_ratio("add_known_names_warm_anchor", "add_known_names",
+                         reporter.time_ms("anchor_hash_lookup"),
+                         "the anchor run alone with its set in the caches; target <= 1.3");
     reporter.print_ratio("add_last_run_names_again", "add_last_run_names_again",
                          reporter.time_ms("add_known_names"), "lookups and new sources, no target");
     for (const char* set : {"everything", "literal"}) {

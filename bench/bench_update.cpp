@@ -86,6 +86,32 @@ BENCHMARK_CAPTURE(update_frame, rate_10hz, 10.0f, 0, false)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(update_frame, rate_10hz_1pct_changing_fed, 10.0f, 1000, true)
     ->Unit(benchmark::kMillisecond);
 
+// Every frame at rate 0 and the host's own reads of all datarefs, timed by hand in turn in each
+// iteration: on a shared machine both see the same load, which runs apart do not.
+void every_frame_paired(benchmark::State& state) {
+    auto& w = twk_bench::world();
+    w.refs.set_update_rate(0.0f);
+    float elapsed = START_TIME;
+    double host = 0;
+    const auto since = [](twk::TimePoint start) {
+        return std::chrono::duration<double>(twk::Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        elapsed += FRAME;
+        auto start = twk::Clock::now();
+        w.refs.update(start, elapsed);
+        state.SetIterationTime(since(start));
+        start = twk::Clock::now();
+        float sum = 0.0f;
+        for (XPLMDataRef handle : w.handles)
+            sum += XPLMGetDataf(handle);
+        benchmark::DoNotOptimize(sum);
+        host += since(start);
+    }
+    state.counters["host_ms"] = host * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(every_frame_paired)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,5 +128,8 @@ int main(int argc, char** argv) {
     for (const auto& [update, host] : cases)
         reporter.print_ratio(update, std::string("update_frame/") + update, reporter.time_ms(host),
                              "the plug-in's own cost");
+    reporter.print_ratio("every_frame_paired", "every_frame_paired",
+                         reporter.counter("every_frame_paired", "host_ms"),
+                         "timed in turn; target <= 1.05");
     return 0;
 }

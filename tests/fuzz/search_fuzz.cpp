@@ -1,6 +1,8 @@
 // Fuzz target: any search text with any switches, over a few records of every kind; the set
 // built over the sorted records, the one built over a plain list and the one filled by updates
-// must all hold exactly the names the filter passes, in result order, each once.
+// must all hold exactly the names the filter passes, in result order, each once. Every name a
+// term matches holds the text the term says it demands.
+#include "kolv/src/util/unicode.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
 #include "xphost/src/commands.h"
@@ -57,6 +59,25 @@ void check_set(const twk::SearchResults& results, const std::vector<std::string>
         std::abort();
 }
 
+// The filter and the engine decide alone; what a term demands must never drop a match.
+void check_required(const std::vector<twk::SearchTerm>& terms, const Records& records) {
+    for (const twk::SearchTerm& term : terms) {
+        const auto required = term.required();
+        if (!required)
+            continue;
+        for (const auto& record : records) {
+            const std::string_view name = record->get_name();
+            if (!term.matches(*record))
+                continue;
+            if (required->case_sensitive
+                    ? name.find(required->needle) == std::string_view::npos
+                    : record->name_is_ascii() &&
+                          kolv::to_lower(name).find(required->needle) == std::string::npos)
+                std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.emplace_back(record->get_name());
     }
 
+    for (const auto* terms : {&params.include_terms, &params.exclude_terms})
+        check_required(*terms, RECORDS);
     check_set(*twk::SearchResults::create(params, SORTED), expected);
     check_set(*twk::SearchResults::create(params, RECORDS), expected);
     auto filled = twk::SearchResults::create(params, Records{});

@@ -510,6 +510,37 @@ TEST_F(SearchTest, CollectionSearchEqualsRecordByRecordFiltering) {
     }
 }
 
+// Patterns whose demanded text is looked for first give what the engine gives name by name:
+// caseless letters that match beyond ASCII, quantifiers that let a character go, anchors.
+TEST_F(SearchTest, PatternSearchWithDemandedTextEqualsRecordByRecordFiltering) {
+    Names names = {"sim/\xE2\x84\xAA"
+                   "elvin_1",
+                   "sim/kelvin_2",
+                   "sim/\xC5\xBF"
+                   "et_x",
+                   "sim/set_x",
+                   "laminar/\xC3\x84nderung_3",
+                   "laminar/\xC3\xA4nderung_4",
+                   "acme/engn_ab_1",
+                   "acme/ENGN_n_2",
+                   "acme/engnab_3"};
+    if (twk_test::have_real_lists()) {
+        const Names real = twk_test::real_dataref_names();
+        names.insert(names.end(), real.begin(), real.begin() + 3000);
+    }
+    publish(names, {"sim/set_x", "sim/operation/quit"});
+    for (const std::string text :
+         {"engn_[a-z]+_[0-9]", "^sim/.*gear", "kelvin_\\d", "SET_.", "\xC3\xA4nderung_\\d",
+          "engn_?ab", "^acme/ENGN", "sim/(cockpit|flightmodel)2?/", "ENGN_ -THRO.", "s[a-z]t_"}) {
+        for (bool case_sensitive : {false, true}) {
+            const auto p = params(text, true, case_sensitive);
+            const auto fast = SearchResults::create(p, refs.get_sorted_refs());
+            const auto slow = SearchResults::create(p, refs.get_refs());
+            EXPECT_EQ(fast->get_refs(), slow->get_refs()) << text << " case " << case_sensitive;
+        }
+    }
+}
+
 // The layout takes each batch in where its names belong, in place or, while a set shares it,
 // in a copy: at the front, between, at the end, next to a name it already has in another case or
 // as the other kind, and non-ASCII names. Searches over it agree with filtering record by record

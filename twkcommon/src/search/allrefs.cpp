@@ -2,6 +2,7 @@
 #include "twkcommon/src/search/allrefs.h"
 
 #include "kolv/src/os/file_replace.h"
+#include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
@@ -131,6 +132,7 @@ void RefRecords::take(const std::vector<std::shared_ptr<RefRecord>>& records) {
             read_fractions_.push_back(record->get_update_fraction());
         }
         refs_.push_back(record);
+        known_.add(refs_.size() - 1, refs_);
     }
     sorted_refs_.insert(records);
 }
@@ -215,7 +217,7 @@ RefRecords::Added RefRecords::add_name(std::string_view name, RefSource source, 
                             source != RefSource::DeprecatedFile &&
                             source != RefSource::DeprecatedOverride;
     if (!takes_over || !has_list_file_names_) {
-        if (sorted_refs_.contains(name))
+        if (known_.contains(name, refs_))
             return Added::Known;
     } else if (const auto known = sorted_refs_.find(name); !known.empty()) {
         for (const auto& record : known)
@@ -341,8 +343,9 @@ void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<i
         slot.seen = static_cast<double>(fresh);
         return refs_[slot.record]->take_value(now, fresh);
     };
-    // Unchanged scalars, the common case, cost the host read and one comparison.
-    const auto read_due = [&](ReadSlot& slot) {
+    // Unchanged scalars, the common case, cost the host read and one comparison; kept in the
+    // loops that call it.
+    const auto read_due = [&](ReadSlot& slot) TWK_ALWAYS_INLINE {
         bool changed = false;
         switch (slot.kind) {
         case DatarefValue::Kind::Float:
@@ -412,6 +415,7 @@ void RefRecords::load_deprecated_datarefs() {
         refs_[kept++] = std::move(refs_[i]);
     }
     refs_.resize(kept);
+    known_.rebuild(refs_);
     first_new_ = first_new;
     sorted_refs_.remove_if(from_deprecated_list);
     for (const auto& weak : search_results_)

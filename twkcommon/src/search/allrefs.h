@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kolv/src/util/result.h"
+#include "twkcommon/src/search/name_table.h"
 #include "twkcommon/src/search/ref.h"
 #include "twkcommon/src/search/searcher.h"
 
@@ -153,9 +154,10 @@ private:
     std::vector<ReadSlot> read_slots_;
     // The update fraction of each read slot, apart so that the due scan is a dense pass.
     std::vector<float> read_fractions_;
-    // Every record in result order, with the names laid out; it also tells which names are
-    // loaded.
+    // Every record in result order, with the names laid out.
     SortedRefs sorted_refs_;
+    // The names of refs_, for telling a known name.
+    NameTable known_;
     // The records of refs_ from here on are new since the last update.
     std::size_t first_new_ = 0;
     std::size_t max_name_bytes_;

@@ -1,6 +1,8 @@
 // Term compilation with PCRE2, plain-text shortcuts, the filter and result-set maintenance.
 #include "twkcommon/src/search/searcher.h"
+#include "twkcommon/src/search/required_literal.h"
 
+#include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
@@ -217,6 +219,9 @@ kolv::Result<SearchTerm> SearchTerm::compile(std::string_view piece, bool regex,
     } else if (literal && kolv::is_ascii(piece)) {
         term.shortcut_ = Shortcut::AsciiCaseless;
         term.needle_ = kolv::to_lower(piece);
+    } else {
+        term.required_ = required_literal(pattern, case_sensitive);
+        term.case_sensitive_ = case_sensitive;
     }
     return term;
 }
@@ -256,6 +261,14 @@ std::optional<SearchTerm::Literal> SearchTerm::literal() const {
     if (shortcut_ == Shortcut::None)
         return std::nullopt;
     return Literal{needle_, shortcut_ == Shortcut::Exact};
+}
+
+std::optional<SearchTerm::Literal> SearchTerm::required() const {
+    if (shortcut_ != Shortcut::None)
+        return literal();
+    if (required_.empty())
+        return std::nullopt;
+    return Literal{required_, case_sensitive_};
 }
 
 // ---- parameters ------------------------------------------------------------------------------
@@ -433,9 +446,10 @@ bool matches_fact(const FactTerm& fact, const RefRecord& record) {
     return fact.term.matches(text, kolv::is_ascii(text));
 }
 
-// The filter; the record itself is read only for the change times.
-bool passes(const SearchParams& params, const NameView& view, const RefRecord& record,
-            TimePoint now) {
+// The filter; the record itself is read only for the change times. Inlined into the loops over
+// all names, where a call per name costs a tenth of a pattern search.
+TWK_ALWAYS_INLINE inline bool passes(const SearchParams& params, const NameView& view,
+                                     const RefRecord& record, TimePoint now) {
     if (params.change_filter != ChangeFilterType::All) {
         const auto changed = params.change_filter == ChangeFilterType::AllChanges
                                  ? record.get_last_updated()
@@ -853,7 +867,7 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
     std::vector<std::uint64_t>& keys = results->keys_;
     const bool keyed = names.epoch != 0;
     results->epoch_ = names.epoch;
-    const auto consider = [&](std::size_t i) {
+    const auto consider = [&](std::size_t i) TWK_ALWAYS_INLINE {
         if (!passes(p, names.view(i), *records[i], now))
             return;
         // Equal records lie side by side; the later one stays.
@@ -869,11 +883,11 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         }
     };
 
-    // A plain-text include term is looked for across all names at once; only the names it
-    // occurs in are filtered further.
+    // Text an include term demands is looked for across all names at once; only the names it
+    // occurs in are filtered further (and only they meet the engine).
     std::optional<SearchTerm::Literal> seed;
     for (const SearchTerm& term : p.include_terms) {
-        seed = term.literal();
+        seed = term.required();
         if (seed && seed->needle.find('\0') == std::string_view::npos)
             break;
         seed.reset();

@@ -55,6 +55,9 @@ public:
         bool case_sensitive;
     };
     std::optional<Literal> literal() const;
+    // Text every name the term matches holds: the plain text itself, or the longest a pattern
+    // demands. A caseless one says nothing about names that are not ASCII.
+    std::optional<Literal> required() const;
 
 private:
     struct Pattern;
@@ -63,6 +66,9 @@ private:
     std::shared_ptr<Pattern> pattern_;
     Shortcut shortcut_ = Shortcut::None;
     std::string needle_;
+    // What a term without a shortcut demands; empty when nothing is known.
+    std::string required_;
+    bool case_sensitive_ = false;
 };
 
 // Beyond what anyone types: more terms, or longer ones, are left out with a log line, so that a
