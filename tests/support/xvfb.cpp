@@ -113,6 +113,8 @@ Xvfb::Xvfb() {
 
 Xvfb::~Xvfb() {
     stop();
+    if (!held_lock_.empty())
+        ::unlink(held_lock_.c_str());
 }
 
 void Xvfb::stop() {
@@ -122,6 +124,21 @@ void Xvfb::stop() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+    // A display that went away stays away: the number is held with a lock file of this process,
+    // as X servers hold theirs, so that a server another test starts meanwhile cannot take it.
+    if (display_.size() > 1) {
+        const std::string lock = "/tmp/.X" + display_.substr(1) + "-lock";
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd >= 0) {
+            char text[16];
+            const int n = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+            const bool written = n > 0 && ::write(fd, text, static_cast<std::size_t>(n)) == n;
+            ::close(fd);
+            held_lock_ = lock;
+            if (!written)
+                ::unlink(lock.c_str());
+        }
+    }
 }
 
 CommandRun run_command(const std::vector<std::string>& args, const std::string& input,

@@ -19,12 +19,14 @@ public:
 
     // ":N", or empty when the server did not start (the test has failed then).
     const std::string& display() const { return display_; }
-    // Ends the server now, as when the user's display goes away.
+    // Ends the server now, as when the user's display goes away; no other server takes its
+    // number while this object lives.
     void stop();
 
 private:
     int pid_ = -1;
     std::string display_;
+    std::string held_lock_;
 };
 
 struct CommandRun {
