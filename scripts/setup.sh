@@ -5,9 +5,11 @@
 set -e
 PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
-libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap"
+libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap libboost-dev \
+python3 python3-requests python3-websocket"
 if [ "${1:-}" = windows ]; then
-  PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+  PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
+libboost-dev nlohmann-json3-dev"
 elif [ "${1:-}" = arm64 ]; then
   PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi

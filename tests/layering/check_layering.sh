@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails on an include against the direction of the libraries: xplm <- kolv <- twkcommon, twkscan
-# <- twkplugin, with xphost beside them (it knows only xplm); twkapi, the messages other
+# <- twkplugin, with twkweb (the server, which knows nothing of the simulator) between kolv and
+# twkplugin, with xphost beside them (it knows only xplm); twkapi, the messages other
 # plug-ins send, stands alone for twkplugin and xphost. Usage: check_layering.sh SOURCE_DIR
 set -eu
 cd "$1"
@@ -25,7 +26,8 @@ check kolv xplm kolv
 check twkcommon xplm kolv twkcommon
 check twkscan xplm kolv twkscan
 check twkapi twkapi
-check twkplugin xplm twkapi kolv twkcommon twkscan twkplugin
+check twkweb kolv twkweb
+check twkplugin xplm twkapi kolv twkcommon twkscan twkweb twkplugin
 check xphost xplm twkapi xphost
 
 # Inside kolv the folders have an order too: util <- the services at the top of kolv/src (log,

@@ -20,6 +20,7 @@
 #include "twkplugin/src/ui/dataref_window.h"
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
+#include "twkplugin/src/web/web_service.h"
 
 #include <array>
 #include <cmath>
@@ -228,7 +229,10 @@ TWKPlugin::TWKPlugin(Parts parts)
       scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
       file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
-      schedule_clock_(XPLMGetElapsedTime()) {}
+      schedule_clock_(XPLMGetElapsedTime()) {
+    web_ = std::make_unique<WebService>(refs_, freezes_);
+    web_->apply(*prefs_);
+}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -253,6 +257,8 @@ TWKPlugin::~TWKPlugin() {
         if (save_on_drop_)
             save_state();
         TWK_TRACE("Plugin dropping.");
+        // First, so that no request reaches the pieces below while they go.
+        web_.reset();
         prefs_path_.clear();
         prefs_.reset();
         menu_.reset();
@@ -367,6 +373,18 @@ void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
     twk::custom_message(sender, message, param, *refs_);
 }
 
+void TWKPlugin::set_web_access(bool enabled) {
+    prefs_->web_access = enabled;
+    web_->apply(*prefs_);
+}
+
+void TWKPlugin::enable_web(bool enabled) {
+    if (enabled)
+        web_->apply(*prefs_);
+    else
+        web_->stop();
+}
+
 void TWKPlugin::entered_vr() {
     windows_.enter_vr();
 }
@@ -394,6 +412,7 @@ float TWKPlugin::run_frame(float since_last_call) {
     freezes_->run_frame(schedule_clock_);
     refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
     recorder_->run_frame(schedule_clock_);
+    web_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;
 }

@@ -38,6 +38,7 @@ class RefRecords;
 class ThreadedScanner;
 class SearchWindow;
 class RecordingWindow;
+class WebService;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -123,6 +124,11 @@ public:
     void entered_vr();
     void exiting_vr();
 
+    // Starts or stops the web server as the preferences say, or stops it while disabled.
+    void set_web_access(bool enabled);
+    void enable_web(bool enabled);
+    const WebService& web() const { return *web_; }
+
 private:
     explicit TWKPlugin(Parts parts);
 
@@ -144,6 +150,7 @@ private:
     std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
     std::weak_ptr<RecordingWindow> recording_window_;
     std::shared_ptr<RefRecords> refs_;
+    std::unique_ptr<WebService> web_;
     std::shared_ptr<ThreadedScanner> scanner_;
     std::optional<DatarefRegistry> registry_;
     ListedInfoAttacher listed_info_;
@@ -166,6 +173,8 @@ public:
     static kolv::Result<TWKPluginWrapper> start();
     PluginInfo info() const;
     void receive_message(XPLMPluginID sender, int message, void* param);
+    // A disabled plug-in runs no frames, so nothing it serves would be answered.
+    void enable(bool enabled) { plugin_->enable_web(enabled); }
 
 private:
     std::shared_ptr<TWKPlugin> plugin_;

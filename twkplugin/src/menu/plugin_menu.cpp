@@ -95,6 +95,11 @@ class DebugModeAction : public PluginCheckAction {
     void act(TWKPlugin& plugin, bool checked) override { plugin.set_debug_mode(checked); }
 };
 
+class WebAccessAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override { plugin.set_web_access(checked); }
+};
+
 class FrozenValuesAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override {
@@ -139,6 +144,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
                    std::make_unique<DeepAircraftScanAction>(weak));
     built->update_rate_menu_ = UpdateRateMenu::create(weak, menu);
     menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
+    menu.add_check("Web access", prefs.web_access, std::make_unique<WebAccessAction>(weak));
     menu.add_separator();
     menu.add_action("About TWK", std::make_unique<AboutWindowAction>(weak));
     TWK_TRACE("Building menus done");

@@ -1,0 +1,95 @@
+// The web API on the simulator's thread: the simulator-compatible REST paths and socket
+// messages, and Tarnwick's own under /api/tarnwick/v1. Requests come from the server's inbox;
+// replies and pushed updates go back through the server.
+#pragma once
+
+#include "twkplugin/src/web/ref_ids.h"
+#include "twkweb/src/server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace twk {
+
+class RefRecords;
+class Freezes;
+
+// Bounds on what one socket may ask for.
+inline constexpr std::size_t MAX_SUBSCRIPTIONS = 10'000;
+inline constexpr double UPDATE_INTERVAL = 0.1;
+// Arrays and data are read and written up to this many elements.
+inline constexpr std::size_t MAX_VALUE_ELEMENTS = 65'536;
+
+// A failed request: its HTTP status and the simulator's error code.
+struct ApiError {
+    int status;
+    std::string code;
+    std::string message;
+};
+
+class WebApi {
+public:
+    WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes);
+    // Ends every command this API holds.
+    ~WebApi();
+    WebApi(const WebApi&) = delete;
+    WebApi& operator=(const WebApi&) = delete;
+
+    // The simulator's version for the capabilities ("12.1.0").
+    void set_simulator_version(std::string version) { simulator_version_ = std::move(version); }
+
+    twkweb::HttpReply handle(const twkweb::HttpRequest& request, double clock);
+    void handle(const twkweb::SocketMessage& message, twkweb::Server& server, double clock);
+    void closed(std::uint64_t connection);
+    // Releases holds whose time is up and pushes due updates.
+    void run_frame(twkweb::Server& server, double clock);
+
+    std::size_t connection_count() const { return sockets_.size(); }
+
+private:
+    struct Socket {
+        // Whole value (empty set) or the indices subscribed, by record number.
+        std::map<std::uint64_t, std::set<std::size_t>> values;
+        std::set<std::uint64_t> commands;
+        // What was last sent, to send only changes.
+        std::unordered_map<std::uint64_t, nlohmann::json> sent_values;
+        std::unordered_map<std::uint64_t, bool> sent_commands;
+        double next_push = 0.0;
+        std::size_t subscription_count() const;
+    };
+    struct Hold {
+        std::uint64_t owner;
+        std::uint64_t id;
+        std::shared_ptr<RefRecord> record;
+        std::optional<double> until;
+    };
+
+    nlohmann::json route(const std::string& method, const std::string& target,
+                         const std::string& body, double clock);
+    nlohmann::json socket_request(Socket& socket, std::uint64_t connection, const std::string& path,
+                                  const nlohmann::json& request, double clock,
+                                  std::vector<nlohmann::json>& extra_results);
+
+    std::shared_ptr<RefRecord> dataref(std::uint64_t id) const;
+    std::shared_ptr<RefRecord> command(std::uint64_t id) const;
+    void hold(std::uint64_t owner, std::uint64_t id, std::shared_ptr<RefRecord> record,
+              std::optional<double> until);
+    void release(std::uint64_t owner, std::uint64_t id);
+    void release_owner(std::uint64_t owner);
+    void push(std::uint64_t connection, Socket& socket, twkweb::Server& server);
+
+    std::shared_ptr<RefRecords> refs_;
+    std::shared_ptr<Freezes> freezes_;
+    RefIds ids_;
+    std::unordered_map<std::uint64_t, Socket> sockets_;
+    std::vector<Hold> holds_;
+    std::string simulator_version_ = "12.0.0";
+};
+
+} // namespace twk

@@ -1,0 +1,47 @@
+// The web server's life inside the plug-in: started and stopped with the "Web access" setting,
+// fed by the frame, its refusals logged at most once a second.
+#pragma once
+
+#include "twkplugin/src/web/web_api.h"
+#include "twkweb/src/server.h"
+
+#include <memory>
+#include <string>
+
+namespace twk {
+
+struct TWKPrefs;
+
+// The port when the preferences give none: the simulator's own server has 8086 on X-Plane 12.
+std::uint16_t default_web_port(int xp_version);
+// A new random access token: 32 hexadecimal digits.
+std::string new_web_token();
+
+class WebService {
+public:
+    WebService(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes);
+    ~WebService();
+
+    // Starts or stops the server as the preferences say (a token is made when there is none);
+    // a failure to listen is logged and shown, and the server stays off.
+    void apply(TWKPrefs& prefs);
+    void stop();
+    bool running() const { return server_ != nullptr; }
+    // The address clients use, or what went wrong; for the log and the menu's web window.
+    const std::string& status() const { return status_; }
+
+    // Handles waiting requests for at most about a millisecond, then pushes due updates.
+    void run_frame(double clock);
+
+private:
+    void log_refusals(double clock);
+
+    std::shared_ptr<RefRecords> refs_;
+    std::shared_ptr<Freezes> freezes_;
+    std::unique_ptr<twkweb::Server> server_;
+    std::unique_ptr<WebApi> api_;
+    std::string status_ = "Web access is off";
+    double last_refusal_log_ = -1e9;
+};
+
+} // namespace twk
