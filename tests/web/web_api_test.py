@@ -345,3 +345,73 @@ class Sockets(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Tarnwick(unittest.TestCase):
+    def search(self, **params):
+        r = HOST.get("/api/tarnwick/v1/search", params=params)
+        self.assertEqual(r.status_code, 200, r.text)
+        return r.json()["data"]
+
+    def test_search_language_and_pages(self):
+        found = self.search(q="barometer_setting pilot -copilot", kind="dataref")
+        names = [r["name"] for r in found["results"]]
+        self.assertIn(FLOAT_W, names)
+        self.assertTrue(all("copilot" not in n for n in names))
+        self.assertEqual(found["count"], len(names))
+        first = found["results"][names.index(FLOAT_W)]
+        self.assertEqual(first["id"], HOST.id_of(FLOAT_W))
+        self.assertEqual((first["kind"], first["value_type"], first["is_writable"]),
+                         ("dataref", "float", True))
+        self.assertEqual(first["units"], "inches_hg")
+        self.assertIn("Pilot side", first["description"])
+        self.assertTrue(first["source"])
+        regex = self.search(q="^sim/operation/(quit|pause_toggle)$", regex="1")
+        self.assertEqual(sorted(r["name"] for r in regex["results"]),
+                         ["sim/operation/pause_toggle", "sim/operation/quit"])
+        self.assertEqual({r["kind"] for r in regex["results"]}, {"command"})
+        described = self.search(q="acf_ desc:tail desc:number", kind="dataref")
+        self.assertIn(DATA, [r["name"] for r in described["results"]])
+        everything = self.search(q="sim/flightmodel", limit=1000)
+        page = self.search(q="sim/flightmodel", start=3, limit=4)
+        self.assertEqual(page["results"], everything["results"][3:7])
+        for params, code in [({"q": "(", "regex": "1"}, "invalid_regex"),
+                             ({"kind": "datarefs"}, "invalid_kind"),
+                             ({"change": "some"}, "invalid_change"),
+                             ({"limit": 1001}, "limit_out_of_range")]:
+            r = HOST.get("/api/tarnwick/v1/search", params=params)
+            self.assertEqual((r.status_code, r.json()["error_code"]), (400, code))
+
+    def test_changed_since_snapshot(self):
+        r = post("/api/tarnwick/v1/snapshots", {})
+        self.assertEqual(r.status_code, 200, r.text)
+        snapshot = r.json()["data"]["id"]
+        patch("/api/v2/datarefs/%d/value" % HOST.id_of(FLOAT_W), {"data": 31.0})
+        time.sleep(0.3)
+        r = HOST.get("/api/tarnwick/v1/snapshots/%d/changed" % snapshot, params={"limit": 1000})
+        changed = {c["name"]: c for c in r.json()["data"]["results"]}
+        self.assertIn(FLOAT_W, changed)
+        self.assertIn(ANIMATED, changed)
+        self.assertNotIn(DATA, changed)
+        self.assertEqual(changed[FLOAT_W]["value"], 31.0)
+        self.assertTrue(changed[FLOAT_W]["old_text"])
+        r = HOST.get("/api/tarnwick/v1/snapshots/999/changed")
+        self.assertEqual((r.status_code, r.json()["error_code"]), (404, "invalid_snapshot_id"))
+
+    def test_freezes(self):
+        target = HOST.id_of(FLOAT_W)
+        path = "/api/tarnwick/v1/datarefs/%d/freeze" % target
+        patch("/api/v2/datarefs/%d/value" % target, {"data": 28.0})
+        time.sleep(0.1)
+        self.assertEqual(post(path, {}).status_code, 200)
+        HOST.script("set %s 30" % FLOAT_W)
+        time.sleep(0.3)
+        self.assertEqual(value(FLOAT_W).json()["data"], 28.0)
+        freezes = HOST.get("/api/tarnwick/v1/freezes").json()["data"]
+        self.assertEqual([(f["id"], f["held"]) for f in freezes], [(target, 28.0)])
+        r = requests.delete(HOST.base + path, headers={"Content-Type": "application/json"},
+                            timeout=10)
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(HOST.get("/api/tarnwick/v1/freezes").json()["data"], [])
+        r = post("/api/tarnwick/v1/datarefs/%d/freeze" % HOST.id_of(DOUBLE_RO), {})
+        self.assertEqual((r.status_code, r.json()["error_code"]), (403, "dataref_is_readonly"))

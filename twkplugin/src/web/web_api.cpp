@@ -2,9 +2,10 @@
 #include "twkplugin/src/web/web_api.h"
 
 #include "twkcommon/src/search/allrefs.h"
-#include "twkplugin/src/plugin.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/snapshot.h"
+
+#include "twkcommon/src/search/searcher.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,7 +20,10 @@ namespace {
 // Durations a REST activation may hold a command for, and a socket's, in seconds.
 constexpr double MAX_REST_DURATION = 10.0;
 constexpr double MAX_SOCKET_DURATION = 24.0 * 3600.0;
+// Results a page of Tarnwick's lists holds at most, and by default.
 constexpr std::size_t MAX_PAGE = 1000;
+constexpr std::size_t DEFAULT_PAGE = 100;
+constexpr std::size_t MAX_SNAPSHOTS = 4;
 
 [[noreturn]] void fail(int status, std::string code, std::string message) {
     throw ApiError{status, std::move(code), std::move(message)};
@@ -274,6 +278,23 @@ std::pair<std::size_t, std::size_t> page_of(const twkweb::Target& target, std::s
     return {start, std::min(size, start + std::min(limit, size))};
 }
 
+bool flag(const twkweb::Target& target, std::string_view key) {
+    const auto v = target.first(key);
+    return v && (*v == "1" || *v == "true" || v->empty());
+}
+
+const char* kind_name(RefValue::Kind kind) {
+    switch (kind) {
+    case RefValue::Kind::Dataref:
+        return "dataref";
+    case RefValue::Kind::DatarefDeprecated:
+        return "deprecated";
+    case RefValue::Kind::Command:
+        return "command";
+    }
+    return "unknown";
+}
+
 std::uint64_t id_in_path(std::string_view text, bool command) {
     auto v = parse_integer(text);
     if (!v || *v <= 0)
@@ -432,7 +453,7 @@ json WebApi::route(const std::string& method, const std::string& target_text,
             fail(405, "method_not_allowed", "capabilities are read with GET");
         return json{{"api", {{"versions", {"v1", "v2"}}}},
                     {"x-plane", {{"version", simulator_version_}}},
-                    {"tarnwick", {{"version", TWK_VERSION}, {"api", "/api/tarnwick/v1"}}}};
+                    {"tarnwick", {{"version", TWK_VERSION_TEXT}, {"api", "/api/tarnwick/v1"}}}};
     }
     std::vector<std::string_view> parts = split(path, '/');
     // "", "api", version, ...
@@ -442,8 +463,13 @@ json WebApi::route(const std::string& method, const std::string& target_text,
     const bool tarnwick = version == "tarnwick" && parts[3] == "v1";
     if (version != "v1" && version != "v2" && !tarnwick)
         fail(404, "not_found", "no such API version");
-    if (tarnwick)
+    if (tarnwick) {
         parts.erase(parts.begin() + 2);
+        if (parts.size() < 4)
+            fail(404, "not_found", "no such path under /api/tarnwick/v1");
+        if (auto answer = tarnwick_route(method, *target, parts))
+            return std::move(*answer);
+    }
     const std::string_view what = parts[3];
     const std::size_t rest = parts.size() - 4;
     const bool v2 = version == "v2" || tarnwick;
@@ -542,6 +568,127 @@ json WebApi::route(const std::string& method, const std::string& target_text,
     if (tarnwick)
         fail(404, "not_found", "no such path under /api/tarnwick/v1");
     fail(404, "not_found", "no such path");
+}
+
+// ---- Tarnwick's own paths ---------------------------------------------------------------
+
+json WebApi::record_json(const RefRecord& record) const {
+    json out{{"id", ids_.id_of(record)},
+             {"name", record.get_name()},
+             {"kind", kind_name(record.get_value().kind())},
+             {"source", ref_source_name(record.get_source())}};
+    if (const auto* d = record.get_value().as_dataref()) {
+        out["value_type"] = value_type(d->value.kind());
+        out["is_writable"] = record.writable();
+        out["value"] = value_json(d->value);
+        out["text"] = record.get_display_string();
+    }
+    if (const auto* c = record.get_value().as_command())
+        out["is_active"] = c->active;
+    const RefInfo* info = record.get_info();
+    out["units"] = info ? info->units : "";
+    out["description"] = info ? info->description : "";
+    out["owner"] = info ? info->owner : "";
+    return out;
+}
+
+json WebApi::search(const twkweb::Target& target) {
+    SearchParams params;
+    params.regex = flag(target, "regex");
+    params.case_sensitive = flag(target, "case");
+    if (auto kind = target.first("kind")) {
+        auto parsed = command_dataref_filter_from_name(*kind);
+        if (!parsed)
+            fail(400, "invalid_kind", "kind is all, dataref or command");
+        params.datarefs_commands = *parsed;
+    }
+    if (auto change = target.first("change")) {
+        auto parsed = change_filter_from_name(*change);
+        if (!parsed)
+            fail(400, "invalid_change", "change is all, all_changes or big_changes");
+        params.change_filter = *parsed;
+    }
+    params.set_search_terms(target.first("q").value_or(""));
+    if (params.invalid_regex)
+        fail(400, "invalid_regex", "a term is no valid regular expression");
+    const auto results = SearchResults::create(std::move(params), refs_->get_sorted_refs());
+    const auto& found = results->get_refs();
+    auto [begin, end] = page_of(target, found.size(), DEFAULT_PAGE);
+    if (end - begin > MAX_PAGE)
+        fail(400, "limit_out_of_range", "a page holds at most " + std::to_string(MAX_PAGE));
+    json list = json::array();
+    for (std::size_t i = begin; i < end; ++i)
+        list.push_back(record_json(*found[i]));
+    return json{{"count", found.size()}, {"start", begin}, {"results", std::move(list)}};
+}
+
+std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkweb::Target& target,
+                                           const std::vector<std::string_view>& parts) {
+    const std::string_view what = parts[3];
+    const std::size_t rest = parts.size() - 4;
+    const auto only = [&](const char* wanted) {
+        if (method != wanted)
+            fail(405, "method_not_allowed", std::string("this path takes ") + wanted);
+    };
+    if (what == "search" && rest == 0) {
+        only("GET");
+        return search(target);
+    }
+    if (what == "datarefs" && rest == 1) {
+        only("GET");
+        return record_json(*dataref(id_in_path(parts[4], false)));
+    }
+    if (what == "datarefs" && rest == 2 && parts[5] == "freeze") {
+        const auto record = dataref(id_in_path(parts[4], false));
+        if (method == "DELETE") {
+            freezes_->unfreeze(*record);
+            return json(nullptr);
+        }
+        only("POST");
+        if (!freezes_->freeze(record))
+            fail(403, "dataref_is_readonly", "only a writable dataref can be frozen");
+        return json(nullptr);
+    }
+    if (what == "freezes" && rest == 0) {
+        only("GET");
+        json list = json::array();
+        for (const auto& f : freezes_->active()) {
+            json item = record_json(*f->record);
+            item["held"] = value_json(f->held);
+            item["overwrites_per_second"] = Freezes::overwrites_per_second(*f);
+            item["status"] = Freezes::status_text(*f);
+            list.push_back(std::move(item));
+        }
+        return list;
+    }
+    if (what == "snapshots" && rest == 0) {
+        only("POST");
+        const auto& records = refs_->get_sorted_refs().records();
+        snapshots_.emplace_back(next_snapshot_, Snapshot::take(records));
+        if (snapshots_.size() > MAX_SNAPSHOTS)
+            snapshots_.pop_front();
+        return json{{"id", next_snapshot_++}, {"records", records.size()}};
+    }
+    if (what == "snapshots" && rest == 2 && parts[5] == "changed") {
+        only("GET");
+        const auto id = parse_integer(parts[4]);
+        const auto it = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const auto& s) {
+            return id && s.first == std::uint64_t(*id);
+        });
+        if (it == snapshots_.end())
+            fail(404, "invalid_snapshot_id", "no such snapshot (only the last few are kept)");
+        std::vector<std::shared_ptr<RefRecord>> changed;
+        it->second.changed(changed);
+        const auto [begin, end] = page_of(target, changed.size(), DEFAULT_PAGE);
+        json list = json::array();
+        for (std::size_t i = begin; i < std::min(end, begin + MAX_PAGE); ++i) {
+            json item = record_json(*changed[i]);
+            item["old_text"] = it->second.old_text(*changed[i]).value_or("");
+            list.push_back(std::move(item));
+        }
+        return json{{"count", changed.size()}, {"start", begin}, {"results", std::move(list)}};
+    }
+    return std::nullopt;
 }
 
 // ---- Sockets -------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 // replies and pushed updates go back through the server.
 #pragma once
 
+#include "twkplugin/src/watch/snapshot.h"
 #include "twkplugin/src/web/ref_ids.h"
 #include "twkweb/src/server.h"
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +78,13 @@ private:
                                   const nlohmann::json& request, double clock,
                                   std::vector<nlohmann::json>& extra_results);
 
+    // Tarnwick's own paths: search, freezes, snapshots.
+    std::optional<nlohmann::json> tarnwick_route(const std::string& method,
+                                                 const twkweb::Target& target,
+                                                 const std::vector<std::string_view>& parts);
+    nlohmann::json search(const twkweb::Target& target);
+    nlohmann::json record_json(const RefRecord& record) const;
+
     std::shared_ptr<RefRecord> dataref(std::uint64_t id) const;
     std::shared_ptr<RefRecord> command(std::uint64_t id) const;
     void hold(std::uint64_t owner, std::uint64_t id, std::shared_ptr<RefRecord> record,
@@ -89,6 +98,9 @@ private:
     RefIds ids_;
     std::unordered_map<std::uint64_t, Socket> sockets_;
     std::vector<Hold> holds_;
+    // Snapshots by number, the oldest dropped past a few.
+    std::deque<std::pair<std::uint64_t, Snapshot>> snapshots_;
+    std::uint64_t next_snapshot_ = 1;
     std::string simulator_version_ = "12.0.0";
 };
 
