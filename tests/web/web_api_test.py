@@ -56,6 +56,8 @@ class Socket:
         self.ws = websocket.create_connection("ws://127.0.0.1:%d/api/%s" % (HOST.port, version),
                                               timeout=5, **kw)
         self.next_id = 1
+        # Messages that came while waiting for a result.
+        self.pending = []
 
     def send(self, type_, params=None):
         req_id = self.next_id
@@ -69,6 +71,7 @@ class Socket:
             m = json.loads(self.ws.recv())
             if m["type"] == "result" and m.get("req_id") == req_id:
                 return m
+            self.pending.append(m)
         raise AssertionError("no result for %d" % req_id)
 
     def call(self, type_, params=None):
@@ -415,3 +418,38 @@ class Tarnwick(unittest.TestCase):
         self.assertEqual(HOST.get("/api/tarnwick/v1/freezes").json()["data"], [])
         r = post("/api/tarnwick/v1/datarefs/%d/freeze" % HOST.id_of(DOUBLE_RO), {})
         self.assertEqual((r.status_code, r.json()["error_code"]), (403, "dataref_is_readonly"))
+
+    def test_live_search_pushes_results_then_changes_at_its_rate(self):
+        s = Socket("tarnwick/v1")
+        r = s.call("search_subscribe", {"q": "total_running_time_sec", "rate": 0})
+        self.assertTrue(r["success"], r)
+        fast = r["data"]["search_id"]
+        slow = s.call("search_subscribe", {"q": "total_running_time_sec barometer", "rate": 1})
+        slow = slow["data"]["search_id"]
+        updates = {fast: [], slow: []}
+        end = time.time() + 1.5
+        while time.time() < end:
+            m = s.pending.pop(0) if s.pending else json.loads(s.ws.recv())
+            if m["type"] == "search_update":
+                updates[m["search_id"]].append(m)
+        first = updates[fast][0]
+        self.assertEqual(first["count"], 1)
+        self.assertEqual([a["name"] for a in first["added"]], [ANIMATED])
+        moving = str(first["added"][0]["id"])
+        self.assertTrue(all(set(u["values"]) == {moving} and not u["added"]
+                            for u in updates[fast][1:]))
+        self.assertGreater(len(updates[fast]), 10)
+        # Nothing matches both terms: one push tells the count, then nothing changes.
+        self.assertEqual([(u["count"], u["added"]) for u in updates[slow]], [(0, [])])
+        r = s.call("search_unsubscribe", {"search_id": fast})
+        self.assertTrue(r["success"], r)
+        for params, code in [({"search_id": fast}, "invalid_search_id")]:
+            self.assertEqual(s.call("search_unsubscribe", params)["error_code"], code)
+        for params, code in [({"q": "x", "rate": 0.5}, "invalid_rate"),
+                             ({"q": "(", "regex": True}, "invalid_regex"),
+                             ({"q": "x", "limit": 0}, "limit_out_of_range")]:
+            self.assertEqual(s.call("search_subscribe", params)["error_code"], code)
+        # The simulator's messages work on this socket too.
+        self.assertTrue(s.call("dataref_subscribe_values",
+                               {"datarefs": [{"id": HOST.id_of(FLOAT_W)}]})["success"])
+        s.close()

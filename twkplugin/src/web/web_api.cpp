@@ -295,6 +295,29 @@ const char* kind_name(RefValue::Kind kind) {
     return "unknown";
 }
 
+// The search a request describes: its text (q), switches, kind and change filters.
+template <class Text> SearchParams search_params(Text text, bool regex, bool case_sensitive) {
+    SearchParams params;
+    params.regex = regex;
+    params.case_sensitive = case_sensitive;
+    if (std::optional<std::string_view> kind = text("kind")) {
+        auto parsed = command_dataref_filter_from_name(*kind);
+        if (!parsed)
+            fail(400, "invalid_kind", "kind is all, dataref or command");
+        params.datarefs_commands = *parsed;
+    }
+    if (std::optional<std::string_view> change = text("change")) {
+        auto parsed = change_filter_from_name(*change);
+        if (!parsed)
+            fail(400, "invalid_change", "change is all, all_changes or big_changes");
+        params.change_filter = *parsed;
+    }
+    params.set_search_terms(text("q").value_or(""));
+    if (params.invalid_regex)
+        fail(400, "invalid_regex", "a term is no valid regular expression");
+    return params;
+}
+
 std::uint64_t id_in_path(std::string_view text, bool command) {
     auto v = parse_integer(text);
     if (!v || *v <= 0)
@@ -593,25 +616,9 @@ json WebApi::record_json(const RefRecord& record) const {
 }
 
 json WebApi::search(const twkweb::Target& target) {
-    SearchParams params;
-    params.regex = flag(target, "regex");
-    params.case_sensitive = flag(target, "case");
-    if (auto kind = target.first("kind")) {
-        auto parsed = command_dataref_filter_from_name(*kind);
-        if (!parsed)
-            fail(400, "invalid_kind", "kind is all, dataref or command");
-        params.datarefs_commands = *parsed;
-    }
-    if (auto change = target.first("change")) {
-        auto parsed = change_filter_from_name(*change);
-        if (!parsed)
-            fail(400, "invalid_change", "change is all, all_changes or big_changes");
-        params.change_filter = *parsed;
-    }
-    params.set_search_terms(target.first("q").value_or(""));
-    if (params.invalid_regex)
-        fail(400, "invalid_regex", "a term is no valid regular expression");
-    const auto results = SearchResults::create(std::move(params), refs_->get_sorted_refs());
+    const auto text = [&](std::string_view key) { return target.first(key); };
+    const auto results = SearchResults::create(
+        search_params(text, flag(target, "regex"), flag(target, "case")), refs_->get_sorted_refs());
     const auto& found = results->get_refs();
     auto [begin, end] = page_of(target, found.size(), DEFAULT_PAGE);
     if (end - begin > MAX_PAGE)
@@ -732,6 +739,12 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
     const bool v2 = path != "/api/v1";
     const json ok = result_json(req_id, std::nullopt);
 
+    if (path == "/api/tarnwick/v1")
+        if (auto answer = search_request(socket, type, params, clock)) {
+            json out = ok;
+            out["data"] = std::move(*answer);
+            return out;
+        }
     if (type == "dataref_subscribe_values") {
         const json& list = entries(params, "datarefs", false);
         std::vector<std::pair<std::uint64_t, std::vector<std::size_t>>> adds;
@@ -874,6 +887,94 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
     fail(400, "unknown_type", "unknown message type \"" + type + "\"");
 }
 
+std::optional<json> WebApi::search_request(Socket& socket, const std::string& type,
+                                           const json& params, double clock) {
+    if (type == "search_subscribe") {
+        const auto text = [&](const char* key) -> std::optional<std::string_view> {
+            const auto it = params.find(key);
+            if (it == params.end() || it->is_null())
+                return std::nullopt;
+            if (!it->is_string())
+                fail(400, "invalid_body", std::string("\"") + key + "\" is a text");
+            return it->get_ref<const std::string&>();
+        };
+        const auto boolean = [&](const char* key) {
+            const auto it = params.find(key);
+            return it != params.end() && it->is_boolean() && it->get<bool>();
+        };
+        // Updates a second: 1 up to every frame (0).
+        const json rate = params.value("rate", json(1.0));
+        if (!rate.is_number() || !(rate.get<double>() == 0.0 || rate.get<double>() >= 1.0))
+            fail(400, "invalid_rate", "rate is updates a second from 1, or 0 for every frame");
+        const json limit = params.value("limit", json(DEFAULT_PAGE));
+        if (!limit.is_number_integer() || limit.get<long long>() < 1 ||
+            limit.get<long long>() > static_cast<long long>(MAX_PAGE))
+            fail(400, "limit_out_of_range", "limit is 1 to " + std::to_string(MAX_PAGE));
+        if (socket.subscription_count() + limit.get<std::size_t>() > MAX_SUBSCRIPTIONS)
+            fail(400, "too_many_subscriptions", "the socket follows too much already");
+        auto results = SearchResults::create(search_params(text, boolean("regex"), boolean("case")),
+                                             refs_->get_sorted_refs());
+        refs_->add_search_results(results);
+        const double per_second = rate.get<double>();
+        const std::uint64_t id = next_search_++;
+        socket.searches.push_back({id,
+                                   std::move(results),
+                                   per_second > 0 ? 1.0 / per_second : 0.0,
+                                   clock,
+                                   limit.get<std::size_t>(),
+                                   {},
+                                   false});
+        return json{{"search_id", id}};
+    }
+    if (type == "search_unsubscribe") {
+        const json id = params.value("search_id", json(nullptr));
+        if (!id.is_number_integer())
+            fail(400, "invalid_body", "params has the search_id");
+        const std::size_t erased = std::erase_if(
+            socket.searches, [&](const LiveSearch& s) { return s.id == id.get<std::uint64_t>(); });
+        if (erased == 0)
+            fail(404, "invalid_search_id", "the socket follows no such search");
+        return json(nullptr);
+    }
+    return std::nullopt;
+}
+
+// The results shown: new ones whole, then only values that changed, and those that left.
+void WebApi::push_search(std::uint64_t connection, LiveSearch& search, twkweb::Server& server) {
+    const auto& refs = search.results->get_refs();
+    json added = json::array();
+    json values = json::object();
+    std::unordered_map<std::uint64_t, json> now;
+    for (std::size_t i = 0; i < refs.size() && i < search.limit; ++i) {
+        const RefRecord& record = *refs[i];
+        const std::uint64_t id = ids_.id_of(record);
+        const auto* d = record.get_value().as_dataref();
+        json value = d ? value_json(d->value) : json(nullptr);
+        if (const auto* c = record.get_value().as_command())
+            value = c->active;
+        const auto sent = search.sent.find(id);
+        if (sent == search.sent.end())
+            added.push_back(record_json(record));
+        else if (sent->second != value)
+            values[std::to_string(id)] = value;
+        now.emplace(id, std::move(value));
+    }
+    json removed = json::array();
+    for (const auto& [id, value] : search.sent)
+        if (!now.contains(id))
+            removed.push_back(id);
+    search.sent = std::move(now);
+    if (added.empty() && values.empty() && removed.empty() && search.pushed)
+        return;
+    search.pushed = true;
+    server.send(connection, dump(json{{"type", "search_update"},
+                                      {"search_id", search.id},
+                                      {"count", refs.size()},
+                                      {"added", std::move(added)},
+                                      {"values", std::move(values)},
+                                      {"removed", std::move(removed)}}));
+}
+
 void WebApi::closed(std::uint64_t connection) {
     sockets_.erase(connection);
     release_owner(connection);
@@ -938,6 +1039,13 @@ void WebApi::run_frame(twkweb::Server& server, double clock) {
             continue;
         push(connection, socket, server);
     }
+    for (auto& [connection, socket] : sockets_)
+        for (auto& search : socket.searches) {
+            if (clock < search.next || server.pending_send_bytes(connection) > BACKLOG)
+                continue;
+            push_search(connection, search, server);
+            search.next = std::max(search.next + search.interval, clock);
+        }
 }
 
 } // namespace twk

@@ -20,6 +20,7 @@
 namespace twk {
 
 class RefRecords;
+class SearchResults;
 class Freezes;
 
 // Bounds on what one socket may ask for.
@@ -55,6 +56,19 @@ public:
     std::size_t connection_count() const { return sockets_.size(); }
 
 private:
+    // A search whose results a Tarnwick socket follows.
+    struct LiveSearch {
+        std::uint64_t id;
+        std::shared_ptr<SearchResults> results;
+        // Seconds between pushes; 0 pushes every frame.
+        double interval;
+        double next = 0.0;
+        std::size_t limit;
+        // What the client has of each result shown, by record number.
+        std::unordered_map<std::uint64_t, nlohmann::json> sent;
+        // The first push goes out even when nothing matches, so the client learns the count.
+        bool pushed = false;
+    };
     struct Socket {
         // Whole value (empty set) or the indices subscribed, by record number.
         std::map<std::uint64_t, std::set<std::size_t>> values;
@@ -63,6 +77,7 @@ private:
         std::unordered_map<std::uint64_t, nlohmann::json> sent_values;
         std::unordered_map<std::uint64_t, bool> sent_commands;
         double next_push = 0.0;
+        std::vector<LiveSearch> searches;
         std::size_t subscription_count() const;
     };
     struct Hold {
@@ -92,6 +107,9 @@ private:
     void release(std::uint64_t owner, std::uint64_t id);
     void release_owner(std::uint64_t owner);
     void push(std::uint64_t connection, Socket& socket, twkweb::Server& server);
+    void push_search(std::uint64_t connection, LiveSearch& search, twkweb::Server& server);
+    std::optional<nlohmann::json> search_request(Socket& socket, const std::string& type,
+                                                 const nlohmann::json& params, double clock);
 
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<Freezes> freezes_;
@@ -101,6 +119,7 @@ private:
     // Snapshots by number, the oldest dropped past a few.
     std::deque<std::pair<std::uint64_t, Snapshot>> snapshots_;
     std::uint64_t next_snapshot_ = 1;
+    std::uint64_t next_search_ = 1;
     std::string simulator_version_ = "12.0.0";
 };
 
