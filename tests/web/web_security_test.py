@@ -204,6 +204,25 @@ class LocalNetwork(unittest.TestCase):
 
 
 class Lifecycle(unittest.TestCase):
+    def test_a_port_in_use_is_said_and_nothing_breaks(self):
+        taken = socket.socket()
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        host = WebHost({"web_port": taken.getsockname()[1]})
+        try:
+            time.sleep(1)
+            host.script('expect-window "Web access" visible')
+            host.script('menu "Tarnwick/Web access"')
+            host.script('menu "Tarnwick/Web access"')
+            time.sleep(0.5)
+            self.assertIn("Web access could not start: cannot listen on 127.0.0.1 port %d"
+                          % taken.getsockname()[1], host.log())
+        finally:
+            code, out = host.stop()
+            taken.close()
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("FAILED", out)
+
     def test_menu_and_reload_with_clients_leave_nothing_behind(self):
         host = WebHost()
         try:

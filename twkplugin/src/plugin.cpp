@@ -21,6 +21,7 @@
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
 #include "twkplugin/src/web/web_service.h"
+#include "twkplugin/src/web/web_window.h"
 
 #include <array>
 #include <cmath>
@@ -179,6 +180,8 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     for (const auto& layout : plugin->prefs().windows)
         plugin->open_search_window(layout);
 
+    plugin->apply_web();
+
     TWK_TRACE("Plugin init: done");
     plugin->start_done();
     TWKPluginWrapper wrapper;
@@ -229,10 +232,7 @@ TWKPlugin::TWKPlugin(Parts parts)
       scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
       file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
-      schedule_clock_(XPLMGetElapsedTime()) {
-    web_ = std::make_unique<WebService>(refs_, freezes_);
-    web_->apply(*prefs_);
-}
+      schedule_clock_(XPLMGetElapsedTime()), web_(std::make_unique<WebService>(refs_, freezes_)) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -375,14 +375,33 @@ void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
 
 void TWKPlugin::set_web_access(bool enabled) {
     prefs_->web_access = enabled;
-    web_->apply(*prefs_);
+    apply_web();
 }
 
 void TWKPlugin::enable_web(bool enabled) {
-    if (enabled)
-        web_->apply(*prefs_);
-    else
+    if (enabled && !web_->running())
+        apply_web();
+    else if (!enabled)
         web_->stop();
+}
+
+void TWKPlugin::apply_web() {
+    web_->apply(*prefs_);
+    // A server that could not start says why in its window as well as in the log.
+    if (prefs_->web_access && !web_->running())
+        show_web_window();
+}
+
+void TWKPlugin::show_web_window() {
+    auto window = web_window_.lock();
+    if (window && window->get_window()->is_visible())
+        return;
+    window = WebWindow::create([weak = self_ref_] {
+        const auto plugin = weak.lock();
+        return plugin ? plugin->web_->describe(*plugin->prefs_) : std::string();
+    });
+    web_window_ = window;
+    windows_.add(window);
 }
 
 void TWKPlugin::entered_vr() {

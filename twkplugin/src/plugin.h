@@ -39,6 +39,7 @@ class ThreadedScanner;
 class SearchWindow;
 class RecordingWindow;
 class WebService;
+class WebWindow;
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -127,7 +128,9 @@ public:
     // Starts or stops the web server as the preferences say, or stops it while disabled.
     void set_web_access(bool enabled);
     void enable_web(bool enabled);
-    const WebService& web() const { return *web_; }
+    void apply_web();
+    // Where the server listens and with which token, or why it could not start.
+    void show_web_window();
 
 private:
     explicit TWKPlugin(Parts parts);
@@ -150,7 +153,6 @@ private:
     std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
     std::weak_ptr<RecordingWindow> recording_window_;
     std::shared_ptr<RefRecords> refs_;
-    std::unique_ptr<WebService> web_;
     std::shared_ptr<ThreadedScanner> scanner_;
     std::optional<DatarefRegistry> registry_;
     ListedInfoAttacher listed_info_;
@@ -165,6 +167,9 @@ private:
     bool keep_invalid_prefs_file_ = false;
     // Seconds on the value-read schedule's clock.
     double schedule_clock_ = 0.0;
+    // The web server, after the records and freezes it serves.
+    std::unique_ptr<WebService> web_;
+    std::weak_ptr<WebWindow> web_window_;
 };
 
 // The host-facing object: holds the only owning reference to the plug-in.

@@ -85,6 +85,15 @@ void WebService::apply(TWKPrefs& prefs) {
         TWK_INFO("Web access from the local network needs the token ", prefs.web_token);
 }
 
+std::string WebService::describe(const TWKPrefs& prefs) const {
+    std::string text = status_;
+    if (prefs.web_allow_lan)
+        text += "\nFrom the local network, with the access token " + prefs.web_token;
+    else
+        text += "\nFrom this computer only";
+    return text;
+}
+
 void WebService::run_frame(double clock) {
     if (!server_)
         return;

@@ -29,6 +29,8 @@ public:
     bool running() const { return server_ != nullptr; }
     // The address clients use, or what went wrong; for the log and the menu's web window.
     const std::string& status() const { return status_; }
+    // The status with the local network's access, for the window.
+    std::string describe(const TWKPrefs& prefs) const;
 
     // Handles waiting requests for at most about a millisecond, then pushes due updates.
     void run_frame(double clock);
