@@ -1,8 +1,8 @@
 // The "Web access" window.
 #include "twkplugin/src/web/web_window.h"
 
-#include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
+#include "twkplugin/src/ui/about_window.h"
 
 namespace twk {
 
@@ -13,17 +13,8 @@ WebWindow::WebWindow(std::shared_ptr<kolv::Window> window, std::shared_ptr<kolv:
 std::shared_ptr<WebWindow> WebWindow::create(std::function<std::string()> source) {
     auto window = std::make_shared<kolv::Window>();
     auto text = std::make_shared<kolv::TextWidget>();
-    // Spacers on every side: the containers' gaps become the text's margin.
-    auto row = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
-    row->add(std::make_shared<kolv::SpacerWidget>(), false, false);
-    row->add(text, false, false);
-    row->add(std::make_shared<kolv::SpacerWidget>(), false, false);
-    auto root = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Vertical);
-    root->add(std::make_shared<kolv::SpacerWidget>(), false, false);
-    root->add(row, false, false);
-    root->add(std::make_shared<kolv::SpacerWidget>(), false, false);
     window->set_title("Web access");
-    window->set_top_level_widget(root);
+    window->set_top_level_widget(text_with_margin(text));
     window->set_window_size(300, 100);
     window->set_window_centered();
     std::shared_ptr<WebWindow> made(
