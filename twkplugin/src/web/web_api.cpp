@@ -4,6 +4,7 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/snapshot.h"
+#include "twkplugin/src/web/page.h"
 
 #include "twkcommon/src/search/searcher.h"
 
@@ -453,6 +454,10 @@ void WebApi::release_owner(std::uint64_t owner) {
 // ---- REST ----------------------------------------------------------------------------------
 
 twkweb::HttpReply WebApi::handle(const twkweb::HttpRequest& request, double clock) {
+    const std::string_view page_path =
+        std::string_view(request.target).substr(0, request.target.find('?'));
+    if (request.method == "GET" && (page_path == "/" || page_path == "/index.html"))
+        return {200, std::string(web_page()), "text/html; charset=utf-8"};
     ids_.sync(refs_->get_refs());
     try {
         json data = route(request.method, request.target, request.body, clock);
