@@ -504,6 +504,10 @@ void Server::send(std::uint64_t connection, std::string text) {
     });
 }
 
+void Server::post(std::function<void()> job) {
+    asio::post(impl_->ioc, std::move(job));
+}
+
 std::size_t Server::pending_send_bytes(std::uint64_t connection) const {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->pending_bytes.find(connection);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,6 +86,9 @@ public:
     std::vector<std::uint64_t> take_closed();
     void reply(std::uint64_t connection, HttpReply reply);
     void send(std::uint64_t connection, std::string text);
+    // Runs the job on the server's thread, after the work posted before it; for what need not
+    // take the simulator's time (formatting, comparing with what was sent).
+    void post(std::function<void()> job);
     // Bytes queued but not yet sent on the socket (0 for one closed); lets a pusher skip a
     // cycle instead of piling up.
     std::size_t pending_send_bytes(std::uint64_t connection) const;

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <span>
 
 namespace twk {
 
@@ -79,7 +80,7 @@ json number(double v) {
 
 // The value as the simulator sends it: numbers, arrays of numbers, data as base64 (as long as
 // declared, NUL bytes included); with indices, the dense list of those elements.
-json value_json(const DatarefValue& value, const std::set<std::size_t>* indices = nullptr) {
+json value_json(const DatarefValue& value, std::span<const std::size_t> indices = {}) {
     return std::visit(
         [&](const auto& v) -> json {
             using T = std::decay_t<decltype(v)>;
@@ -98,11 +99,11 @@ json value_json(const DatarefValue& value, const std::set<std::size_t>* indices 
                     return std::is_same_v<decltype(e), float> ? number(static_cast<double>(e))
                                                               : json(e);
                 };
-                if (indices == nullptr || indices->empty()) {
+                if (indices.empty()) {
                     for (auto e : v)
                         out.push_back(element(e));
                 } else {
-                    for (std::size_t i : *indices)
+                    for (std::size_t i : indices)
                         out.push_back(i < v.size() ? element(v[i]) : json(nullptr));
                 }
                 return out;
@@ -570,8 +571,7 @@ json WebApi::route(const std::string& method, const std::string& target_text,
                 const DatarefValue value = read_value(*record);
                 if (!index)
                     return value_json(value);
-                const std::set<std::size_t> one{*index};
-                return value_json(value, &one)[0];
+                return value_json(value, std::span<const std::size_t>(&*index, 1))[0];
             }
             only("PATCH");
             const json parsed = parse_body(body);
@@ -779,7 +779,7 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
                 else
                     it->second.insert(indices.begin(), indices.end());
             }
-            socket.sent_values.erase(id);
+            socket.forget.push_back(id);
         }
         return ok;
     }
@@ -787,7 +787,7 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
         const json& list = entries(params, "datarefs", true);
         if (list.empty() && params["datarefs"].is_string()) {
             socket.values.clear();
-            socket.sent_values.clear();
+            socket.forget_all = true;
             return ok;
         }
         for (const auto& e : list) {
@@ -800,12 +800,12 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
                 for (std::size_t i : indices)
                     it->second.erase(i);
                 if (!it->second.empty()) {
-                    socket.sent_values.erase(id);
+                    socket.forget.push_back(id);
                     continue;
                 }
             }
             socket.values.erase(it);
-            socket.sent_values.erase(id);
+            socket.forget.push_back(id);
         }
         return ok;
     }
@@ -986,27 +986,56 @@ void WebApi::closed(std::uint64_t connection) {
 }
 
 void WebApi::push(std::uint64_t connection, Socket& socket, twkweb::Server& server) {
-    json values = json::object();
+    struct Item {
+        std::uint64_t id;
+        DatarefValue value;
+        std::vector<std::size_t> indices;
+    };
+    std::vector<Item> items;
+    items.reserve(socket.values.size());
     for (auto it = socket.values.begin(); it != socket.values.end();) {
-        const auto record = ids_.find(it->first);
-        const auto* d = record ? record->get_value().as_dataref() : nullptr;
-        auto value =
-            d ? read_dataref_value(d->dataref, d->value.kind(), MAX_VALUE_ELEMENTS) : std::nullopt;
-        if (!value) {
-            socket.sent_values.erase(it->first);
+        const std::uint64_t id = it->first;
+        if (id >= frame_values_.size()) {
+            frame_values_.resize(id + 1);
+            frame_stamps_.resize(id + 1, 0);
+        }
+        std::optional<DatarefValue>& cached = frame_values_[id];
+        if (frame_stamps_[id] != frame_stamp_) {
+            frame_stamps_[id] = frame_stamp_;
+            const auto record = ids_.find(id);
+            const auto* d = record ? record->get_value().as_dataref() : nullptr;
+            cached = d != nullptr
+                         ? read_dataref_value(d->dataref, d->value.kind(), MAX_VALUE_ELEMENTS)
+                         : std::nullopt;
+        }
+        if (!cached) {
+            socket.forget.push_back(it->first);
             it = socket.values.erase(it);
             continue;
         }
-        json now = value_json(*value, &it->second);
-        auto& sent = socket.sent_values[it->first];
-        if (sent != now) {
-            values[std::to_string(it->first)] = now;
-            sent = std::move(now);
-        }
+        items.push_back({id, *cached, {it->second.begin(), it->second.end()}});
         ++it;
     }
-    if (!values.empty())
-        server.send(connection, dump(json{{"type", "dataref_update_values"}, {"data", values}}));
+    server.post([&server, connection, sent = socket.sent_values, items = std::move(items),
+                 forget = std::exchange(socket.forget, {}),
+                 all = std::exchange(socket.forget_all, false)] {
+        if (all)
+            sent->clear();
+        for (auto id : forget)
+            sent->erase(id);
+        json values = json::object();
+        for (const auto& item : items) {
+            json now = value_json(item.value, item.indices);
+            auto [was, fresh] = sent->try_emplace(item.id);
+            if (fresh || was->second != now) {
+                values[std::to_string(item.id)] = now;
+                was->second = std::move(now);
+            }
+        }
+        if (!values.empty())
+            server.send(connection,
+                        dump(json{{"type", "dataref_update_values"}, {"data", std::move(values)}}));
+    });
     json commands = json::object();
     for (auto id : socket.commands) {
         const auto record = ids_.find(id);
@@ -1034,6 +1063,7 @@ void WebApi::run_frame(twkweb::Server& server, double clock) {
     if (sockets_.empty())
         return;
     ids_.sync(refs_->get_refs());
+    ++frame_stamp_;
     // A socket that has not taken what was sent before skips a turn rather than pile up more.
     constexpr std::size_t BACKLOG = 1024 * 1024;
     for (auto& [connection, socket] : sockets_) {

@@ -73,8 +73,13 @@ private:
         // Whole value (empty set) or the indices subscribed, by record number.
         std::map<std::uint64_t, std::set<std::size_t>> values;
         std::set<std::uint64_t> commands;
-        // What was last sent, to send only changes.
-        std::unordered_map<std::uint64_t, nlohmann::json> sent_values;
+        // The values last sent, to send only changes; compared and formatted on the server's
+        // thread, which alone touches them once made.
+        std::shared_ptr<std::unordered_map<std::uint64_t, nlohmann::json>> sent_values =
+            std::make_shared<std::unordered_map<std::uint64_t, nlohmann::json>>();
+        // Subscriptions changed since the last push: their next value goes out whole.
+        std::vector<std::uint64_t> forget;
+        bool forget_all = false;
         std::unordered_map<std::uint64_t, bool> sent_commands;
         double next_push = 0.0;
         std::vector<LiveSearch> searches;
@@ -121,6 +126,11 @@ private:
     std::uint64_t next_snapshot_ = 1;
     std::uint64_t next_search_ = 1;
     std::string simulator_version_ = "12.0.0";
+    // The values read in this frame: sockets that follow the same dataref share one read.
+    // By record number; a value is this frame's when its stamp is the frame's.
+    std::vector<std::optional<DatarefValue>> frame_values_;
+    std::vector<std::uint32_t> frame_stamps_;
+    std::uint32_t frame_stamp_ = 0;
 };
 
 } // namespace twk
