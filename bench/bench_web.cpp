@@ -5,6 +5,7 @@
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/watch/freezes.h"
+#include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/web/web_service.h"
 #include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
@@ -88,7 +89,8 @@ void web_50_clients_1000_subscriptions(benchmark::State& state) {
     prefs.web_access = true;
     prefs.web_port = free_port();
     for (auto _ : state) {
-        twk::WebService service(refs, std::make_shared<twk::Freezes>());
+        twk::WebService service(refs, std::make_shared<twk::Freezes>(),
+                                std::make_shared<twk::Recorder>(), std::filesystem::path());
         service.apply(prefs);
         double clock = 0.0;
         // Frames at 60 a second, every value new in each; the time of the service's part.

@@ -4,6 +4,7 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/watch/freezes.h"
+#include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/web/web_api.h"
 #include "xphost/src/commands.h"
 #include "xphost/src/datarefs.h"
@@ -36,7 +37,9 @@ struct World {
         host.commands().create("c", "a command");
         const std::vector<std::string> names{"f", "d", "i", "fa", "ia", "b", "c"};
         refs->add(names, twk::RefSource::Xplane);
-        api = std::make_unique<twk::WebApi>(refs, std::make_shared<twk::Freezes>());
+        api = std::make_unique<twk::WebApi>(refs, std::make_shared<twk::Freezes>(),
+                                            std::make_shared<twk::Recorder>(),
+                                            std::filesystem::temp_directory_path() / "web_fuzz");
         twkweb::ServerConfig config;
         auto started = twkweb::Server::start(config);
         if (!started)

@@ -453,3 +453,32 @@ class Tarnwick(unittest.TestCase):
         self.assertTrue(s.call("dataref_subscribe_values",
                                {"datarefs": [{"id": HOST.id_of(FLOAT_W)}]})["success"])
         s.close()
+
+    def test_recordings(self):
+        target = HOST.id_of(ANIMATED)
+        self.assertEqual(post("/api/tarnwick/v1/recording/columns", {"id": target}).status_code,
+                         200)
+        r = post("/api/tarnwick/v1/recording/columns", {"id": target})
+        self.assertEqual((r.status_code, r.json()["error_code"]), (400, "recording_refused"))
+        r = post("/api/tarnwick/v1/recording/start", {"rate": 0})
+        self.assertEqual(r.status_code, 200, r.text)
+        name = r.json()["data"]["file"]
+        time.sleep(0.5)
+        status = HOST.get("/api/tarnwick/v1/recording").json()["data"]
+        self.assertTrue(status["recording"])
+        self.assertEqual(status["columns"], [{"id": target, "name": ANIMATED}])
+        self.assertEqual(post("/api/tarnwick/v1/recording/stop", {}).status_code, 200)
+        time.sleep(0.2)
+        listed = HOST.get("/api/tarnwick/v1/recordings").json()["data"]
+        self.assertIn(name, [f["name"] for f in listed])
+        csv = HOST.get("/api/tarnwick/v1/recordings/" + name)
+        self.assertEqual(csv.status_code, 200)
+        self.assertTrue(csv.headers["Content-Type"].startswith("text/csv"))
+        lines = csv.text.splitlines()
+        self.assertIn(ANIMATED, lines[0])
+        self.assertGreater(len(lines), 5)
+        for bad in ("recording-x.txt", "..%2Fpreferences%2Ftarnwick.json", "recording-..%2Fa.csv"):
+            r = HOST.get("/api/tarnwick/v1/recordings/" + bad)
+            self.assertEqual(r.status_code, 404, bad)
+        r = post("/api/tarnwick/v1/recording/start", {"rate": 500})
+        self.assertEqual((r.status_code, r.json()["error_code"]), (400, "invalid_rate"))

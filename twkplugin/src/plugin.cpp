@@ -232,7 +232,8 @@ TWKPlugin::TWKPlugin(Parts parts)
       scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
       file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
-      schedule_clock_(XPLMGetElapsedTime()), web_(std::make_unique<WebService>(refs_, freezes_)) {}
+      schedule_clock_(XPLMGetElapsedTime()),
+      web_(std::make_unique<WebService>(refs_, freezes_, recorder_, recordings_folder())) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -357,13 +358,16 @@ void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
     window->set_message(added ? "" : added.error_text());
 }
 
+std::filesystem::path recordings_folder() {
+    const auto system = kolv::get_xplane_system_path();
+    return (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick";
+}
+
 std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     auto window = recording_window_.lock();
     if (window && window->get_window()->is_visible())
         return window;
-    const auto system = kolv::get_xplane_system_path();
-    window = RecordingWindow::create(
-        recorder_, (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick");
+    window = RecordingWindow::create(recorder_, recordings_folder());
     recording_window_ = window;
     windows_.add(window);
     return window;

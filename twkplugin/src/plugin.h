@@ -41,6 +41,9 @@ class RecordingWindow;
 class WebService;
 class WebWindow;
 
+// Where recordings are written: Output/tarnwick below the simulator's folder.
+std::filesystem::path recordings_folder();
+
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
 

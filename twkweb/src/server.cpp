@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <unordered_map>
 
@@ -269,6 +270,9 @@ public:
         waiting_ = false;
         reply_timer_.cancel();
         impl_.http_sessions.erase(id_);
+        if (!reply.file.empty() && !read_file(reply))
+            reply = {404, error_body("file_not_found", "the file cannot be read"),
+                     "application/json"};
         write(reply.status, std::move(reply.body), reply.content_type);
     }
 
@@ -280,6 +284,18 @@ public:
     }
 
 private:
+    bool read_file(HttpReply& reply) const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(reply.file, ec);
+        if (ec || size > impl_.config.limits.max_file_bytes)
+            return false;
+        std::ifstream in(reply.file, std::ios::binary);
+        reply.body.resize(static_cast<std::size_t>(size));
+        in.read(reply.body.data(), static_cast<std::streamsize>(size));
+        reply.body.resize(static_cast<std::size_t>(in.gcount()));
+        return !in.bad();
+    }
+
     void refuse(int status, std::string_view code, std::string_view message) {
         impl_.refuse(std::to_string(status) + " " + std::string(code));
         keep_alive_ = false;

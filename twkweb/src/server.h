@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@ struct Limits {
     std::size_t inbox_capacity = 1024;
     // Bytes a socket may have waiting to be sent before it counts as too slow and is closed.
     std::size_t max_pending_send_bytes = 8 * 1024 * 1024;
+    std::uintmax_t max_file_bytes = 256 * 1024 * 1024;
     std::chrono::seconds request_timeout{10};
     std::chrono::seconds idle_timeout{30};
     std::chrono::seconds socket_idle_timeout{120};
@@ -52,6 +54,9 @@ struct HttpReply {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    // When set, the body is this file, read on the server's thread (so a large one costs the
+    // simulator nothing); at most max_file_bytes of it.
+    std::filesystem::path file = {};
 };
 
 // A text message on a socket; `path` is the one the socket was opened on.

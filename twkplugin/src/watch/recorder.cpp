@@ -40,6 +40,17 @@ std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>&
     return out;
 }
 
+std::tm local_time_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
 std::string recording_file_name(const std::tm& local) {
     char text[64];
     std::snprintf(text, sizeof text, "recording-%04d-%02d-%02d_%02d-%02d-%02d.csv",

@@ -29,6 +29,8 @@ std::string csv_cell(std::string_view text, bool always_quote = false);
 std::string csv_row(double time, const std::vector<std::optional<DatarefValue>>& values);
 // "recording-YYYY-MM-DD_HH-MM-SS.csv" for a local date and time.
 std::string recording_file_name(const std::tm& local);
+// The local date and time now.
+std::tm local_time_now();
 
 class Recorder {
 public:

@@ -3,6 +3,7 @@
 
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/watch/freezes.h"
+#include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
 #include "twkplugin/src/web/page.h"
 
@@ -401,8 +402,10 @@ std::size_t WebApi::Socket::subscription_count() const {
     return n;
 }
 
-WebApi::WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes)
-    : refs_(std::move(refs)), freezes_(std::move(freezes)) {}
+WebApi::WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes,
+               std::shared_ptr<Recorder> recorder, std::filesystem::path recordings)
+    : refs_(std::move(refs)), freezes_(std::move(freezes)), recorder_(std::move(recorder)),
+      recordings_(std::move(recordings)) {}
 
 WebApi::~WebApi() {
     for (const auto& h : holds_)
@@ -459,6 +462,15 @@ twkweb::HttpReply WebApi::handle(const twkweb::HttpRequest& request, double cloc
         std::string_view(request.target).substr(0, request.target.find('?'));
     if (request.method == "GET" && (page_path == "/" || page_path == "/index.html"))
         return {200, std::string(web_page()), "text/html; charset=utf-8"};
+    // A recording's file is read by the server's thread, never in the frame.
+    constexpr std::string_view FILES = "/api/tarnwick/v1/recordings/";
+    if (request.method == "GET" && page_path.starts_with(FILES)) {
+        const std::string_view name = page_path.substr(FILES.size());
+        if (!name.starts_with("recording-") || !name.ends_with(".csv") ||
+            name.find_first_of("/\\:") != std::string_view::npos || name.find("..") != name.npos)
+            return {404, twkweb::error_body("invalid_recording", "no such recording")};
+        return {200, "", "text/csv; charset=utf-8", recordings_ / std::string(name)};
+    }
     ids_.sync(refs_->get_refs());
     try {
         json data = route(request.method, request.target, request.body, clock);
@@ -496,7 +508,7 @@ json WebApi::route(const std::string& method, const std::string& target_text,
         parts.erase(parts.begin() + 2);
         if (parts.size() < 4)
             fail(404, "not_found", "no such path under /api/tarnwick/v1");
-        if (auto answer = tarnwick_route(method, *target, parts))
+        if (auto answer = tarnwick_route(method, *target, parts, body))
             return std::move(*answer);
     }
     const std::string_view what = parts[3];
@@ -635,7 +647,8 @@ json WebApi::search(const twkweb::Target& target) {
 }
 
 std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkweb::Target& target,
-                                           const std::vector<std::string_view>& parts) {
+                                           const std::vector<std::string_view>& parts,
+                                           const std::string& body) {
     const std::string_view what = parts[3];
     const std::size_t rest = parts.size() - 4;
     const auto only = [&](const char* wanted) {
@@ -646,6 +659,8 @@ std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkw
         only("GET");
         return search(target);
     }
+    if (what == "recording" || what == "recordings")
+        return recording_route(method, parts, body);
     if (what == "datarefs" && rest == 1) {
         only("GET");
         return record_json(*dataref(id_in_path(parts[4], false)));
@@ -699,6 +714,78 @@ std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkw
             list.push_back(std::move(item));
         }
         return json{{"count", changed.size()}, {"start", begin}, {"results", std::move(list)}};
+    }
+    return std::nullopt;
+}
+
+std::optional<json> WebApi::recording_route(const std::string& method,
+                                            const std::vector<std::string_view>& parts,
+                                            const std::string& body) {
+    const std::string_view what = parts[3];
+    const std::size_t rest = parts.size() - 4;
+    const auto only = [&](const char* wanted) {
+        if (method != wanted)
+            fail(405, "method_not_allowed", std::string("this path takes ") + wanted);
+    };
+    const auto refused = [](const kolv::Result<void>& done) {
+        if (!done)
+            fail(400, "recording_refused", done.error_text());
+    };
+    if (what == "recordings" && rest == 0) {
+        only("GET");
+        json list = json::array();
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(recordings_, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.starts_with("recording-") && name.ends_with(".csv"))
+                list.push_back({{"name", name}, {"bytes", it->file_size(ec)}});
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const json& a, const json& b) { return a["name"] < b["name"]; });
+        return list;
+    }
+    if (what != "recording")
+        return std::nullopt;
+    if (rest == 0) {
+        only("GET");
+        const Recorder::Status status = recorder_->status();
+        json columns = json::array();
+        for (const auto& record : recorder_->columns())
+            columns.push_back({{"id", ids_.id_of(*record)}, {"name", record->get_name()}});
+        return json{{"recording", status.recording},
+                    {"rate", recorder_->rate()},
+                    {"file", status.path.filename().string()},
+                    {"rows", status.rows},
+                    {"bytes", status.bytes},
+                    {"error", status.error.value_or("")},
+                    {"columns", std::move(columns)}};
+    }
+    if (rest != 1)
+        return std::nullopt;
+    only("POST");
+    const json parsed = parse_body(body);
+    if (parts[4] == "columns") {
+        const json id = parsed.value("id", json(nullptr));
+        if (!id.is_number_integer())
+            fail(400, "invalid_body", "the body is {\"id\": n}");
+        refused(recorder_->add(dataref(id.get<std::uint64_t>())));
+        return json(nullptr);
+    }
+    if (parts[4] == "start") {
+        if (const auto rate = parsed.find("rate"); rate != parsed.end()) {
+            if (!rate->is_number() ||
+                !(rate->get<double>() == 0.0 ||
+                  (rate->get<double>() >= 1.0 && rate->get<double>() <= Recorder::MAX_RATE)))
+                fail(400, "invalid_rate", "rate is 1 to 50 rows a second, or 0 for every frame");
+            recorder_->set_rate(rate->get<float>());
+        }
+        refused(recorder_->start(recordings_, recording_file_name(local_time_now())));
+        return json{{"file", recorder_->status().path.filename().string()}};
+    }
+    if (parts[4] == "stop") {
+        recorder_->stop();
+        return json(nullptr);
     }
     return std::nullopt;
 }

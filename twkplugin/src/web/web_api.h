@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ namespace twk {
 class RefRecords;
 class SearchResults;
 class Freezes;
+class Recorder;
 
 // Bounds on what one socket may ask for.
 inline constexpr std::size_t MAX_SUBSCRIPTIONS = 10'000;
@@ -38,7 +40,9 @@ struct ApiError {
 
 class WebApi {
 public:
-    WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes);
+    // Recordings go to (and are listed from) the folder.
+    WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes,
+           std::shared_ptr<Recorder> recorder, std::filesystem::path recordings);
     // Ends every command this API holds.
     ~WebApi();
     WebApi(const WebApi&) = delete;
@@ -101,8 +105,12 @@ private:
     // Tarnwick's own paths: search, freezes, snapshots.
     std::optional<nlohmann::json> tarnwick_route(const std::string& method,
                                                  const twkweb::Target& target,
-                                                 const std::vector<std::string_view>& parts);
+                                                 const std::vector<std::string_view>& parts,
+                                                 const std::string& body);
     nlohmann::json search(const twkweb::Target& target);
+    std::optional<nlohmann::json> recording_route(const std::string& method,
+                                                  const std::vector<std::string_view>& parts,
+                                                  const std::string& body);
     nlohmann::json record_json(const RefRecord& record) const;
 
     std::shared_ptr<RefRecord> dataref(std::uint64_t id) const;
@@ -118,6 +126,8 @@ private:
 
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<Freezes> freezes_;
+    std::shared_ptr<Recorder> recorder_;
+    std::filesystem::path recordings_;
     RefIds ids_;
     std::unordered_map<std::uint64_t, Socket> sockets_;
     std::vector<Hold> holds_;

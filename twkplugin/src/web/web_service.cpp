@@ -42,8 +42,10 @@ std::string new_web_token() {
     return token;
 }
 
-WebService::WebService(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes)
-    : refs_(std::move(refs)), freezes_(std::move(freezes)) {}
+WebService::WebService(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes,
+                       std::shared_ptr<Recorder> recorder, std::filesystem::path recordings)
+    : refs_(std::move(refs)), freezes_(std::move(freezes)), recorder_(std::move(recorder)),
+      recordings_(std::move(recordings)) {}
 
 WebService::~WebService() {
     stop();
@@ -75,7 +77,7 @@ void WebService::apply(TWKPrefs& prefs) {
         return;
     }
     server_ = std::move(started.value());
-    api_ = std::make_unique<WebApi>(refs_, freezes_);
+    api_ = std::make_unique<WebApi>(refs_, freezes_, recorder_, recordings_);
     api_->set_simulator_version(version_text(xp_version));
     status_ = "Web access on http://" +
               std::string(prefs.web_allow_lan ? "<this computer's address>" : "127.0.0.1") + ":" +

@@ -19,7 +19,8 @@ std::string new_web_token();
 
 class WebService {
 public:
-    WebService(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes);
+    WebService(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freezes,
+               std::shared_ptr<Recorder> recorder, std::filesystem::path recordings);
     ~WebService();
 
     // Starts or stops the server as the preferences say (a token is made when there is none);
@@ -40,6 +41,8 @@ private:
 
     std::shared_ptr<RefRecords> refs_;
     std::shared_ptr<Freezes> freezes_;
+    std::shared_ptr<Recorder> recorder_;
+    std::filesystem::path recordings_;
     std::unique_ptr<twkweb::Server> server_;
     std::unique_ptr<WebApi> api_;
     std::string status_ = "Web access is off";
