@@ -204,6 +204,34 @@ class LocalNetwork(unittest.TestCase):
 
 
 class Lifecycle(unittest.TestCase):
+    def test_open_in_browser_hands_the_page_to_the_system(self):
+        import os
+        import tempfile
+        bin_dir = tempfile.mkdtemp()
+        said = os.path.join(bin_dir, "opened")
+        with open(os.path.join(bin_dir, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\necho "$@" > %s\n' % said)
+        os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+        env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
+        host = WebHost({"web_allow_lan": True, "web_token": "tok"}, env=env)
+        try:
+            time.sleep(1)
+            host.script('menu "Tarnwick/Open in browser"')
+            end = time.time() + 10
+            while not os.path.exists(said) or os.path.getsize(said) == 0:
+                self.assertLess(time.time(), end)
+                time.sleep(0.1)
+            with open(said) as f:
+                url = f.read().strip()
+            self.assertEqual(url, "http://127.0.0.1:%d/?token=tok" % host.port)
+            page = requests.get(url, timeout=10)
+            self.assertEqual(page.status_code, 200)
+            self.assertIn("<title>Tarnwick</title>", page.text)
+            self.assertNotIn("http://", page.text.replace(url, ""))
+        finally:
+            code, out = host.stop()
+        self.assertEqual(code, 0, out)
+
     def test_a_port_in_use_is_said_and_nothing_breaks(self):
         taken = socket.socket()
         taken.bind(("127.0.0.1", 0))

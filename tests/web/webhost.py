@@ -24,7 +24,7 @@ def free_port():
 class WebHost:
     """A world with the plug-in and its preferences; frames run about 100 times a second."""
 
-    def __init__(self, prefs=None, xp_version=None):
+    def __init__(self, prefs=None, xp_version=None, env=None):
         self.dir = tempfile.mkdtemp(prefix="twk-web-")
         self.world = os.path.join(self.dir, "world")
         make = [XPHOST, "--make-world", self.world]
@@ -44,7 +44,7 @@ class WebHost:
         if xp_version:
             args += ["--xp-version", str(xp_version)]
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True)
+                                     stderr=subprocess.STDOUT, text=True, env=env)
         self.lock = threading.Lock()
         self.running = True
         self.output = []

@@ -20,6 +20,7 @@
 #include "twkplugin/src/ui/dataref_window.h"
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
+#include "twkplugin/src/web/open_browser.h"
 #include "twkplugin/src/web/web_service.h"
 #include "twkplugin/src/web/web_window.h"
 
@@ -394,6 +395,15 @@ void TWKPlugin::apply_web() {
     // A server that could not start says why in its window as well as in the log.
     if (prefs_->web_access && !web_->running())
         show_web_window();
+}
+
+void TWKPlugin::open_web_page() {
+    if (!web_->running()) {
+        show_web_window();
+        return;
+    }
+    if (auto opened = open_in_browser(web_->page_url(*prefs_)); !opened)
+        TWK_ERROR("Could not open the browser: ", opened.error_text());
 }
 
 void TWKPlugin::show_web_window() {

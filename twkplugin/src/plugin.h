@@ -134,6 +134,8 @@ public:
     void apply_web();
     // Where the server listens and with which token, or why it could not start.
     void show_web_window();
+    // The server's page in the default browser; without a server, the window says why.
+    void open_web_page();
 
 private:
     explicit TWKPlugin(Parts parts);

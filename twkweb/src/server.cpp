@@ -10,6 +10,10 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -53,6 +57,14 @@ private:
 
 std::string_view view(beast::string_view s) {
     return {s.data(), s.size()};
+}
+
+// A program the plug-in starts (a browser) must not inherit the server's sockets, or the port
+// would stay taken after the server stops.
+template <class Handle> void keep_from_children([[maybe_unused]] Handle handle) {
+#if !defined(_WIN32)
+    ::fcntl(handle, F_SETFD, FD_CLOEXEC);
+#endif
 }
 
 // The paths a socket may be opened on.
@@ -407,6 +419,7 @@ void Server::Impl::accept() {
             socket.shutdown(tcp::socket::shutdown_both, ignored);
         } else {
             beast::error_code ignored;
+            keep_from_children(socket.native_handle());
             socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<HttpSession>(*this, next_id++, std::move(socket))->read();
         }
@@ -440,8 +453,10 @@ kolv::Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
     if (!ec)
         impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
 #endif
-    if (!ec)
+    if (!ec) {
+        keep_from_children(impl->acceptor.native_handle());
         impl->acceptor.bind(endpoint, ec);
+    }
     if (!ec)
         impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)

@@ -105,6 +105,11 @@ class WebWindowAction : public PluginAction {
     void act(TWKPlugin& plugin) override { plugin.show_web_window(); }
 };
 
+class OpenPageAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.open_web_page(); }
+};
+
 class FrozenValuesAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override {
@@ -151,6 +156,7 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
     menu.add_check("Web access", prefs.web_access, std::make_unique<WebAccessAction>(weak));
     menu.add_action("Web access window", std::make_unique<WebWindowAction>(weak));
+    menu.add_action("Open in browser", std::make_unique<OpenPageAction>(weak));
     menu.add_separator();
     menu.add_action("About TWK", std::make_unique<AboutWindowAction>(weak));
     TWK_TRACE("Building menus done");

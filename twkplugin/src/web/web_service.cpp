@@ -87,6 +87,13 @@ void WebService::apply(TWKPrefs& prefs) {
         TWK_INFO("Web access from the local network needs the token ", prefs.web_token);
 }
 
+std::string WebService::page_url(const TWKPrefs& prefs) const {
+    std::string url = "http://127.0.0.1:" + std::to_string(server_ ? server_->port() : 0) + "/";
+    if (prefs.web_allow_lan)
+        url += "?token=" + prefs.web_token;
+    return url;
+}
+
 std::string WebService::describe(const TWKPrefs& prefs) const {
     std::string text = status_;
     if (prefs.web_allow_lan)

@@ -30,6 +30,8 @@ public:
     bool running() const { return server_ != nullptr; }
     // The address clients use, or what went wrong; for the log and the menu's web window.
     const std::string& status() const { return status_; }
+    // The page's address on this computer, with the token when one is needed.
+    std::string page_url(const TWKPrefs& prefs) const;
     // The status with the local network's access, for the window.
     std::string describe(const TWKPrefs& prefs) const;
 
