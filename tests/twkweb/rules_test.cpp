@@ -32,6 +32,14 @@ TEST(Target, SplitsAndDecodesPathAndQuery) {
     EXPECT_EQ(parse_target("/a+b?c=d+e")->path, "/a+b");
 }
 
+TEST(Target, PercentEncodedValuesDecodeToThemselves) {
+    const std::string value = "sim/a b+c&d=e%\xc3\xa9";
+    const auto t = parse_target("/x?v=" + percent_encode(value));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->first("v"), value);
+    EXPECT_EQ(percent_encode("a-b_c.d~"), "a-b_c.d~");
+}
+
 TEST(Base64, RoundTripsEveryLengthAndRefusesBadText) {
     std::string bytes;
     for (int n = 0; n < 40; ++n) {

@@ -482,3 +482,57 @@ class Tarnwick(unittest.TestCase):
             self.assertEqual(r.status_code, 404, bad)
         r = post("/api/tarnwick/v1/recording/start", {"rate": 500})
         self.assertEqual((r.status_code, r.json()["error_code"]), (400, "invalid_rate"))
+
+
+class Mcp(unittest.TestCase):
+    def rpc(self, method, params=None, id_=1):
+        body = {"jsonrpc": "2.0", "method": method, "params": params or {}}
+        if id_ is not None:
+            body["id"] = id_
+        return post("/mcp", body)
+
+    def tool(self, tool_name, **arguments):
+        r = self.rpc("tools/call", {"name": tool_name, "arguments": arguments})
+        self.assertEqual(r.status_code, 200, r.text)
+        result = r.json()["result"]
+        return result["isError"], json.loads(result["content"][0]["text"]) \
+            if result["content"][0]["text"].startswith("{") else result["content"][0]["text"]
+
+    def test_handshake_and_tools(self):
+        r = self.rpc("initialize", {"protocolVersion": "2025-03-26", "capabilities": {},
+                                    "clientInfo": {"name": "test", "version": "1"}})
+        self.assertEqual(r.json()["result"]["serverInfo"]["name"], "Tarnwick")
+        self.assertIn("tools", r.json()["result"]["capabilities"])
+        self.assertEqual(self.rpc("notifications/initialized", id_=None).status_code, 202)
+        names = [t["name"] for t in self.rpc("tools/list").json()["result"]["tools"]]
+        self.assertEqual(names, ["search", "read", "write", "command"])
+        error, found = self.tool("search", query="barometer_setting_in_hg pilot", kind="dataref")
+        self.assertFalse(error)
+        self.assertIn(FLOAT_W, [r["name"] for r in found["data"]["results"]])
+        error, written = self.tool("write", name=FLOAT_W, value=30.5)
+        self.assertFalse(error, written)
+        self.assertEqual(self.tool("read", name=FLOAT_W), (False, {"data": 30.5}))
+        HOST.script("expect-get %s 30.5" % FLOAT_W)
+        self.assertEqual(self.tool("read", name=FLOAT_ARRAY, index=1)[0], False)
+        self.assertFalse(self.tool("command", name=COMMAND, duration=0)[0])
+
+    def test_errors_are_the_same_as_everyone_s(self):
+        error, body = self.tool("write", name=DOUBLE_RO, value=1)
+        self.assertTrue(error)
+        self.assertEqual(body["error_code"], "dataref_is_readonly")
+        error, body = self.tool("command", name=COMMAND, duration=60)
+        self.assertEqual((error, body["error_code"]), (True, "duration_out_of_range"))
+        error, text = self.tool("read", name="no/such/dataref")
+        self.assertTrue(error)
+        self.assertIn("no/such/dataref", text)
+        self.assertEqual(self.rpc("tools/call", {"name": "dance"}).json()["error"]["code"],
+                         -32602)
+        self.assertEqual(self.rpc("resources/list").json()["error"]["code"], -32601)
+        r = requests.post(HOST.base + "/mcp", data="{", timeout=10,
+                          headers={"Content-Type": "application/json"})
+        self.assertEqual(r.json()["error"]["code"], -32700)
+        self.assertEqual(HOST.get("/mcp").status_code, 405)
+        r = requests.post(HOST.base + "/mcp", data="{}", timeout=10,
+                          headers={"Content-Type": "application/json",
+                                   "Origin": "http://evil.example"})
+        self.assertEqual(r.status_code, 403)

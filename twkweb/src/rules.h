@@ -26,6 +26,9 @@ std::optional<Target> parse_target(std::string_view target);
 // Percent escapes decoded, and '+' as a space when `plus_is_space`; null on a bad escape.
 std::optional<std::string> percent_decode(std::string_view text, bool plus_is_space);
 
+// Every byte but letters, digits and "-._~" as a percent escape, for a query value.
+std::string percent_encode(std::string_view text);
+
 std::string base64_encode(std::string_view bytes);
 // Null on a character outside the alphabet or bad padding; whitespace is not allowed.
 std::optional<std::string> base64_decode(std::string_view text);

@@ -472,6 +472,11 @@ twkweb::HttpReply WebApi::handle(const twkweb::HttpRequest& request, double cloc
         return {200, "", "text/csv; charset=utf-8", recordings_ / std::string(name)};
     }
     ids_.sync(refs_->get_refs());
+    if (page_path == "/mcp") {
+        if (request.method != "POST")
+            return {405, twkweb::error_body("method_not_allowed", "MCP messages are POSTed")};
+        return handle_mcp(request.body, clock);
+    }
     try {
         json data = route(request.method, request.target, request.body, clock);
         return {200, dump(json{{"data", std::move(data)}})};

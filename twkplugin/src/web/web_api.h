@@ -52,6 +52,9 @@ public:
     void set_simulator_version(std::string version) { simulator_version_ = std::move(version); }
 
     twkweb::HttpReply handle(const twkweb::HttpRequest& request, double clock);
+    // A Model Context Protocol message (JSON-RPC over streamable HTTP, one JSON reply per
+    // request); its tools go through the same paths as every other client.
+    twkweb::HttpReply handle_mcp(const std::string& body, double clock);
     void handle(const twkweb::SocketMessage& message, twkweb::Server& server, double clock);
     void closed(std::uint64_t connection);
     // Releases holds whose time is up and pushes due updates.
