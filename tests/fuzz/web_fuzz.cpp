@@ -1,6 +1,6 @@
 // Fuzz target: what a client sends the web server. The input's first byte picks a REST request
 // (method, target line, body) or a socket message for the API over datarefs of every kind, or a
-// request's header fields for the access rules; nothing may crash, and every reply is JSON.
+// request's header fields for the access rules; nothing may crash, and every JSON reply parses.
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/watch/freezes.h"
@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.target = std::string(take_line(text));
         request.body = std::string(text);
         const auto reply = world.api->handle(request, clock);
-        if (!nlohmann::json::accept(reply.body) || reply.status < 200 || reply.status > 599)
+        // JSON replies are JSON; the page, files and acknowledged notifications are not.
+        const bool json_reply = reply.content_type == "application/json" && !reply.body.empty();
+        if ((json_reply && !nlohmann::json::accept(reply.body)) || reply.status < 200 ||
+            reply.status > 599)
             std::abort();
         break;
     }
