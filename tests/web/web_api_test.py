@@ -536,3 +536,25 @@ class Mcp(unittest.TestCase):
                           headers={"Content-Type": "application/json",
                                    "Origin": "http://evil.example"})
         self.assertEqual(r.status_code, 403)
+
+
+class History(unittest.TestCase):
+    def test_last_minute_of_a_dataref(self):
+        path = "/api/tarnwick/v1/datarefs/%d/history" % HOST.id_of(ANIMATED)
+        self.assertEqual(HOST.get(path).json()["data"]["samples"], [])
+        time.sleep(1)
+        samples = HOST.get(path).json()["data"]["samples"]
+        self.assertGreater(len(samples), 20)
+        times = [t for t, _ in samples]
+        values = [v for _, v in samples]
+        self.assertEqual(times, sorted(times))
+        self.assertLessEqual(times[-1], 0)
+        self.assertEqual(values, sorted(values))
+        element = HOST.get("/api/tarnwick/v1/datarefs/%d/history?index=3"
+                           % HOST.id_of(FLOAT_ARRAY))
+        self.assertEqual(element.status_code, 200, element.text)
+        for name, params, code in [(DATA, {}, "not_plottable"),
+                                   (FLOAT_ARRAY, {"index": 99}, "not_plottable")]:
+            r = HOST.get("/api/tarnwick/v1/datarefs/%d/history" % HOST.id_of(name),
+                         params=params)
+            self.assertEqual((r.status_code, r.json()["error_code"]), (400, code))

@@ -27,6 +27,9 @@ constexpr double MAX_SOCKET_DURATION = 24.0 * 3600.0;
 constexpr std::size_t MAX_PAGE = 1000;
 constexpr std::size_t DEFAULT_PAGE = 100;
 constexpr std::size_t MAX_SNAPSHOTS = 4;
+// Histories kept at once, and how long one is kept after it was last asked for.
+constexpr std::size_t MAX_HISTORIES = 64;
+constexpr double HISTORY_KEPT_SECONDS = 300.0;
 
 [[noreturn]] void fail(int status, std::string code, std::string message) {
     throw ApiError{status, std::move(code), std::move(message)};
@@ -513,7 +516,7 @@ json WebApi::route(const std::string& method, const std::string& target_text,
         parts.erase(parts.begin() + 2);
         if (parts.size() < 4)
             fail(404, "not_found", "no such path under /api/tarnwick/v1");
-        if (auto answer = tarnwick_route(method, *target, parts, body))
+        if (auto answer = tarnwick_route(method, *target, parts, body, clock))
             return std::move(*answer);
     }
     const std::string_view what = parts[3];
@@ -653,7 +656,7 @@ json WebApi::search(const twkweb::Target& target) {
 
 std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkweb::Target& target,
                                            const std::vector<std::string_view>& parts,
-                                           const std::string& body) {
+                                           const std::string& body, double clock) {
     const std::string_view what = parts[3];
     const std::size_t rest = parts.size() - 4;
     const auto only = [&](const char* wanted) {
@@ -669,6 +672,35 @@ std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkw
     if (what == "datarefs" && rest == 1) {
         only("GET");
         return record_json(*dataref(id_in_path(parts[4], false)));
+    }
+    if (what == "datarefs" && rest == 2 && parts[5] == "history") {
+        only("GET");
+        const std::uint64_t id = id_in_path(parts[4], false);
+        auto record = dataref(id);
+        std::size_t element = 0;
+        if (auto text = target.first("index")) {
+            const auto v = parse_integer(*text);
+            if (!v || *v < 0)
+                fail(400, "index_out_of_range", "an index is a whole number from 0");
+            element = static_cast<std::size_t>(*v);
+        }
+        if (!plottable(*record) || !plotted_value(*record, element))
+            fail(400, "not_plottable", "only numbers and elements of number arrays have a history");
+        auto it = histories_.find({id, element});
+        if (it == histories_.end()) {
+            if (histories_.size() >= MAX_HISTORIES)
+                fail(400, "too_many_histories",
+                     "at most " + std::to_string(MAX_HISTORIES) + " histories are kept at once");
+            it = histories_.emplace(std::pair{id, element}, Watched{std::move(record), {}, clock})
+                     .first;
+        }
+        it->second.last_asked = clock;
+        const History& history = it->second.history;
+        json samples = json::array();
+        for (std::size_t i = 0; i < history.size(); ++i)
+            samples.push_back({history[i].time - clock, number(history[i].value)});
+        // Times are seconds before now; the first answer starts the sampling.
+        return json{{"samples", std::move(samples)}};
     }
     if (what == "datarefs" && rest == 2 && parts[5] == "freeze") {
         const auto record = dataref(id_in_path(parts[4], false));
@@ -1146,6 +1178,16 @@ void WebApi::push(std::uint64_t connection, Socket& socket, twkweb::Server& serv
 }
 
 void WebApi::run_frame(twkweb::Server& server, double clock) {
+    for (auto it = histories_.begin(); it != histories_.end();) {
+        Watched& watched = it->second;
+        if (clock - watched.last_asked > HISTORY_KEPT_SECONDS) {
+            it = histories_.erase(it);
+            continue;
+        }
+        const auto value = plotted_value(*watched.record, it->first.second);
+        watched.history.add(clock, value.value_or(std::numeric_limits<double>::quiet_NaN()));
+        ++it;
+    }
     std::erase_if(holds_, [&](const Hold& h) {
         if (!h.until || clock < *h.until)
             return false;

@@ -3,6 +3,7 @@
 // replies and pushed updates go back through the server.
 #pragma once
 
+#include "twkplugin/src/watch/history.h"
 #include "twkplugin/src/watch/snapshot.h"
 #include "twkplugin/src/web/ref_ids.h"
 #include "twkweb/src/server.h"
@@ -109,7 +110,7 @@ private:
     std::optional<nlohmann::json> tarnwick_route(const std::string& method,
                                                  const twkweb::Target& target,
                                                  const std::vector<std::string_view>& parts,
-                                                 const std::string& body);
+                                                 const std::string& body, double clock);
     nlohmann::json search(const twkweb::Target& target);
     std::optional<nlohmann::json> recording_route(const std::string& method,
                                                   const std::vector<std::string_view>& parts,
@@ -138,6 +139,14 @@ private:
     std::deque<std::pair<std::uint64_t, Snapshot>> snapshots_;
     std::uint64_t next_snapshot_ = 1;
     std::uint64_t next_search_ = 1;
+    // Datarefs (and array elements) whose last minute someone asked for, sampled every frame
+    // until nobody has asked for a while.
+    struct Watched {
+        std::shared_ptr<RefRecord> record;
+        History history;
+        double last_asked;
+    };
+    std::map<std::pair<std::uint64_t, std::size_t>, Watched> histories_;
     std::string simulator_version_ = "12.0.0";
     // The values read in this frame: sockets that follow the same dataref share one read.
     // By record number; a value is this frame's when its stamp is the frame's.
