@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace twkweb {
 
@@ -95,6 +96,7 @@ struct Server::Impl {
     std::deque<Inbound> inbox;
     std::vector<std::uint64_t> closed;
     std::unordered_map<std::uint64_t, std::size_t> pending_bytes;
+    std::unordered_set<std::uint64_t> open_sockets;
     RefusalNote refusals;
     std::atomic<std::size_t> open{0};
 
@@ -121,10 +123,15 @@ struct Server::Impl {
         inbox.push_back(std::move(item));
         return true;
     }
+    void note_open(std::uint64_t id) {
+        std::lock_guard lock(mutex);
+        open_sockets.insert(id);
+    }
     void note_closed(std::uint64_t id) {
         std::lock_guard lock(mutex);
         closed.push_back(id);
         pending_bytes.erase(id);
+        open_sockets.erase(id);
     }
     void sent(std::uint64_t id, std::size_t bytes) {
         std::lock_guard lock(mutex);
@@ -177,6 +184,7 @@ public:
             if (ec)
                 return;
             self->impl_.sockets[self->id_] = self;
+            self->impl_.note_open(self->id_);
             self->read();
         });
     }
@@ -501,6 +509,11 @@ std::optional<Inbound> Server::next() {
     Inbound item = std::move(impl_->inbox.front());
     impl_->inbox.pop_front();
     return item;
+}
+
+bool Server::socket_open(std::uint64_t connection) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->open_sockets.contains(connection);
 }
 
 std::vector<std::uint64_t> Server::take_closed() {

@@ -89,6 +89,8 @@ public:
     std::optional<Inbound> next();
     // Sockets closed since the last call; their state may go.
     std::vector<std::uint64_t> take_closed();
+    // Whether the socket is still open: a message may arrive after its socket closed.
+    bool socket_open(std::uint64_t connection) const;
     void reply(std::uint64_t connection, HttpReply reply);
     void send(std::uint64_t connection, std::string text);
     // Runs the job on the server's thread, after the work posted before it; for what need not

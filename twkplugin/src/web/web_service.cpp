@@ -113,10 +113,15 @@ void WebService::run_frame(double clock) {
         auto item = server_->next();
         if (!item)
             break;
-        if (auto* request = std::get_if<twkweb::HttpRequest>(&*item))
+        if (auto* request = std::get_if<twkweb::HttpRequest>(&*item)) {
             server_->reply(request->connection, api_->handle(*request, clock));
-        else
-            api_->handle(std::get<twkweb::SocketMessage>(*item), *server_, clock);
+            continue;
+        }
+        // A message whose socket closed while it waited would leave state (holds, followed
+        // values) that no close will take away again.
+        const auto& message = std::get<twkweb::SocketMessage>(*item);
+        if (server_->socket_open(message.connection))
+            api_->handle(message, *server_, clock);
     }
     api_->run_frame(*server_, clock);
     log_refusals(clock);
