@@ -203,6 +203,27 @@ class LocalNetwork(unittest.TestCase):
             self.assertEqual(code, 0, out)
 
 
+class XPlane11(unittest.TestCase):
+    def test_the_same_client_works_where_the_simulator_has_no_server(self):
+        host = WebHost(xp_version=11550)
+        try:
+            host.wait_ready()
+            caps = host.get("/api/capabilities").json()["data"]
+            self.assertEqual(caps["api"]["versions"], ["v1", "v2"])
+            self.assertTrue(caps["x-plane"]["version"].startswith("11."))
+            dataref = host.id_of("sim/time/total_running_time_sec")
+            ws = websocket.create_connection("ws://127.0.0.1:%d/api/v2" % host.port, timeout=5)
+            ws.send(json.dumps({"req_id": 1, "type": "dataref_subscribe_values",
+                                "params": {"datarefs": [{"id": dataref}]}}))
+            seen = [json.loads(ws.recv()) for _ in range(3)]
+            ws.close()
+            self.assertEqual(seen[0], {"type": "result", "req_id": 1, "success": True})
+            self.assertEqual([m["type"] for m in seen[1:]], ["dataref_update_values"] * 2)
+        finally:
+            code, out = host.stop()
+        self.assertEqual(code, 0, out)
+
+
 class Lifecycle(unittest.TestCase):
     def test_open_in_browser_hands_the_page_to_the_system(self):
         import os
