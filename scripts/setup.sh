@@ -5,9 +5,11 @@
 set -e
 PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
-libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap lua5.4"
+libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap lua5.4 \
+libboost-dev python3 python3-requests python3-websocket chromium nodejs"
 if [ "${1:-}" = windows ]; then
-  PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine"
+  PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
+libboost-dev nlohmann-json3-dev"
 elif [ "${1:-}" = arm64 ]; then
   PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi
@@ -24,12 +26,21 @@ missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-  echo "Missing Debian packages:$missing" >&2
-  echo "Run this as root, or install them with: sudo apt-get install$missing" >&2
-  exit 1
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "Missing Debian packages:$missing" >&2
+    echo "Run this as root, or install them with: sudo apt-get install$missing" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq || true
+  apt-get install -y -qq --no-install-recommends $missing
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq || true
-apt-get install -y -qq --no-install-recommends $missing
+# The browser test's DevTools client, pinned by its lockfile (npm comes with the Node.js build).
+if [ -z "${1:-}" ] && command -v npm >/dev/null 2>&1; then
+  browser="$(dirname "$0")/../tests/web/browser"
+  if [ ! -d "$browser/node_modules/puppeteer-core" ] ||
+     [ "$browser/package-lock.json" -nt "$browser/node_modules/.package-lock.json" ]; then
+    (cd "$browser" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

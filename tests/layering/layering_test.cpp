@@ -110,7 +110,9 @@ const std::map<std::string, std::set<std::string>> LIBRARIES = {
     {"twkcommon", {"xplm", "kolv", "twkcommon"}},
     {"twkscan", {"xplm", "kolv", "twkscan"}},
     {"twkapi", {"twkapi"}},
-    {"twkplugin", {"xplm", "twkapi", "kolv", "twkcommon", "twkscan", "twkplugin"}},
+    // The web server knows nothing of the simulator: requests reach it through the plug-in.
+    {"twkweb", {"kolv", "twkweb"}},
+    {"twkplugin", {"xplm", "twkapi", "kolv", "twkcommon", "twkscan", "twkweb", "twkplugin"}},
     {"xphost", {"xplm", "twkapi", "xphost"}},
 };
 

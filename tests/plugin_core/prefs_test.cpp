@@ -71,7 +71,11 @@ TEST_F(PrefsFile, SavesTheExactLayoutWithNoWindows) {
                                 "  \"debug_mode\": false,\n"
                                 "  \"windows\": [],\n"
                                 "  \"update_rate\": 0.0,\n"
-                                "  \"deep_aircraft_scan\": true\n"
+                                "  \"deep_aircraft_scan\": true,\n"
+                                "  \"web_access\": false,\n"
+                                "  \"web_port\": 0,\n"
+                                "  \"web_allow_lan\": false,\n"
+                                "  \"web_token\": \"\"\n"
                                 "}");
 }
 
@@ -116,7 +120,11 @@ TEST_F(PrefsFile, SavesWindowsInOrderWithEscapedTerms) {
                                 "    }\n"
                                 "  ],\n"
                                 "  \"update_rate\": 10.0,\n"
-                                "  \"deep_aircraft_scan\": true\n"
+                                "  \"deep_aircraft_scan\": true,\n"
+                                "  \"web_access\": false,\n"
+                                "  \"web_port\": 0,\n"
+                                "  \"web_allow_lan\": false,\n"
+                                "  \"web_token\": \"\"\n"
                                 "}");
     auto loaded = load_prefs(file_);
     ASSERT_TRUE(loaded) << loaded.error_text();
@@ -171,6 +179,30 @@ TEST_F(PrefsFile, WholeAircraftScanIsOnUnlessTheFileTurnsItOff) {
     }
     EXPECT_FALSE(load_text(R"({"deep_aircraft_scan": 1})"));
     EXPECT_FALSE(load_text(R"({"deep_aircraft_scan": true, "deep_aircraft_scan": true})"));
+}
+
+TEST_F(PrefsFile, WebAccessIsOffUntilTheFileTurnsItOn) {
+    const TWKPrefs defaults;
+    EXPECT_FALSE(defaults.web_access);
+    EXPECT_FALSE(defaults.web_allow_lan);
+    EXPECT_EQ(defaults.web_port, 0);
+    auto loaded = load_text(
+        R"({"web_access": true, "web_port": 8090, "web_allow_lan": true, "web_token": "a1"})");
+    ASSERT_TRUE(loaded) << loaded.error_text();
+    EXPECT_TRUE(loaded.value()->web_access);
+    EXPECT_EQ(loaded.value()->web_port, 8090);
+    EXPECT_TRUE(loaded.value()->web_allow_lan);
+    EXPECT_EQ(loaded.value()->web_token, "a1");
+    ASSERT_TRUE(loaded.value()->save(file_));
+    auto again = load_prefs(file_);
+    ASSERT_TRUE(again) << again.error_text();
+    EXPECT_EQ(*again.value(), *loaded.value());
+    for (const char* bad :
+         {R"({"web_port": 65536})", R"({"web_port": -1})", R"({"web_port": "8086"})",
+          R"({"web_token": 5})", R"({"web_access": 1})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(load_text(bad));
+    }
 }
 
 TEST_F(PrefsFile, ReadsKeysInAnyOrderAndSkipsUnknownOnes) {

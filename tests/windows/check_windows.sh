@@ -16,6 +16,8 @@ dlls=$(echo "$dump" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
 for dll in $dlls; do
   case "$(echo "$dll" | tr 'A-Z' 'a-z')" in
     xplm_64.dll|kernel32.dll|msvcrt.dll|opengl32.dll|user32.dll|advapi32.dll|shell32.dll|ole32.dll|api-ms-win-*) ;;
+    # The web server's sockets.
+    ws2_32.dll|mswsock.dll) ;;
     *) echo "unexpected DLL dependency: $dll"; exit 1 ;;
   esac
 done

@@ -87,10 +87,19 @@ PLUGIN_API void XPluginStop(void) {
 }
 
 PLUGIN_API int XPluginEnable(void) {
+    kolv::guarded("XPluginEnable", [] {
+        if (WRAPPER)
+            WRAPPER->enable(true);
+    });
     return 1;
 }
 
-PLUGIN_API void XPluginDisable(void) {}
+PLUGIN_API void XPluginDisable(void) {
+    kolv::guarded("XPluginDisable", [] {
+        if (WRAPPER)
+            WRAPPER->enable(false);
+    });
+}
 
 PLUGIN_API void XPluginReceiveMessage(XPLMPluginID inFromWho, int inMessage, void* inParam) {
     kolv::guarded("XPluginReceiveMessage", [&] {

@@ -23,6 +23,9 @@
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/search_window.h"
 #include "twkplugin/src/ui/watch_window.h"
+#include "twkplugin/src/web/open_browser.h"
+#include "twkplugin/src/web/web_service.h"
+#include "twkplugin/src/web/web_window.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +191,8 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     for (std::size_t i = 0; i < restored; ++i)
         plugin->open_search_window(saved[i]);
 
+    plugin->apply_web();
+
     TWK_TRACE("Plugin init: done");
     plugin->start_done();
     TWKPluginWrapper wrapper;
@@ -238,7 +243,8 @@ TWKPlugin::TWKPlugin(Parts parts)
       scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
       file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
-      schedule_clock_(XPLMGetElapsedTime()) {}
+      schedule_clock_(XPLMGetElapsedTime()),
+      web_(std::make_unique<WebService>(refs_, freezes_, recorder_, recordings_folder())) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
     std::shared_ptr<TWKPlugin> plugin(new TWKPlugin(std::move(parts)));
@@ -263,6 +269,8 @@ TWKPlugin::~TWKPlugin() {
         if (save_on_drop_)
             save_state();
         TWK_TRACE("Plugin dropping.");
+        // First, so that no request reaches the pieces below while they go.
+        web_.reset();
         prefs_path_.clear();
         prefs_.reset();
         menu_.reset();
@@ -399,6 +407,11 @@ void TWKPlugin::record(const std::shared_ptr<RefRecord>& record) {
     window->set_message(added ? "" : added.error_text());
 }
 
+std::filesystem::path recordings_folder() {
+    const auto system = kolv::get_xplane_system_path();
+    return (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick";
+}
+
 std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     auto window = recording_window_.lock();
     if (window && window->get_window()->is_visible()) {
@@ -407,9 +420,7 @@ std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     }
     // Before the new window exists, which then lies in front.
     const kolv::Window* opener = windows_.front();
-    const auto system = kolv::get_xplane_system_path();
-    window = RecordingWindow::create(
-        recorder_, (system ? system.value() : std::filesystem::path()) / "Output" / "tarnwick");
+    window = RecordingWindow::create(recorder_, recordings_folder());
     recording_window_ = window;
     windows_.add(window, opener);
     return window;
@@ -417,6 +428,46 @@ std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
 
 void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
     twk::custom_message(sender, message, param, *refs_);
+}
+
+void TWKPlugin::set_web_access(bool enabled) {
+    prefs_->web_access = enabled;
+    apply_web();
+}
+
+void TWKPlugin::enable_web(bool enabled) {
+    if (enabled && !web_->running())
+        apply_web();
+    else if (!enabled)
+        web_->stop();
+}
+
+void TWKPlugin::apply_web() {
+    web_->apply(*prefs_);
+    // A server that could not start says why in its window as well as in the log.
+    if (prefs_->web_access && !web_->running())
+        show_web_window();
+}
+
+void TWKPlugin::open_web_page() {
+    if (!web_->running()) {
+        show_web_window();
+        return;
+    }
+    if (auto opened = open_in_browser(web_->page_url(*prefs_)); !opened)
+        TWK_ERROR("Could not open the browser: ", opened.error_text());
+}
+
+void TWKPlugin::show_web_window() {
+    auto window = web_window_.lock();
+    if (window && window->get_window()->is_visible())
+        return;
+    window = WebWindow::create([weak = self_ref_] {
+        const auto plugin = weak.lock();
+        return plugin ? plugin->web_->describe(*plugin->prefs_) : std::string();
+    });
+    web_window_ = window;
+    windows_.add(window);
 }
 
 void TWKPlugin::entered_vr() {
@@ -446,6 +497,7 @@ float TWKPlugin::run_frame(float since_last_call) {
     freezes_->run_frame(schedule_clock_);
     refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
     recorder_->run_frame(schedule_clock_);
+    web_->run_frame(schedule_clock_);
     windows_.run_frame();
     return -1.0f;
 }

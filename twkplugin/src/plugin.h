@@ -41,6 +41,11 @@ class SearchWindow;
 class RecordingWindow;
 class WatchList;
 class WatchWindow;
+class WebService;
+class WebWindow;
+
+// Where recordings are written: Output/tarnwick below the simulator's folder.
+std::filesystem::path recordings_folder();
 
 // Copies into a host buffer: at most 255 bytes and a NUL; a text holding a NUL becomes "<invalid>".
 void copy_to_host_buffer(char* out, const std::string& text);
@@ -131,6 +136,15 @@ public:
     void entered_vr();
     void exiting_vr();
 
+    // Starts or stops the web server as the preferences say, or stops it while disabled.
+    void set_web_access(bool enabled);
+    void enable_web(bool enabled);
+    void apply_web();
+    // Where the server listens and with which token, or why it could not start.
+    void show_web_window();
+    // The server's page in the default browser; without a server, the window says why.
+    void open_web_page();
+
 private:
     explicit TWKPlugin(Parts parts);
 
@@ -176,6 +190,9 @@ private:
     bool keep_invalid_prefs_file_ = false;
     // Seconds on the value-read schedule's clock.
     double schedule_clock_ = 0.0;
+    // The web server, after the records and freezes it serves.
+    std::unique_ptr<WebService> web_;
+    std::weak_ptr<WebWindow> web_window_;
 };
 
 // The host-facing object: holds the only owning reference to the plug-in.
@@ -184,6 +201,8 @@ public:
     static kolv::Result<TWKPluginWrapper> start();
     PluginInfo info() const;
     void receive_message(XPLMPluginID sender, int message, void* param);
+    // A disabled plug-in runs no frames, so nothing it serves would be answered.
+    void enable(bool enabled) { plugin_->enable_web(enabled); }
 
 private:
     std::shared_ptr<TWKPlugin> plugin_;

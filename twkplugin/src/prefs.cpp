@@ -51,7 +51,8 @@ const EnumSpelling<ChangeFilterType> CHANGE_FILTER{
 
 // ---- Reading ----
 
-// The keys the reader knows; the first six belong to the top-level object, the rest to windows.
+// The keys the reader knows; those before SearchTerm belong to the top-level object, the rest
+// to windows.
 enum class Key {
     AutoReloadPlugins,
     ImpersonateDre,
@@ -59,6 +60,10 @@ enum class Key {
     Windows,
     UpdateRate,
     DeepAircraftScan,
+    WebAccess,
+    WebPort,
+    WebAllowLan,
+    WebToken,
     SearchTerm,
     Regex,
     CaseSensitive,
@@ -71,10 +76,26 @@ enum class Key {
     Unknown,
 };
 
-constexpr std::array<std::string_view, 15> KEY_NAMES{
-    "auto_reload_plugins", "impersonate_dre", "debug_mode", "windows",        "update_rate",
-    "deep_aircraft_scan",  "search_term",     "regex",      "case_sensitive", "datarefs_commands",
-    "change_filter",       "pos_left",        "pos_top",    "pos_right",      "pos_bottom",
+constexpr std::array<std::string_view, 19> KEY_NAMES{
+    "auto_reload_plugins",
+    "impersonate_dre",
+    "debug_mode",
+    "windows",
+    "update_rate",
+    "deep_aircraft_scan",
+    "web_access",
+    "web_port",
+    "web_allow_lan",
+    "web_token",
+    "search_term",
+    "regex",
+    "case_sensitive",
+    "datarefs_commands",
+    "change_filter",
+    "pos_left",
+    "pos_top",
+    "pos_right",
+    "pos_bottom",
 };
 constexpr std::size_t FIRST_WINDOW_KEY = static_cast<std::size_t>(Key::SearchTerm);
 
@@ -315,6 +336,21 @@ private:
             return read_bool(v, prefs_.debug_mode);
         case Key::DeepAircraftScan:
             return read_bool(v, prefs_.deep_aircraft_scan);
+        case Key::WebAccess:
+            return read_bool(v, prefs_.web_access);
+        case Key::WebAllowLan:
+            return read_bool(v, prefs_.web_allow_lan);
+        case Key::WebPort:
+            if (!read_i32(v, prefs_.web_port))
+                return false;
+            if (prefs_.web_port < 0 || prefs_.web_port > 65535)
+                return fail("invalid value for \"web_port\": a port is 0 to 65535");
+            return true;
+        case Key::WebToken:
+            if (v.kind != Kind::String)
+                return wrong_type(v, "a string");
+            prefs_.web_token = *v.text;
+            return true;
         case Key::Windows:
             if (v.kind != Kind::Array)
                 return wrong_type(v, "an array");
@@ -500,7 +536,11 @@ std::string TWKPrefs::to_json() const {
         out += "  ],\n";
     }
     out += "  \"update_rate\": " + float_text(update_rate) + ",\n";
-    out += "  \"deep_aircraft_scan\": " + bool_text(deep_aircraft_scan) + "\n}";
+    out += "  \"deep_aircraft_scan\": " + bool_text(deep_aircraft_scan) + ",\n";
+    out += "  \"web_access\": " + bool_text(web_access) + ",\n";
+    out += "  \"web_port\": " + std::to_string(web_port) + ",\n";
+    out += "  \"web_allow_lan\": " + bool_text(web_allow_lan) + ",\n";
+    out += "  \"web_token\": " + string_text(web_token) + "\n}";
     return out;
 }
 

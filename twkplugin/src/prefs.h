@@ -37,6 +37,12 @@ struct TWKPrefs {
     bool debug_mode = false;
     // Aircraft scans read every depth of the aircraft folder; a missing key also means true.
     bool deep_aircraft_scan = true;
+    // The web server: off unless asked for; port 0 takes the default for the simulator's
+    // version. Beyond loopback only when allowed, and then every request needs the token.
+    bool web_access = false;
+    std::int32_t web_port = 0;
+    bool web_allow_lan = false;
+    std::string web_token;
 
     bool operator==(const TWKPrefs&) const = default;
 

@@ -99,6 +99,21 @@ class DebugModeAction : public PluginCheckAction {
     void act(TWKPlugin& plugin, bool checked) override { plugin.set_debug_mode(checked); }
 };
 
+class WebAccessAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override { plugin.set_web_access(checked); }
+};
+
+class WebWindowAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.show_web_window(); }
+};
+
+class OpenPageAction : public PluginAction {
+    using PluginAction::PluginAction;
+    void act(TWKPlugin& plugin) override { plugin.open_web_page(); }
+};
+
 class FrozenValuesAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override {
@@ -169,6 +184,9 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
                    std::make_unique<DeepAircraftScanAction>(weak));
     built->update_rate_menu_ = UpdateRateMenu::create(weak, menu);
     menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
+    menu.add_check("Web access", prefs.web_access, std::make_unique<WebAccessAction>(weak));
+    menu.add_action("Web access window", std::make_unique<WebWindowAction>(weak));
+    menu.add_action("Open in browser", std::make_unique<OpenPageAction>(weak));
     menu.add_separator();
     menu.add_action("About TWK", std::make_unique<AboutWindowAction>(weak));
     TWK_TRACE("Building menus done");

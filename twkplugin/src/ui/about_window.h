@@ -5,6 +5,10 @@
 
 namespace twk {
 
+// The widget tree of a window that shows one text with a margin on every side.
+std::shared_ptr<kolv::SingleAxisLayoutContainer>
+text_with_margin(std::shared_ptr<kolv::Widget> text);
+
 class AboutWindow final : public TWKWindow {
 public:
     static std::shared_ptr<AboutWindow> create();

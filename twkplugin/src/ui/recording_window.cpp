@@ -11,21 +11,6 @@
 
 namespace twk {
 
-namespace {
-
-std::tm local_time_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local;
-}
-
-} // namespace
-
 std::function<kolv::UIHandlerResponse(bool)>
 record_button_action(std::weak_ptr<ToolWindowHost> host, std::shared_ptr<RefRecord> record) {
     return [host = std::move(host), record = std::move(record)](bool) -> kolv::UIHandlerResponse {

@@ -71,6 +71,17 @@ std::string csv_header(const std::vector<std::shared_ptr<RefRecord>>& columns,
     return header;
 }
 
+std::tm local_time_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
 std::string recording_file_name(const std::tm& local) {
     char text[64];
     std::snprintf(text, sizeof text, "recording-%04d-%02d-%02d_%02d-%02d-%02d.csv",

@@ -41,6 +41,8 @@ std::string recording_file_name(const std::tm& local);
 inline constexpr int MAX_NAME_SUFFIX = 1000;
 kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem::path& folder,
                                                           std::string_view file_name, int& suffix);
+// The local date and time now.
+std::tm local_time_now();
 
 class Recorder {
 public:

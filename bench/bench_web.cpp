@@ -1,0 +1,143 @@
+// The web server's share of a frame while 50 socket clients each follow 1,000 datarefs that all
+// change every frame, against the same frames with no client (the anchor, in the same run);
+// every client's update rate and the memory before and after the loaded frames.
+#include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/records_sdk.h"
+#include "twkplugin/src/prefs.h"
+#include "twkplugin/src/watch/freezes.h"
+#include "twkplugin/src/watch/recorder.h"
+#include "twkplugin/src/web/web_service.h"
+#include "xphost/src/datarefs.h"
+#include "xphost/src/host.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+
+constexpr int CLIENTS = 50;
+constexpr int SUBSCRIPTIONS = 1000;
+constexpr int FRAMES = 600;
+constexpr auto FRAME = std::chrono::microseconds(16'667);
+
+long resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+std::uint16_t free_port() {
+    asio::io_context ioc;
+    asio::ip::tcp::acceptor acceptor(ioc, {asio::ip::address_v4::loopback(), 0});
+    return acceptor.local_endpoint().port();
+}
+
+// One socket client: subscribes to every dataref, then counts the updates it reads.
+void client(std::uint16_t port, std::atomic<int>& ready, std::atomic<long>& updates) {
+    try {
+        asio::io_context ioc;
+        beast::websocket::stream<asio::ip::tcp::socket> ws(ioc);
+        ws.next_layer().connect({asio::ip::address_v4::loopback(), port});
+        ws.handshake("127.0.0.1:" + std::to_string(port), "/api/v2");
+        std::string request =
+            R"({"req_id":1,"type":"dataref_subscribe_values","params":{"datarefs":[)";
+        for (int i = 1; i <= SUBSCRIPTIONS; ++i)
+            request += (i > 1 ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
+        request += "]}}";
+        ws.write(asio::buffer(request));
+        ++ready;
+        beast::flat_buffer buffer;
+        for (;;) {
+            ws.read(buffer);
+            if (beast::buffers_to_string(buffer.data()).find("dataref_update_values") !=
+                std::string::npos)
+                ++updates;
+            buffer.consume(buffer.size());
+        }
+    } catch (const std::exception&) {
+        // The server closed the socket: the run is over.
+    }
+}
+
+void web_50_clients_1000_subscriptions(benchmark::State& state) {
+    xphost::Host host(xphost::HostOptions::bare());
+    const twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    std::vector<std::string> names;
+    std::vector<XPLMDataRef> handles;
+    for (int i = 0; i < SUBSCRIPTIONS; ++i) {
+        names.push_back("bench/web/value_" + std::to_string(i));
+        host.datarefs().define(names.back(), xphost::DataType::Float, true);
+        handles.push_back(XPLMFindDataRef(names.back().c_str()));
+    }
+    auto refs = std::make_shared<twk::RefRecords>();
+    refs->add(names, twk::RefSource::Xplane);
+    twk::TWKPrefs prefs;
+    prefs.web_access = true;
+    prefs.web_port = free_port();
+    for (auto _ : state) {
+        twk::WebService service(refs, std::make_shared<twk::Freezes>(),
+                                std::make_shared<twk::Recorder>(), std::filesystem::path());
+        service.apply(prefs);
+        double clock = 0.0;
+        // Frames at 60 a second, every value new in each; the time of the service's part.
+        const auto frames = [&](int n) {
+            Clock::duration spent{};
+            auto next = Clock::now();
+            for (int f = 0; f < n; ++f) {
+                clock += 1.0 / 60.0;
+                for (std::size_t i = 0; i < handles.size(); ++i)
+                    XPLMSetDataf(handles[i], static_cast<float>(clock + static_cast<double>(i)));
+                const auto start = Clock::now();
+                service.run_frame(clock);
+                spent += Clock::now() - start;
+                next += FRAME;
+                std::this_thread::sleep_until(next);
+            }
+            return std::chrono::duration<double, std::milli>(spent).count() / n;
+        };
+        const double idle_ms = frames(FRAMES);
+        std::atomic<int> ready{0};
+        std::atomic<long> updates{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < CLIENTS; ++c)
+            clients.emplace_back(client, prefs.web_port, std::ref(ready), std::ref(updates));
+        while (ready < CLIENTS)
+            frames(1);
+        frames(60);
+        const long kb_before = resident_kb();
+        const long updates_before = updates;
+        const double loaded_ms = frames(FRAMES);
+        const long updates_during = updates - updates_before;
+        const long kb_after = resident_kb();
+        service.stop();
+        for (auto& t : clients)
+            t.join();
+        state.counters["idle_ms"] = idle_ms;
+        state.counters["loaded_ms"] = loaded_ms;
+        state.counters["extra_ms"] = loaded_ms - idle_ms;
+        state.counters["ratio"] = idle_ms > 0 ? loaded_ms / idle_ms : 0;
+        // Updates each client read a second (the server pushes ten).
+        state.counters["updates_per_s"] =
+            static_cast<double>(updates_during) / CLIENTS / (FRAMES / 60.0);
+        state.counters["rss_growth_kb"] = static_cast<double>(kb_after - kb_before);
+    }
+}
+BENCHMARK(web_50_clients_1000_subscriptions)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
