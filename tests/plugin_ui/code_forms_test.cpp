@@ -57,7 +57,7 @@ protected:
 
 TEST_F(CodeFormsTest, EveryFormIsAcceptedByItsLanguage) {
     const auto records = every_kind();
-    std::string c = "#include \"xplm/xplm_decls.h\"\n";
+    std::string c = "#include \"xplm/xplm.h\"\n";
     std::string python = "from XPPython3 import xp\n";
     std::string lua[3];
     for (std::size_t i = 0; i < records.size(); ++i) {

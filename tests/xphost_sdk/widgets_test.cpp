@@ -7,7 +7,10 @@
 #include "xphost/widgets/standard_widgets.h"
 #include "xphost/widgets/ui_graphics.h"
 #include "xphost/widgets/widget_tree.h"
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/standard_widgets.h"
+#include "xplm/ui_graphics.h"
+#include "xplm/widget_utils.h"
+#include "xplm/widgets.h"
 
 #include "tests/xphost/temp_dir.h"
 
