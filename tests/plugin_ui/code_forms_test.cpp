@@ -6,7 +6,7 @@
 #include "kolv/src/os/clipboard.h"
 #include "tests/support/temp_dir.h"
 #include "twkplugin/src/ui/code_window.h"
-#include "xphost/src/commands.h"
+#include "xphost/src/sim/commands.h"
 
 #include <cstdlib>
 #include <fstream>
