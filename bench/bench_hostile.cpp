@@ -7,7 +7,7 @@
 #include "bench/bench_search.h"
 #include "bench/bench_summary.h"
 #include "tests/host/plugin_object.h"
-#include "xphost/src/plugins.h"
+#include "xphost/src/sim/plugins.h"
 
 #include <benchmark/benchmark.h>
 

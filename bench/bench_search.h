@@ -4,9 +4,9 @@
 #include "bench/bench_names.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The plug-in's start (XPluginStart and XPluginEnable) and stop inside the stand-in host.
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
+#include "xphost/src/sim/plugins.h"
 #include "xplm/xplm.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <filesystem>
 #include <string>

@@ -7,8 +7,8 @@
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/web/web_service.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/connect.hpp>

@@ -1,7 +1,7 @@
 # xphost for Windows: its SDK side is a DLL named XPLM_64.dll (the whole host, without drawing,
 # the windowed display or the clipboard commands), which a Windows plug-in binds to as in the
 # simulator; xphost.exe beside it loads plug-ins with LoadLibraryW and runs scripts.
-file(GLOB xphost_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/src/*.cpp)
+file(GLOB_RECURSE xphost_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/src/*.cpp)
 add_library(xphost_windows SHARED ${xphost_windows_sources})
 # Its folder of its own, apart from the load check's stand-in DLL of the same name.
 set_target_properties(xphost_windows PROPERTIES PREFIX "" OUTPUT_NAME XPLM_64

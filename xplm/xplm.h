@@ -14,5 +14,20 @@
 #include <XPLMScenery.h>
 #include <XPLMUtilities.h>
 #else
-#include "xplm/xplm_decls.h"
+#include "xplm/camera.h"
+#include "xplm/data_access.h"
+#include "xplm/defs.h"
+#include "xplm/display.h"
+#include "xplm/graphics.h"
+#include "xplm/instance.h"
+#include "xplm/map.h"
+#include "xplm/menus.h"
+#include "xplm/navigation.h"
+#include "xplm/planes.h"
+#include "xplm/plugin.h"
+#include "xplm/processing.h"
+#include "xplm/scenery.h"
+#include "xplm/sound.h"
+#include "xplm/utilities.h"
+#include "xplm/weather.h"
 #endif

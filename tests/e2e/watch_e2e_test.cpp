@@ -37,7 +37,7 @@ constexpr int START_DX = 133, START_DY = 144;
 constexpr int FREEZE_DX = 106, FREEZE_DY = 304;
 constexpr int REPORT_DY = 329, REPORT_LINE = 17;
 
-// The host's animation (xphost/src/world.cpp) at elapsed time t.
+// The host's animation (xphost/src/sim/world.cpp) at elapsed time t.
 double elevation_at(double t) {
     return 420.0 + 2.0 * t;
 }

@@ -2,12 +2,17 @@
 # function our declarations name, a generated one that does nothing and returns zero, so the
 # checks keep working whatever SDK calls the plug-in comes to import.
 function(twk_generated_xplm_stubs out)
-  file(READ ${PROJECT_SOURCE_DIR}/xplm/xplm_decls.h decls)
+  file(GLOB headers ${PROJECT_SOURCE_DIR}/xplm/*.h)
+  set(decls "")
+  foreach(header ${headers})
+    file(READ ${header} text)
+    string(APPEND decls "${text}")
+  endforeach()
   file(READ ${PROJECT_SOURCE_DIR}/tests/floor/xplm_stubs.c written)
   # Preprocessor lines and comments out of the way, then each declaration up to its ';'.
   string(REGEX REPLACE "(#|//)[^\n]*" "" decls "${decls}")
   string(REGEX MATCHALL "XPLM_API[^;]*" declarations "${decls}")
-  set(code "// Generated from xplm/xplm_decls.h by tests/floor/stubs.cmake.\n#include \"tests/floor/xplm_stubs.h\"\n\n")
+  set(code "// Generated from the xplm/ declarations by tests/floor/stubs.cmake.\n#include \"tests/floor/xplm_stubs.h\"\n\n")
   foreach(declaration ${declarations})
     string(REGEX REPLACE "[ \t\r\n]+" " " declaration "${declaration}")
     if(NOT declaration MATCHES "^XPLM_API (.*[ *])(XPLM[A-Za-z0-9_]+) ?\\((.*)\\) ?$")

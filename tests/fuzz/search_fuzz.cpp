@@ -5,9 +5,9 @@
 #include "kolv/src/util/unicode.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <algorithm>
 #include <cstdlib>

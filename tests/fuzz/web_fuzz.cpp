@@ -6,9 +6,9 @@
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/web/web_api.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <nlohmann/json.hpp>
 

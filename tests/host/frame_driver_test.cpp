@@ -4,8 +4,8 @@
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
-#include "xphost/src/menus.h"
-#include "xphost/src/world.h"
+#include "xphost/src/desktop/menus.h"
+#include "xphost/src/sim/world.h"
 
 #include <gtest/gtest.h>
 

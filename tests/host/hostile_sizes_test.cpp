@@ -3,8 +3,8 @@
 #include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/search_api.h"
-#include "xphost/src/datarefs.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gtest/gtest.h>
 

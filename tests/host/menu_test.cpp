@@ -1,10 +1,10 @@
 // The plug-in menu inside the host: items, check marks, actions and removal at stop.
 #include "tests/host/plugin_host.h"
 #include "twkplugin/src/menu/update_rate_menu.h"
-#include "xphost/src/datarefs.h"
-#include "xphost/src/menus.h"
-#include "xphost/src/windows.h"
-#include "xphost/src/world.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/menus.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/world.h"
 
 #include <gtest/gtest.h>
 

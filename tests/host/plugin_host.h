@@ -8,7 +8,7 @@
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
+#include "xphost/src/sim/plugins.h"
 #include "xplm/xplm.h"
 
 #include <filesystem>

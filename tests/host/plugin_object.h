@@ -5,7 +5,7 @@
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/threaded_scanner.h"
-#include "xphost/src/datarefs.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <algorithm>
 #include <limits>

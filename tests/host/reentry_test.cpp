@@ -4,8 +4,8 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/dataref_registry.h"
 #include "twkplugin/src/search_api.h"
-#include "xphost/src/datarefs.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "twkplugin/src/ui/command_window.h"
 #include "twkplugin/src/ui/recording_window.h"
 #include "twkplugin/src/ui/ref_text.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
-#include "xphost/src/menus.h"
-#include "xphost/src/render.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/menus.h"
+#include "xphost/src/desktop/render.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/twk_datarefs.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "kolv/src/os/clipboard.h"
 #include "tests/support/temp_dir.h"
 #include "twkplugin/src/ui/code_window.h"
-#include "xphost/src/commands.h"
+#include "xphost/src/sim/commands.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(CodeFormsTest, EveryFormIsAcceptedByItsLanguage) {
     const auto records = every_kind();
-    std::string c = "#include \"xplm/xplm_decls.h\"\n";
+    std::string c = "#include \"xplm/xplm.h\"\n";
     std::string python = "from XPPython3 import xp\n";
     std::string lua[3];
     for (std::size_t i = 0; i < records.size(); ++i) {

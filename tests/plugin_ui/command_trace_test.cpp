@@ -3,7 +3,7 @@
 #include "tests/plugin_ui/ui_host_fixture.h"
 
 #include "twkplugin/src/ui/command_trace_window.h"
-#include "xphost/src/commands.h"
+#include "xphost/src/sim/commands.h"
 
 #include <optional>
 #include <regex>

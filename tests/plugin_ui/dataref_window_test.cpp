@@ -5,7 +5,7 @@
 #include "kolv/src/xplane_ui/scroll_container.h"
 #include "twkplugin/src/ui/dataref_window.h"
 #include "twkplugin/src/ui/ref_text.h"
-#include "xphost/src/input.h"
+#include "xphost/src/desktop/input.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "tests/plugin_ui/ui_host_fixture.h"
 
 #include "twkplugin/src/ui/search_window.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/input.h"
+#include "xphost/src/desktop/input.h"
+#include "xphost/src/sim/commands.h"
 
 #include <GL/gl.h>
 

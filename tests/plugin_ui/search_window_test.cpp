@@ -5,9 +5,9 @@
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "tests/support/temp_dir.h"
 #include "twkplugin/src/ui/search_window.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/input.h"
-#include "xphost/src/render.h"
+#include "xphost/src/desktop/input.h"
+#include "xphost/src/desktop/render.h"
+#include "xphost/src/sim/commands.h"
 
 #include <cmath>
 #include <cstdlib>

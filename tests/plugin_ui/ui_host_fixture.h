@@ -9,11 +9,11 @@
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "twkplugin/src/watch/freezes.h"
-#include "xphost/src/datarefs.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/plugins.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "twkcommon/src/search/records_sdk.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // xphost's Windows loader: plug-in libraries opened with LoadLibraryW from folders named with
 // letters outside any code page, their entry points found, failures told in words.
 #include "tests/support/temp_dir.h"
-#include "xphost/src/library.h"
+#include "xphost/src/sim/library.h"
 
 #include <gtest/gtest.h>
 

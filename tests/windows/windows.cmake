@@ -20,7 +20,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/cross_tests.cmake)
 twk_cross_test(twk_windows_os_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/kolv/os/file_watcher_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/os_test.cpp ${CMAKE_CURRENT_LIST_DIR}/library_test.cpp
-          ${PROJECT_SOURCE_DIR}/xphost/src/library_windows.cpp
+          ${PROJECT_SOURCE_DIR}/xphost/src/sim/library_windows.cpp
   LIBS kolv)
 add_dependencies(twk_windows_os_tests XPLM_64)
 

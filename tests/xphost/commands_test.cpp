@@ -1,6 +1,6 @@
 // Commands: handler chains around the simulator's own handling, and phases of held commands.
-#include "xphost/src/commands.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/commands.h"
 
 #include "tests/xphost/temp_dir.h"
 

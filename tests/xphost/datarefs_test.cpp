@@ -1,7 +1,7 @@
 // Datarefs: array contract, read-only writes, types, accessors of plug-ins and tests.
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/plugins.h"
 
 #include "tests/xphost/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // Flight loops: scheduling in frames and seconds, the callback's result, destroying from inside.
-#include "xphost/src/flight_loops.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/flight_loops.h"
 
 #include "tests/xphost/temp_dir.h"
 

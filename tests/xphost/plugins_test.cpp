@@ -1,7 +1,7 @@
 // Plug-ins: ids and info, start and stop order, a failed start, messages, reload, world loading.
-#include "xphost/src/flight_loops.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
+#include "xphost/src/sim/flight_loops.h"
+#include "xphost/src/sim/plugins.h"
 
 #include "tests/xphost/temp_dir.h"
 

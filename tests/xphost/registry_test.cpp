@@ -1,9 +1,9 @@
 // The dataref registry: offered by name from 12.0.4 on, listing every dataref with its owner,
 // and one coalesced added message per frame.
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/registry.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/registry.h"
 
 #include "tests/xphost/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The clipboard's script commands against a private Xvfb, in process and through bin/xphost.
 #include "xphost/src/host.h"
-#include "xphost/src/script.h"
+#include "xphost/src/script/script.h"
 
 #include "tests/support/xvfb.h"
 #include "tests/xphost/temp_dir.h"

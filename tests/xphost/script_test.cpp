@@ -1,9 +1,9 @@
 // The script language, the search message block, and bin/xphost run on a made world.
 #include "xphost/demo/make_world.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/script.h"
-#include "xphost/src/text.h"
+#include "xphost/src/script/script.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/text.h"
 
 #include "tests/xphost/temp_dir.h"
 

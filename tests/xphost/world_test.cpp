@@ -1,10 +1,10 @@
 // The world: list types, the made demo world, the real lists, paths and the user's aircraft.
 #include "xphost/demo/make_world.h"
-#include "xphost/src/commands.h"
-#include "xphost/src/datarefs.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/world.h"
+#include "xphost/src/sim/commands.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/world.h"
 
 #include "tests/xphost/temp_dir.h"
 

@@ -1,15 +1,15 @@
 // The rest of the SDK in the stand-in host, through its C functions: legacy flight loops, shared
 // data, draw phases, keys, coordinates, text, files, symbols, neutral answers, planes, camera.
-#include "xphost/src/datarefs.h"
-#include "xphost/src/drawing.h"
-#include "xphost/src/flight_loops.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/drawing.h"
+#include "xphost/src/desktop/legacy_display.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/legacy_display.h"
-#include "xphost/src/planes.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/shared_data.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/flight_loops.h"
+#include "xphost/src/sim/planes.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/shared_data.h"
 
 #include "tests/xphost/temp_dir.h"
 

@@ -1,13 +1,13 @@
 // Plug-ins written the way real ones are, loaded from their .xpl files into a host and driven
 // like a user would: a legacy flight loop with shared data, a text overlay, a widgets dialog.
-#include "xphost/src/datarefs.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/input.h"
+#include "xphost/src/desktop/menus.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/input.h"
-#include "xphost/src/menus.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/windows.h"
-#include "xphost/src/world.h"
+#include "xphost/src/sim/datarefs.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/world.h"
 #include "xphost/widgets/widget_tree.h"
 
 #include "tests/xphost/temp_dir.h"

@@ -1,13 +1,16 @@
 // The widgets library: the tree, message dispatch, properties, focus, the standard classes'
 // behaviour under scripted clicks and keys, the utilities and the track metrics.
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/input.h"
 #include "xphost/src/host.h"
-#include "xphost/src/input.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/sim/plugins.h"
 #include "xphost/widgets/standard_widgets.h"
 #include "xphost/widgets/ui_graphics.h"
 #include "xphost/widgets/widget_tree.h"
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/standard_widgets.h"
+#include "xplm/ui_graphics.h"
+#include "xplm/widget_utils.h"
+#include "xplm/widgets.h"
 
 #include "tests/xphost/temp_dir.h"
 

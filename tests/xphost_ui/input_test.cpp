@@ -1,5 +1,5 @@
 // Key names and typed text turned into the SDK's key events.
-#include "xphost/src/input.h"
+#include "xphost/src/desktop/input.h"
 
 #include <gtest/gtest.h>
 

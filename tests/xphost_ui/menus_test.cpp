@@ -1,8 +1,8 @@
 // Menus: the Plugins menu tree, item semantics, clicks and check states by path, plug-in unload.
 #include "tests/xphost_ui/ui_fixture.h"
 
-#include "xphost/src/commands.h"
-#include "xphost/src/menus.h"
+#include "xphost/src/desktop/menus.h"
+#include "xphost/src/sim/commands.h"
 
 namespace xphost_ui_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "kolv/src/xplane_ui/window.h"
 #include "tests/support/png_image.h"
 #include "tests/xphost_ui/ui_fixture.h"
-#include "xphost/src/render.h"
+#include "xphost/src/desktop/render.h"
 
 #include <array>
 #include <cmath>

@@ -1,10 +1,10 @@
 // A host with one fake plug-in whose windows record every callback they get.
 #pragma once
 
+#include "xphost/src/desktop/desktop_windows.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/script.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/script/script.h"
+#include "xphost/src/sim/plugins.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/support/png_image.h"
 #include "tests/xphost_ui/ui_fixture.h"
 
-#include "xphost/src/render.h"
+#include "xphost/src/desktop/render.h"
 
 #include <GL/gl.h>
 

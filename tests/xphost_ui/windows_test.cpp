@@ -1,8 +1,8 @@
 // Windows: creation, decoration, limits, z-order, focus and how mouse, wheel and keys are routed.
 #include "tests/xphost_ui/ui_fixture.h"
 
-#include "xphost/src/input.h"
-#include "xphost/src/render.h"
+#include "xphost/src/desktop/input.h"
+#include "xphost/src/desktop/render.h"
 
 namespace xphost_ui_test {
 namespace {

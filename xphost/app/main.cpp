@@ -1,11 +1,11 @@
 // The xphost executable: makes demo worlds, or runs a world's plug-ins from a script.
 #include "xphost/demo/make_world.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/library.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/script.h"
-#include "xphost/src/text.h"
+#include "xphost/src/script/script.h"
+#include "xphost/src/sim/library.h"
+#include "xphost/src/sim/plugins.h"
+#include "xphost/src/sim/text.h"
 
 #include <csignal>
 #include <cstdlib>

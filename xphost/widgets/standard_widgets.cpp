@@ -4,6 +4,7 @@
 
 #include "xphost/widgets/ui_graphics.h"
 #include "xphost/widgets/widget_tree.h"
+#include "xplm/graphics.h"
 
 #include <algorithm>
 

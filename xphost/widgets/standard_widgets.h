@@ -3,7 +3,7 @@
 #pragma once
 
 #include "xphost/widgets/widget_tree.h"
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/standard_widgets.h"
 
 #include <string>
 

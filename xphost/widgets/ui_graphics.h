@@ -1,7 +1,7 @@
 // The widgets library's plain drawing of windows, elements and tracks, and their metrics.
 #pragma once
 
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/ui_graphics.h"
 
 namespace xpwidgets {
 

@@ -3,7 +3,7 @@
 // host ships beside its XPLM.
 #pragma once
 
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/widgets.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // giving the keyboard back on clicks.
 #pragma once
 
-#include "xplm/xpwidgets_decls.h"
+#include "xplm/widget_utils.h"
 
 namespace xpwidgets {
 

@@ -10,10 +10,10 @@
 #include "kolv/src/xplane_ui/widgets/leaf_widget.h"
 #include "kolv/src/xplane_ui/widgets/spacer.h"
 #include "kolv/src/xplane_ui/window.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/sim/plugins.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "twkplugin/src/ui/about_window.h"
+#include "xphost/src/desktop/desktop_windows.h"
+#include "xphost/src/desktop/input.h"
+#include "xphost/src/desktop/render.h"
 #include "xphost/src/host.h"
-#include "xphost/src/input.h"
-#include "xphost/src/plugins.h"
-#include "xphost/src/render.h"
-#include "xphost/src/windows.h"
+#include "xphost/src/sim/plugins.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // generated from our declarations), so that loading it with RTLD_NOW proves the host exports
 // them all; it calls a few harmless ones and reports the table's size.
 #include "xplm/xplm.h"
-#include "xplm/xpwidgets_decls.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,8 @@
 // A plug-in written the way many with a settings dialog are: a menu item opens a widgets window
 // with a caption, a text field and a button; the button stores the text in a dataref.
+#include "xplm/standard_widgets.h"
+#include "xplm/widgets.h"
 #include "xplm/xplm.h"
-#include "xplm/xpwidgets_decls.h"
 
 #include <cstdio>
 #include <cstring>
