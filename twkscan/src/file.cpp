@@ -93,6 +93,9 @@ public:
         }
     }
 
+    // Whether every candidate copied is a different name: true while repeats are dropped here.
+    bool distinct() const { return !slots_.empty(); }
+
     std::string bytes;
     std::vector<SortKey> keys;
 
@@ -558,10 +561,14 @@ void sort_keys(const char* bytes, SortKey* first, SortKey* last, SortKey* scratc
             below += key->word < pivot;
             above += key->word > pivot;
         }
-        std::size_t next[3] = {0, below, count - above};
-        for (const SortKey* key = first; key < last; ++key)
-            scratch[next[(key->word >= pivot) + (key->word > pivot)]++] = *key;
-        std::copy(scratch, scratch + count, first);
+        // Names sharing a long prefix agree on whole words level after level: then there is
+        // nothing to move.
+        if (below != 0 || above != 0) {
+            std::size_t next[3] = {0, below, count - above};
+            for (const SortKey* key = first; key < last; ++key)
+                scratch[next[(key->word >= pivot) + (key->word > pivot)]++] = *key;
+            std::copy(scratch, scratch + count, first);
+        }
         SortKey* const lower = first + below;
         SortKey* const upper = last - above;
         // The keys equal to the pivot go on with their next eight bytes, unless the pivot's
@@ -620,9 +627,13 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
               2 * std::bit_width(keys.size()) + 16);
     std::vector<std::string> names;
     names.reserve(keys.size());
-    for (const SortKey& key : keys) {
-        const std::string_view name(copied + key.offset, key.length);
-        if (names.empty() || names.back() != name)
+    const bool distinct = candidates.distinct();
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + AHEAD < keys.size())
+            __builtin_prefetch(copied + keys[i + AHEAD].offset);
+        const std::string_view name(copied + keys[i].offset, keys[i].length);
+        if (distinct || names.empty() || names.back() != name)
             names.emplace_back(name);
     }
     return names;
