@@ -48,6 +48,34 @@ struct SortKey {
     std::size_t length;
 };
 
+// hash 0 marks an empty slot; offset is where the name is in the candidate buffer.
+struct Slot {
+    std::uint64_t hash;
+    std::size_t offset;
+};
+
+// The buffers extraction works in, kept by each thread for its next file, so that a folder of
+// small files allocates them once. After a large file they are let go.
+struct ExtractBuffers {
+    std::string bytes;
+    std::vector<SortKey> keys;
+    std::vector<SortKey> scratch;
+    std::vector<Slot> slots;
+
+    static ExtractBuffers& of_this_thread() {
+        thread_local ExtractBuffers buffers;
+        return buffers;
+    }
+
+    void release_if_large() {
+        constexpr std::size_t KEPT = std::size_t{1} << 20;
+        if (bytes.capacity() + (keys.capacity() + scratch.capacity()) * sizeof(SortKey) +
+                slots.capacity() * sizeof(Slot) >
+            KEPT)
+            *this = {};
+    }
+};
+
 // Extraction's candidates, copied into one buffer, each followed by a NUL, while their bytes are
 // still in the cache. Binaries repeat names a great deal, and a repeat caught by the hash set
 // here costs a hash and a compare instead of a copy and its share of the sort. A new name costs
@@ -57,7 +85,12 @@ struct SortKey {
 class Candidates {
 public:
     // seed: any number; hashes depend on it, so that no file can be made to collide.
-    explicit Candidates(std::uint64_t seed) : seed_(seed), slots_(MIN_SLOTS) {}
+    Candidates(std::uint64_t seed, ExtractBuffers& buffers)
+        : bytes(buffers.bytes), keys(buffers.keys), seed_(seed), slots_(buffers.slots) {
+        bytes.clear();
+        keys.clear();
+        slots_.assign(MIN_SLOTS, Slot{});
+    }
 
     // While repeats are dropped, the candidate is hashed now and looked up with its batch, so
     // that the cache misses of the lookups overlap instead of following one another.
@@ -89,22 +122,17 @@ public:
         if (seen_ >= next_check_) {
             next_check_ *= 2;
             if (8 * (seen_ - keys.size()) < seen_)
-                std::vector<Slot>().swap(slots_);
+                slots_.clear();
         }
     }
 
     // Whether every candidate copied is a different name: true while repeats are dropped here.
     bool distinct() const { return !slots_.empty(); }
 
-    std::string bytes;
-    std::vector<SortKey> keys;
+    std::string& bytes;
+    std::vector<SortKey>& keys;
 
 private:
-    // hash 0 marks an empty slot; offset is where the name is in bytes.
-    struct Slot {
-        std::uint64_t hash;
-        std::size_t offset;
-    };
     struct Candidate {
         const char* name;
         std::size_t length;
@@ -179,7 +207,7 @@ private:
 
     std::uint64_t seed_;
     // Empty once repeats are left to the sort.
-    std::vector<Slot> slots_;
+    std::vector<Slot>& slots_;
     Candidate batch_[BATCH];
     std::size_t batched_ = 0;
     std::size_t seen_ = 0;
@@ -613,8 +641,10 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
         const auto kernels = vector_kernels<Candidates>();
         return kernels.empty() ? &find_candidates_scalar<Candidates> : kernels.front().find;
     }();
+    ExtractBuffers& buffers = ExtractBuffers::of_this_thread();
     Candidates candidates(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+        buffers);
     finder(bytes, candidates);
     candidates.flush();
     candidates.bytes.append(8, '\0');
@@ -622,7 +652,8 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     std::vector<SortKey>& keys = candidates.keys;
     for (SortKey& key : keys)
         key.word = word_at(copied, key, 0);
-    std::vector<SortKey> scratch(keys.size());
+    std::vector<SortKey>& scratch = buffers.scratch;
+    scratch.resize(keys.size());
     sort_keys(copied, keys.data(), keys.data() + keys.size(), scratch.data(), 0,
               2 * std::bit_width(keys.size()) + 16);
     std::vector<std::string> names;
@@ -636,6 +667,7 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
         if (distinct || names.empty() || names.back() != name)
             names.emplace_back(name);
     }
+    buffers.release_if_large();
     return names;
 }
 
