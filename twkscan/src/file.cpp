@@ -54,9 +54,13 @@ struct Slot {
     std::size_t offset;
 };
 
-// The buffers extraction works in, kept by each thread for its next file, so that a folder of
-// small files allocates them once. After a large file they are let go.
+// The buffers extraction works in and a small file is read into, kept by each thread for its next
+// file, so that a folder of small files allocates them once. After a large file they are let go.
 struct ExtractBuffers {
+    // Files up to this size are read, larger ones mapped.
+    static constexpr std::size_t SMALL_FILE = std::size_t{1} << 20;
+
+    std::string file;
     std::string bytes;
     std::vector<SortKey> keys;
     std::vector<SortKey> scratch;
@@ -68,8 +72,9 @@ struct ExtractBuffers {
     }
 
     void release_if_large() {
-        constexpr std::size_t KEPT = std::size_t{1} << 20;
-        if (bytes.capacity() + (keys.capacity() + scratch.capacity()) * sizeof(SortKey) +
+        constexpr std::size_t KEPT = 4 * SMALL_FILE;
+        if (file.capacity() + bytes.capacity() +
+                (keys.capacity() + scratch.capacity()) * sizeof(SortKey) +
                 slots.capacity() * sizeof(Slot) >
             KEPT)
             *this = {};
@@ -673,6 +678,12 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
 
 kolv::Result<std::vector<std::string>>
 scan_file_for_dataref_strings(const std::filesystem::path& path) {
+    std::string& file = ExtractBuffers::of_this_thread().file;
+    auto small = kolv::read_small_file(path, ExtractBuffers::SMALL_FILE, file);
+    if (!small)
+        return small.error();
+    if (*small)
+        return extract_dataref_strings(file);
     auto mapped = kolv::MappedFile::open(path);
     if (!mapped)
         return mapped.error();

@@ -9,6 +9,7 @@
 #include <windows.h>
 #else
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -81,6 +82,42 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
                       static_cast<std::size_t>(size.QuadPart));
 }
 
+Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
+                             std::string& buffer) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return os_error(static_cast<int>(GetLastError()));
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        CloseHandle(file);
+        return make_error("not a regular file");
+    }
+    if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+        CloseHandle(file);
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer.data() + got, static_cast<DWORD>(buffer.size() - got), &read,
+                      nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(file);
+            return os_error(static_cast<int>(error));
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    CloseHandle(file);
+    if (got < buffer.size())
+        return make_error("file shrank while being read");
+    return true;
+}
+
 void MappedFile::release() {
     if (data_ != nullptr)
         UnmapViewOfFile(data_);
@@ -123,6 +160,46 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     // Readers walk the bytes once from front to back.
     madvise(view, size, MADV_SEQUENTIAL);
     return MappedFile(static_cast<const unsigned char*>(view), size);
+}
+
+Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
+                             std::string& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return os_error(errno);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return os_error(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return make_error("not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+        ::close(fd);
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t read = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            const int code = errno;
+            ::close(fd);
+            return os_error(code);
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(fd);
+    if (got < buffer.size())
+        return make_error("file shrank while being read");
+    return true;
 }
 
 void MappedFile::release() {
