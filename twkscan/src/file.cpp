@@ -48,10 +48,11 @@ struct SortKey {
     std::size_t length;
 };
 
-// hash 0 marks an empty slot; offset is where the name is in the candidate buffer.
+// hash 0 marks an empty slot; offset is where the name is in the candidate buffer. Eight bytes,
+// so that more of the set stays in the cache.
 struct Slot {
-    std::uint64_t hash;
-    std::size_t offset;
+    std::uint32_t hash;
+    std::uint32_t offset;
 };
 
 // The buffers extraction works in and a small file is read into, kept by each thread for its next
@@ -141,7 +142,7 @@ private:
     struct Candidate {
         const char* name;
         std::size_t length;
-        std::uint64_t hash;
+        std::uint32_t hash;
     };
     static constexpr std::size_t MIN_SLOTS = 1024;
     static constexpr std::size_t BATCH = 16;
@@ -153,7 +154,7 @@ private:
     }
 
     // Every candidate is longer than eight bytes, so its last word is always one load.
-    std::uint64_t hash_name(const char* name, std::size_t length) const {
+    std::uint32_t hash_name(const char* name, std::size_t length) const {
         std::uint64_t h = seed_ ^ length;
         std::uint64_t word;
         for (std::size_t i = 0; i + 8 < length; i += 8) {
@@ -161,12 +162,12 @@ private:
             h = mix(h ^ word);
         }
         std::memcpy(&word, name + length - 8, 8);
-        h = mix(mix(h ^ word) ^ 0xC2B2AE3D27D4EB4FULL);
-        return h | 1;
+        const auto hash = static_cast<std::uint32_t>(mix(mix(h ^ word) ^ 0xC2B2AE3D27D4EB4FULL));
+        return hash + (hash == 0);
     }
 
     // The first slot from the hash's own on that is empty or holds the same hash.
-    std::size_t find(std::uint64_t hash) const {
+    std::size_t find(std::uint32_t hash) const {
         std::size_t at = hash & (slots_.size() - 1);
         while (slots_[at].hash != 0 && slots_[at].hash != hash)
             at = (at + 1) & (slots_.size() - 1);
@@ -182,6 +183,13 @@ private:
     // A name held has its NUL where the candidate ends; a shorter one differs before (names
     // hold no NUL), and the buffer's own end comes after every NUL.
     void insert(const Candidate& candidate) {
+        // Offsets in the set are 32 bits: past that, repeats are left to the sort.
+        if (bytes.size() + candidate.length >= UINT32_MAX)
+            slots_.clear();
+        if (slots_.empty()) {
+            copy(candidate.name, candidate.length);
+            return;
+        }
         std::size_t at = candidate.hash & (slots_.size() - 1);
         for (; slots_[at].hash != 0; at = (at + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[at];
@@ -190,7 +198,7 @@ private:
                 bytes[slot.offset + candidate.length] == '\0')
                 return;
         }
-        slots_[at] = {candidate.hash, bytes.size()};
+        slots_[at] = {candidate.hash, static_cast<std::uint32_t>(bytes.size())};
         copy(candidate.name, candidate.length);
         if (2 * keys.size() > slots_.size())
             grow();
