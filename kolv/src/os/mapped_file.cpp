@@ -47,7 +47,15 @@ MappedFile::~MappedFile() {
 
 #ifdef _WIN32
 
-Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+namespace {
+
+// An open regular file and its size; the handle is the caller's to close.
+struct OpenFile {
+    HANDLE handle;
+    LARGE_INTEGER size;
+};
+
+Result<OpenFile> open_regular(const std::filesystem::path& path) {
     // Sharing everything lets writers keep the file open; Windows refuses to shrink a mapped file.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -59,6 +67,17 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
         CloseHandle(file);
         return make_error("not a regular file");
     }
+    return OpenFile{file, size};
+}
+
+} // namespace
+
+Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    HANDLE file = opened->handle;
+    const LARGE_INTEGER size = opened->size;
     if (size.QuadPart == 0) {
         CloseHandle(file);
         return MappedFile(nullptr, 0);
@@ -84,16 +103,11 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
 
 Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
                              std::string& buffer) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return os_error(static_cast<int>(GetLastError()));
-    LARGE_INTEGER size{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
-        CloseHandle(file);
-        return make_error("not a regular file");
-    }
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    HANDLE file = opened->handle;
+    const LARGE_INTEGER size = opened->size;
     if (static_cast<unsigned long long>(size.QuadPart) > limit) {
         CloseHandle(file);
         return false;
@@ -132,7 +146,15 @@ Result<void> MappedFile::read_guarded(void (*reader)(void*), void* context) cons
 
 #else
 
-Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+namespace {
+
+// An open regular file and its size; the descriptor is the caller's to close.
+struct OpenFile {
+    int fd;
+    std::uintmax_t size;
+};
+
+Result<OpenFile> open_regular(const std::filesystem::path& path) {
     // Non-blocking, so that a FIFO with a matching name cannot stall the caller in open().
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -147,7 +169,17 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
         ::close(fd);
         return make_error("not a regular file");
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    return OpenFile{fd, static_cast<std::uintmax_t>(info.st_size)};
+}
+
+} // namespace
+
+Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened->fd;
+    const auto size = static_cast<std::size_t>(opened->size);
     if (size == 0) {
         ::close(fd);
         return MappedFile(nullptr, 0);
@@ -164,24 +196,15 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
 
 Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
                              std::string& buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return os_error(errno);
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return os_error(code);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return make_error("not a regular file");
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened->fd;
+    if (opened->size > limit) {
         ::close(fd);
         return false;
     }
-    buffer.resize(static_cast<std::size_t>(info.st_size));
+    buffer.resize(static_cast<std::size_t>(opened->size));
     std::size_t got = 0;
     while (got < buffer.size()) {
         const ssize_t read = ::read(fd, buffer.data() + got, buffer.size() - got);
