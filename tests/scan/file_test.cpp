@@ -247,4 +247,20 @@ TEST(ScanFile, ReadsAFileAndTreatsAnEmptyFileAsHavingNoNames) {
     EXPECT_EQ(missing.error_text(), std::error_code(ENOENT, std::system_category()).message());
 }
 
+// Small files are read into a buffer each thread keeps, large ones mapped: files of both kinds
+// in turn, each shorter than the one before, find their own names and nothing left over.
+TEST(ScanFile, FilesReadOrMappedInTurnFindOnlyTheirOwnNames) {
+    twk_test::TempDir dir;
+    std::mt19937 random(99);
+    const std::string large = names_in_noise(random, 200000);
+    ASSERT_GT(large.size(), std::size_t{2} << 20);
+    for (const std::size_t size : {large.size(), std::size_t{900000}, std::size_t{5000},
+                                   std::size_t{1500000}, std::size_t{40}}) {
+        const std::string bytes = large.substr(0, size);
+        const auto names = twk::scan_file_for_dataref_strings(dir.write("f.bin", bytes));
+        ASSERT_TRUE(names.ok()) << names.error_text();
+        EXPECT_EQ(names.value(), twk::extract_dataref_strings(bytes)) << size << " bytes";
+    }
+}
+
 } // namespace

@@ -48,6 +48,40 @@ struct SortKey {
     std::size_t length;
 };
 
+// hash 0 marks an empty slot; offset is where the name is in the candidate buffer. Eight bytes,
+// so that more of the set stays in the cache.
+struct Slot {
+    std::uint32_t hash;
+    std::uint32_t offset;
+};
+
+// The buffers extraction works in and a small file is read into, kept by each thread for its next
+// file, so that a folder of small files allocates them once. After a large file they are let go.
+struct ExtractBuffers {
+    // Files up to this size are read, larger ones mapped.
+    static constexpr std::size_t SMALL_FILE = std::size_t{1} << 20;
+
+    std::string file;
+    std::string bytes;
+    std::vector<SortKey> keys;
+    std::vector<SortKey> scratch;
+    std::vector<Slot> slots;
+
+    static ExtractBuffers& of_this_thread() {
+        thread_local ExtractBuffers buffers;
+        return buffers;
+    }
+
+    void release_if_large() {
+        constexpr std::size_t KEPT = 4 * SMALL_FILE;
+        if (file.capacity() + bytes.capacity() +
+                (keys.capacity() + scratch.capacity()) * sizeof(SortKey) +
+                slots.capacity() * sizeof(Slot) >
+            KEPT)
+            *this = {};
+    }
+};
+
 // Extraction's candidates, copied into one buffer, each followed by a NUL, while their bytes are
 // still in the cache. Binaries repeat names a great deal, and a repeat caught by the hash set
 // here costs a hash and a compare instead of a copy and its share of the sort. A new name costs
@@ -57,7 +91,12 @@ struct SortKey {
 class Candidates {
 public:
     // seed: any number; hashes depend on it, so that no file can be made to collide.
-    explicit Candidates(std::uint64_t seed) : seed_(seed), slots_(MIN_SLOTS) {}
+    Candidates(std::uint64_t seed, ExtractBuffers& buffers)
+        : bytes(buffers.bytes), keys(buffers.keys), seed_(seed), slots_(buffers.slots) {
+        bytes.clear();
+        keys.clear();
+        slots_.assign(MIN_SLOTS, Slot{});
+    }
 
     // While repeats are dropped, the candidate is hashed now and looked up with its batch, so
     // that the cache misses of the lookups overlap instead of following one another.
@@ -89,23 +128,21 @@ public:
         if (seen_ >= next_check_) {
             next_check_ *= 2;
             if (8 * (seen_ - keys.size()) < seen_)
-                std::vector<Slot>().swap(slots_);
+                slots_.clear();
         }
     }
 
-    std::string bytes;
-    std::vector<SortKey> keys;
+    // Whether every candidate copied is a different name: true while repeats are dropped here.
+    bool distinct() const { return !slots_.empty(); }
+
+    std::string& bytes;
+    std::vector<SortKey>& keys;
 
 private:
-    // hash 0 marks an empty slot; offset is where the name is in bytes.
-    struct Slot {
-        std::uint64_t hash;
-        std::size_t offset;
-    };
     struct Candidate {
         const char* name;
         std::size_t length;
-        std::uint64_t hash;
+        std::uint32_t hash;
     };
     static constexpr std::size_t MIN_SLOTS = 1024;
     static constexpr std::size_t BATCH = 16;
@@ -117,7 +154,7 @@ private:
     }
 
     // Every candidate is longer than eight bytes, so its last word is always one load.
-    std::uint64_t hash_name(const char* name, std::size_t length) const {
+    std::uint32_t hash_name(const char* name, std::size_t length) const {
         std::uint64_t h = seed_ ^ length;
         std::uint64_t word;
         for (std::size_t i = 0; i + 8 < length; i += 8) {
@@ -125,12 +162,12 @@ private:
             h = mix(h ^ word);
         }
         std::memcpy(&word, name + length - 8, 8);
-        h = mix(mix(h ^ word) ^ 0xC2B2AE3D27D4EB4FULL);
-        return h | 1;
+        const auto hash = static_cast<std::uint32_t>(mix(mix(h ^ word) ^ 0xC2B2AE3D27D4EB4FULL));
+        return hash + (hash == 0);
     }
 
     // The first slot from the hash's own on that is empty or holds the same hash.
-    std::size_t find(std::uint64_t hash) const {
+    std::size_t find(std::uint32_t hash) const {
         std::size_t at = hash & (slots_.size() - 1);
         while (slots_[at].hash != 0 && slots_[at].hash != hash)
             at = (at + 1) & (slots_.size() - 1);
@@ -146,6 +183,13 @@ private:
     // A name held has its NUL where the candidate ends; a shorter one differs before (names
     // hold no NUL), and the buffer's own end comes after every NUL.
     void insert(const Candidate& candidate) {
+        // Offsets in the set are 32 bits: past that, repeats are left to the sort.
+        if (bytes.size() + candidate.length >= UINT32_MAX)
+            slots_.clear();
+        if (slots_.empty()) {
+            copy(candidate.name, candidate.length);
+            return;
+        }
         std::size_t at = candidate.hash & (slots_.size() - 1);
         for (; slots_[at].hash != 0; at = (at + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[at];
@@ -154,7 +198,7 @@ private:
                 bytes[slot.offset + candidate.length] == '\0')
                 return;
         }
-        slots_[at] = {candidate.hash, bytes.size()};
+        slots_[at] = {candidate.hash, static_cast<std::uint32_t>(bytes.size())};
         copy(candidate.name, candidate.length);
         if (2 * keys.size() > slots_.size())
             grow();
@@ -176,7 +220,7 @@ private:
 
     std::uint64_t seed_;
     // Empty once repeats are left to the sort.
-    std::vector<Slot> slots_;
+    std::vector<Slot>& slots_;
     Candidate batch_[BATCH];
     std::size_t batched_ = 0;
     std::size_t seen_ = 0;
@@ -558,10 +602,14 @@ void sort_keys(const char* bytes, SortKey* first, SortKey* last, SortKey* scratc
             below += key->word < pivot;
             above += key->word > pivot;
         }
-        std::size_t next[3] = {0, below, count - above};
-        for (const SortKey* key = first; key < last; ++key)
-            scratch[next[(key->word >= pivot) + (key->word > pivot)]++] = *key;
-        std::copy(scratch, scratch + count, first);
+        // Names sharing a long prefix agree on whole words level after level: then there is
+        // nothing to move.
+        if (below != 0 || above != 0) {
+            std::size_t next[3] = {0, below, count - above};
+            for (const SortKey* key = first; key < last; ++key)
+                scratch[next[(key->word >= pivot) + (key->word > pivot)]++] = *key;
+            std::copy(scratch, scratch + count, first);
+        }
         SortKey* const lower = first + below;
         SortKey* const upper = last - above;
         // The keys equal to the pivot go on with their next eight bytes, unless the pivot's
@@ -606,8 +654,10 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
         const auto kernels = vector_kernels<Candidates>();
         return kernels.empty() ? &find_candidates_scalar<Candidates> : kernels.front().find;
     }();
+    ExtractBuffers& buffers = ExtractBuffers::of_this_thread();
     Candidates candidates(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+        buffers);
     finder(bytes, candidates);
     candidates.flush();
     candidates.bytes.append(8, '\0');
@@ -615,21 +665,33 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     std::vector<SortKey>& keys = candidates.keys;
     for (SortKey& key : keys)
         key.word = word_at(copied, key, 0);
-    std::vector<SortKey> scratch(keys.size());
+    std::vector<SortKey>& scratch = buffers.scratch;
+    scratch.resize(keys.size());
     sort_keys(copied, keys.data(), keys.data() + keys.size(), scratch.data(), 0,
               2 * std::bit_width(keys.size()) + 16);
     std::vector<std::string> names;
     names.reserve(keys.size());
-    for (const SortKey& key : keys) {
-        const std::string_view name(copied + key.offset, key.length);
-        if (names.empty() || names.back() != name)
+    const bool distinct = candidates.distinct();
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + AHEAD < keys.size())
+            __builtin_prefetch(copied + keys[i + AHEAD].offset);
+        const std::string_view name(copied + keys[i].offset, keys[i].length);
+        if (distinct || names.empty() || names.back() != name)
             names.emplace_back(name);
     }
+    buffers.release_if_large();
     return names;
 }
 
 kolv::Result<std::vector<std::string>>
 scan_file_for_dataref_strings(const std::filesystem::path& path) {
+    std::string& file = ExtractBuffers::of_this_thread().file;
+    auto small = kolv::read_small_file(path, ExtractBuffers::SMALL_FILE, file);
+    if (!small)
+        return small.error();
+    if (*small)
+        return extract_dataref_strings(file);
     auto mapped = kolv::MappedFile::open(path);
     if (!mapped)
         return mapped.error();

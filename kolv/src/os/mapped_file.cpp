@@ -9,6 +9,7 @@
 #include <windows.h>
 #else
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -46,7 +47,15 @@ MappedFile::~MappedFile() {
 
 #ifdef _WIN32
 
-Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+namespace {
+
+// An open regular file and its size; the handle is the caller's to close.
+struct OpenFile {
+    HANDLE handle;
+    LARGE_INTEGER size;
+};
+
+Result<OpenFile> open_regular(const std::filesystem::path& path) {
     // Sharing everything lets writers keep the file open; Windows refuses to shrink a mapped file.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -58,6 +67,17 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
         CloseHandle(file);
         return make_error("not a regular file");
     }
+    return OpenFile{file, size};
+}
+
+} // namespace
+
+Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    HANDLE file = opened->handle;
+    const LARGE_INTEGER size = opened->size;
     if (size.QuadPart == 0) {
         CloseHandle(file);
         return MappedFile(nullptr, 0);
@@ -81,6 +101,37 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
                       static_cast<std::size_t>(size.QuadPart));
 }
 
+Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
+                             std::string& buffer) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    HANDLE file = opened->handle;
+    const LARGE_INTEGER size = opened->size;
+    if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+        CloseHandle(file);
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer.data() + got, static_cast<DWORD>(buffer.size() - got), &read,
+                      nullptr)) {
+            const DWORD error = GetLastError();
+            CloseHandle(file);
+            return os_error(static_cast<int>(error));
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    CloseHandle(file);
+    if (got < buffer.size())
+        return make_error("file shrank while being read");
+    return true;
+}
+
 void MappedFile::release() {
     if (data_ != nullptr)
         UnmapViewOfFile(data_);
@@ -95,7 +146,15 @@ Result<void> MappedFile::read_guarded(void (*reader)(void*), void* context) cons
 
 #else
 
-Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+namespace {
+
+// An open regular file and its size; the descriptor is the caller's to close.
+struct OpenFile {
+    int fd;
+    std::uintmax_t size;
+};
+
+Result<OpenFile> open_regular(const std::filesystem::path& path) {
     // Non-blocking, so that a FIFO with a matching name cannot stall the caller in open().
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -110,7 +169,17 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
         ::close(fd);
         return make_error("not a regular file");
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    return OpenFile{fd, static_cast<std::uintmax_t>(info.st_size)};
+}
+
+} // namespace
+
+Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened->fd;
+    const auto size = static_cast<std::size_t>(opened->size);
     if (size == 0) {
         ::close(fd);
         return MappedFile(nullptr, 0);
@@ -123,6 +192,37 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     // Readers walk the bytes once from front to back.
     madvise(view, size, MADV_SEQUENTIAL);
     return MappedFile(static_cast<const unsigned char*>(view), size);
+}
+
+Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
+                             std::string& buffer) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return opened.error();
+    const int fd = opened->fd;
+    if (opened->size > limit) {
+        ::close(fd);
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(opened->size));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t read = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            const int code = errno;
+            ::close(fd);
+            return os_error(code);
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(fd);
+    if (got < buffer.size())
+        return make_error("file shrank while being read");
+    return true;
 }
 
 void MappedFile::release() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -43,5 +44,11 @@ private:
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Reads the regular file at path into buffer when it holds at most limit bytes (true); a larger
+// file is left for a mapping (false, buffer as it was). For a small file a read costs less than
+// a mapping's page faults, and buffer, given again, is allocated once for many files.
+Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
+                             std::string& buffer);
 
 } // namespace kolv

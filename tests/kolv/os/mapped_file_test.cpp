@@ -1,4 +1,5 @@
-// The read-only mapping: contents, empty and special files, and a file truncated while mapped.
+// The read-only mapping: contents, empty and special files, and a file truncated while mapped;
+// the read of a small file into a reused buffer.
 #include "kolv/src/os/mapped_file.h"
 
 #include "tests/support/temp_dir.h"
@@ -63,6 +64,45 @@ TEST(MappedFile, FileTruncatedWhileMappedIsAnErrorNotACrash) {
     const auto intact = kolv::MappedFile::open(dir.write("intact", bytes));
     ASSERT_TRUE(intact.ok());
     EXPECT_TRUE(intact->read_guarded([] {}).ok());
+}
+
+// The buffer is reused: a read into one that held a longer file leaves nothing of it behind,
+// and a file over the limit leaves the buffer as it was.
+TEST(ReadSmallFile, ReadsUpToTheLimitAndLeavesLargerFilesAlone) {
+    twk_test::TempDir dir;
+    const std::string bytes = std::string("abc\0def", 7) + std::string(10000, 'x');
+    std::string buffer(20000, '?');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t limit;
+        bool read;
+    };
+    const Case cases[] = {{"under the limit", bytes, bytes.size() + 1, true},
+                          {"at the limit", bytes, bytes.size(), true},
+                          {"empty", "", 0, true},
+                          {"over the limit", bytes, bytes.size() - 1, false}};
+    for (const Case& c : cases) {
+        const std::string before = buffer;
+        const auto read = kolv::read_small_file(dir.write("f.bin", c.bytes), c.limit, buffer);
+        ASSERT_TRUE(read.ok()) << c.what << ": " << read.error_text();
+        EXPECT_EQ(*read, c.read) << c.what;
+        EXPECT_EQ(buffer, c.read ? c.bytes : before) << c.what;
+    }
+}
+
+TEST(ReadSmallFile, MissingDirectoryAndFifoAreErrorsWithoutBlocking) {
+    twk_test::TempDir dir;
+    std::string buffer;
+    const auto missing = kolv::read_small_file(dir.path() / "nothing", 100, buffer);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error_text(), std::error_code(ENOENT, std::system_category()).message());
+    EXPECT_FALSE(kolv::read_small_file(dir.mkdir("folder"), 100, buffer).ok());
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto opened = kolv::read_small_file(fifo, 100, buffer);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error_text(), "not a regular file");
 }
 
 } // namespace
