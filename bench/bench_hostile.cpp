@@ -351,10 +351,10 @@ double frame_work_ms(const std::string& search_text) {
 
 // Searches at the term limits over 100,000 records, in a frame's share at a time: the longest
 // frame (the update pass and the longest share) against a normal one (the update pass and a
-// one-term search), and the longest share alone against the budget.
+// search for one everyday term), and the longest share alone against the budget.
 void run_sliced_search_cases() {
     const double update_ms = least_of_5([] { return frame_work_ms(""); });
-    const double normal_ms = least_of_5([] { return frame_work_ms("/"); });
+    const double normal_ms = least_of_5([] { return frame_work_ms("cockpit"); });
     const double budget_ms =
         std::chrono::duration<double, std::milli>(*twk::FRAME_SEARCH_BUDGET.time).count();
     struct Case {
@@ -378,7 +378,9 @@ void run_sliced_search_cases() {
         });
         print_case(c.name, update_ms + share, normal_ms,
                    "longest frame of update pass and search share; anchor: update pass and a "
-                   "one-term search");
+                   "search for cockpit");
+        print_case((std::string(c.name) + "_vs_update").c_str(), update_ms + share, update_ms,
+                   "the same; anchor: the update pass alone");
         const std::string note =
             "the longest share of " + std::to_string(frames) + " frames; anchor: the frame budget";
         print_case(c.share_name, share, budget_ms, note.c_str());
