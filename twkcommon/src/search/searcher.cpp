@@ -946,10 +946,15 @@ bool SearchResults::step(const SearchBudget& budget) {
     bool done = false;
     if (const std::optional<SearchTerm::Literal> seed = search_seed(p); !seed) {
         // Only matches are copied, so only their reference counts are touched.
+        // In runs between looks at the clock, each a plain loop.
         std::size_t i = scan.next;
-        for (; i < records.size();) {
-            consider(i++);
-            if (spent())
+        while (i < records.size()) {
+            const std::size_t run =
+                std::min({records.size() - i, left, timed ? CLOCK_EVERY : left});
+            for (const std::size_t end = i + run; i < end; ++i)
+                consider(i);
+            left -= run;
+            if (left == 0 || (timed && Clock::now() >= deadline))
                 break;
         }
         scan.next = i;
