@@ -281,12 +281,18 @@ void frame(benchmark::State& state, bool peer, float rate) {
 BENCHMARK_CAPTURE(frame, every_frame, false, 0.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frame, every_frame_with_2e31_peer, true, 0.0f)->Unit(benchmark::kMillisecond);
 
-// Building a search and its result set over every record, for a text of `count` copies of a
-// term that every name matches, so that each name is tested against every term.
-void search(benchmark::State& state, const std::string& term, std::size_t count, bool regex) {
+// A text of count copies of a term that every name matches.
+std::string repeated(const std::string& term, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
         text += term + " ";
+    return text;
+}
+
+// Building a search and its result set over every record, for a text of `count` copies of a
+// term that every name matches, so that each name is tested against every term.
+void search(benchmark::State& state, const std::string& term, std::size_t count, bool regex) {
+    const std::string text = repeated(term, count);
     auto& w = twk_bench::world();
     for (auto _ : state) {
         twk::SearchParams p;
@@ -303,6 +309,83 @@ BENCHMARK_CAPTURE(search, regex_one_term, std::string("/."), 1, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, regex_most_terms, std::string("/."), twk::MAX_REGEX_TERMS, true)
     ->Unit(benchmark::kMillisecond);
+
+// The longest frame's share of a search, done as the search window does it, a frame's budget at
+// a time; also how many frames it took.
+std::pair<double, int> longest_search_step_ms(const std::string& text, bool regex) {
+    auto& w = twk_bench::world();
+    twk::SearchParams p;
+    p.regex = regex;
+    p.set_search_terms(text);
+    auto start = Steady::now();
+    const auto results =
+        twk::SearchResults::start(p, w.refs.get_sorted_refs(), twk::FRAME_SEARCH_BUDGET);
+    double longest = ms_since(start);
+    int frames = 1;
+    while (results->searching()) {
+        start = Steady::now();
+        results->step(twk::FRAME_SEARCH_BUDGET);
+        longest = std::max(longest, ms_since(start));
+        ++frames;
+    }
+    benchmark::DoNotOptimize(results->len());
+    return {longest, frames};
+}
+
+// The work of one frame over the records: the update pass, and a search for text made at once.
+double frame_work_ms(const std::string& search_text) {
+    auto& w = twk_bench::world();
+    static double elapsed = 5000.0;
+    static int frame_number = 0;
+    w.refs.set_update_rate(0.0f);
+    const auto start = Steady::now();
+    elapsed += FRAME;
+    w.refs.update(twk::Clock::now(), elapsed, ++frame_number);
+    if (!search_text.empty()) {
+        twk::SearchParams p;
+        p.set_search_terms(search_text);
+        benchmark::DoNotOptimize(twk::SearchResults::create(p, w.refs.get_sorted_refs())->len());
+    }
+    return ms_since(start);
+}
+
+// Searches at the term limits over 100,000 records, in a frame's share at a time: the longest
+// frame (the update pass and the longest share) against a normal one (the update pass and a
+// search for one everyday term), and the longest share alone against the budget.
+void run_sliced_search_cases() {
+    const double update_ms = least_of_5([] { return frame_work_ms(""); });
+    const double normal_ms = least_of_5([] { return frame_work_ms("cockpit"); });
+    const double budget_ms =
+        std::chrono::duration<double, std::milli>(*twk::FRAME_SEARCH_BUDGET.time).count();
+    struct Case {
+        const char* name;
+        const char* share_name;
+        std::string text;
+        bool regex;
+    };
+    const Case cases[] = {
+        {"sliced_search_256_terms_frame", "sliced_search_256_terms_share",
+         repeated("/", twk::MAX_SEARCH_TERMS), false},
+        {"sliced_search_32_regex_frame", "sliced_search_32_regex_share",
+         repeated("/.", twk::MAX_REGEX_TERMS), true},
+    };
+    for (const Case& c : cases) {
+        int frames = 0;
+        const double share = least_of_5([&] {
+            const auto [longest, count] = longest_search_step_ms(c.text, c.regex);
+            frames = count;
+            return longest;
+        });
+        print_case(c.name, update_ms + share, normal_ms,
+                   "longest frame of update pass and search share; anchor: update pass and a "
+                   "search for cockpit");
+        print_case((std::string(c.name) + "_vs_update").c_str(), update_ms + share, update_ms,
+                   "the same; anchor: the update pass alone");
+        const std::string note =
+            "the longest share of " + std::to_string(frames) + " frames; anchor: the frame budget";
+        print_case(c.share_name, share, budget_ms, note.c_str());
+    }
+}
 
 // The medians of a benchmark and its anchor, and their ratio.
 void print_ratio(const twk_bench::SummaryReporter& reporter, const std::string& what,
@@ -324,5 +407,6 @@ int main(int argc, char** argv) {
     print_ratio(reporter, "frame/every_frame_with_2e31_peer", "frame/every_frame");
     print_ratio(reporter, "search/literal_most_terms", "search/literal_one_term");
     print_ratio(reporter, "search/regex_most_terms", "search/regex_one_term");
+    run_sliced_search_cases();
     return 0;
 }

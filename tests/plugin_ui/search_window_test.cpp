@@ -149,6 +149,46 @@ TEST_F(SearchWindowTest, TitleIsSearchUntilTheFirstRebuildThenTheTermAndCount) {
     EXPECT_EQ(w->title(), "alpha (4)");
 }
 
+// A search that takes more than a frame's share says so in the title and on the message line,
+// the list showing the set before until the new one is complete; a newer text drops it.
+TEST_F(SearchWindowTest, ALongSearchGoesOnOverFramesAndANewerTextReplacesIt) {
+    tool_host->budget = twk::SearchBudget{1, std::nullopt};
+    auto w = open();
+    EXPECT_EQ(host_title(*w), "Tarnwick (5)");
+    type("alpha");
+    frame();
+    EXPECT_TRUE(w->searching());
+    EXPECT_EQ(host_title(*w), "alpha (searching...)");
+    EXPECT_EQ(w->message(), "Searching...");
+    EXPECT_EQ(w->result_list()->size(), 5u);
+    save_screenshot("search-searching");
+    int frames = 0;
+    while (w->searching() && frames < 20) {
+        frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_FALSE(w->searching());
+    EXPECT_EQ(host_title(*w), "alpha (4)");
+    EXPECT_EQ(w->message(), "");
+    EXPECT_EQ(w->result_list()->size(), 4u);
+
+    // Another text before the search for "alph" is over: only the newer one's set is shown.
+    key('A', CTRL);
+    type("alph");
+    frame();
+    ASSERT_TRUE(w->searching());
+    key('A', CTRL);
+    type("beta");
+    for (frames = 0; frames < 20 && (frames == 0 || w->searching()); ++frames) {
+        frame();
+        EXPECT_EQ(host_title(*w).rfind("alph", 0), std::string::npos) << host_title(*w);
+    }
+    EXPECT_EQ(host_title(*w), "beta (1)");
+    ASSERT_EQ(w->result_list()->size(), 1u);
+    EXPECT_EQ(w->result_list()->items()[0]->get_name(), "beta/value");
+}
+
 // However long the term, the title bar shows the count: the term is cut with "..." to the room
 // the host's title bar has, and cut again when the window is made narrower.
 TEST_F(SearchWindowTest, ALongTermIsCutSoTheTitleAlwaysShowsTheCount) {

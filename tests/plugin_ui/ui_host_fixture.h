@@ -36,6 +36,9 @@ public:
     }
     // The records' clock, held still by the test, moved on by what the test says.
     twk::TimePoint now() const override { return twk::Clock::now() + ahead; }
+    twk::SearchBudget search_budget() const override {
+        return budget.value_or(twk::ToolWindowHost::search_budget());
+    }
     std::shared_ptr<twk::Freezes> freezes() const override { return frozen; }
     double frame_clock() const override {
         return clock ? *clock : twk::ToolWindowHost::frame_clock();
@@ -54,6 +57,8 @@ public:
     // Null unless a test runs freezes.
     std::shared_ptr<twk::Freezes> frozen;
     twk::Clock::duration ahead{};
+    // What a window's search does in one frame, when a test sets it.
+    std::optional<twk::SearchBudget> budget;
     // The frame clock a test sets; the real clock moved on by ahead when not set.
     std::optional<double> clock;
 };

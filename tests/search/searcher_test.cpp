@@ -541,6 +541,105 @@ TEST_F(SearchTest, PatternSearchWithDemandedTextEqualsRecordByRecordFiltering) {
     }
 }
 
+// Runs a search step after step until it is over; the number of steps after the first.
+int run_to_end(SearchResults& results, const twk::SearchBudget& budget) {
+    int steps = 1;
+    while (!results.step(budget))
+        ++steps;
+    return steps;
+}
+
+// A search done in steps, however small, gives the set of one done at once: seeded by plain
+// text or a pattern's demanded text (caseless, with names beyond ASCII), or name by name.
+TEST_F(SearchTest, SearchInStepsEqualsSearchAtOnce) {
+    twk_test::ManualClock clock;
+    Names names = {"sim/\xC3\x84nderung",
+                   "sim/\xE2\x84\xAA"
+                   "elvin",
+                   "sim/Kelvin",
+                   "both/name",
+                   "both/Name",
+                   "acme/engn_ab_1",
+                   "acme/ENGN_n_2",
+                   "a\xCE\xA3/x"};
+    if (twk_test::have_real_lists()) {
+        const Names real = twk_test::real_dataref_names();
+        names.insert(names.end(), real.begin(), real.begin() + 3000);
+    } else {
+        for (int i = 0; i < 500; ++i)
+            names.push_back("gen/engn_" + std::to_string(i) + (i % 3 == 0 ? "/\xC3\xA4" : "/x"));
+    }
+    publish(names, {"both/name", "sim/operation/quit"});
+    const std::pair<std::string, bool> texts[] = {{"sim", false},      {"KELVIN", false},
+                                                  {"\xC3\xA4", false}, {"-sim", false},
+                                                  {"both", false},     {"engn_[a-z]+_[0-9]", true},
+                                                  {".", true},         {"^sim/.*gear", true},
+                                                  {"e n g i", false},  {"zzz", false}};
+    // Budgets in records, and one in time on a clock that stands still (a look at the clock every
+    // few dozen records).
+    const twk::SearchBudget budgets[] = {{1, std::nullopt},
+                                         {2, std::nullopt},
+                                         {7, std::nullopt},
+                                         {100, std::nullopt},
+                                         {SIZE_MAX, 0ns}};
+    for (const auto& [text, regex] : texts) {
+        for (const bool case_sensitive : {false, true}) {
+            const auto p = params(text, regex, case_sensitive);
+            const auto whole = SearchResults::create(p, refs.get_sorted_refs());
+            ASSERT_FALSE(whole->searching());
+            for (const auto& budget : budgets) {
+                SCOPED_TRACE(testing::Message() << "'" << text << "' case " << case_sensitive
+                                                << " budget " << budget.records);
+                const auto sliced = SearchResults::start(p, refs.get_sorted_refs(), budget);
+                const int steps = run_to_end(*sliced, budget);
+                EXPECT_FALSE(sliced->searching());
+                EXPECT_EQ(sliced->get_refs(), whole->get_refs());
+                EXPECT_EQ(sliced->get_last_updated().has_value(),
+                          whole->get_last_updated().has_value());
+                // Every name against the pattern, one per step: a step for every record.
+                if (budget.records == 1 && text == "." && regex) {
+                    EXPECT_EQ(steps + 1, static_cast<int>(refs.get_refs().size()));
+                }
+            }
+        }
+    }
+}
+
+// What a set is fed or loses while its search goes on is taken in once it is over: the set ends
+// as one searched at once and given the same changes.
+TEST_F(SearchTest, RecordsFedOrRemovedWhileSearchingAreTakenInAfter) {
+    Names first;
+    for (int i = 0; i < 40; ++i)
+        first.push_back("s/n" + std::to_string(i));
+    publish(first, {"s/n3"});
+    const auto p = params("s/ -n1");
+    const twk::SearchBudget one{1, std::nullopt};
+    const auto sliced = SearchResults::start(p, refs.get_sorted_refs(), one);
+    const auto whole = SearchResults::create(p, refs.get_sorted_refs());
+    refs.add_search_results(sliced);
+    refs.add_search_results(whole);
+    ASSERT_TRUE(sliced->searching());
+    EXPECT_FALSE(sliced->step(one));
+    // New names while the search goes on: some before where it stands, some after, one equal to
+    // a record it holds, and one that is dropped again.
+    publish({"s/a", "s/zz", "t/other", "s/n15"}, {"s/n20"});
+    refs.update();
+    EXPECT_FALSE(sliced->step(one));
+    const std::vector gone{refs.get_refs()[5]};
+    sliced->remove(gone);
+    whole->remove(gone);
+    publish({"s/b"});
+    refs.update();
+    EXPECT_TRUE(sliced->searching());
+    run_to_end(*sliced, one);
+    EXPECT_EQ(names(*sliced), names(*whole));
+    EXPECT_EQ(sliced->get_refs(), whole->get_refs());
+    // And it is fed like any other set from then on.
+    publish({"s/c"});
+    refs.update();
+    EXPECT_EQ(sliced->get_refs(), whole->get_refs());
+}
+
 // The layout takes each batch in where its names belong, in place or, while a set shares it,
 // in a copy: at the front, between, at the end, next to a name it already has in another case or
 // as the other kind, and non-ASCII names. Searches over it agree with filtering record by record

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
+#include <utility>
 
 namespace twk {
 
@@ -858,15 +859,61 @@ void SortedRefs::remove_if(const std::function<bool(const RefRecord&)>& drop) {
 
 std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                                                      const SortedRefs& sorted) {
+    return start(std::move(params), sorted, SearchBudget{});
+}
+
+namespace {
+
+// Text an include term demands, looked for across all names at once; only the names it occurs
+// in are filtered further (and only they meet the engine).
+std::optional<SearchTerm::Literal> search_seed(const SearchParams& p) {
+    for (const SearchTerm& term : p.include_terms) {
+        const auto seed = term.required();
+        if (seed && seed->needle.find('\0') == std::string_view::npos)
+            return seed;
+    }
+    return std::nullopt;
+}
+
+// How often a step reads the clock, in records looked at.
+constexpr std::size_t CLOCK_EVERY = 64;
+
+} // namespace
+
+std::shared_ptr<SearchResults> SearchResults::start(SearchParams params, const SortedRefs& sorted,
+                                                    const SearchBudget& budget) {
     std::shared_ptr<SearchResults> results(new SearchResults(std::move(params)));
     const TimePoint now = Clock::now();
-    const SortedRefs::Index& names = *sorted.index_;
-    const Records& records = names.records;
     const SearchParams& p = results->params_;
-    Records& refs = results->refs_;
-    std::vector<std::uint64_t>& keys = results->keys_;
-    const bool keyed = names.epoch != 0;
-    results->epoch_ = names.epoch;
+    results->epoch_ = sorted.index_->epoch;
+    const bool filters_nothing =
+        p.include_terms.empty() && p.exclude_terms.empty() && p.description_include_terms.empty() &&
+        p.description_exclude_terms.empty() && p.fact_include_terms.empty() &&
+        p.fact_exclude_terms.empty() && p.change_filter == ChangeFilterType::All &&
+        p.datarefs_commands == CommandDatarefFilterType::All;
+    if (filters_nothing && !sorted.index_->has_equal_neighbours) {
+        // Every record matches, each once: the collection's own list, shared until fed.
+        results->all_ = sorted.index_;
+        if (results->len() != 0)
+            results->last_updated_ = now;
+        return results;
+    }
+    results->scan_ = Scan{sorted.index_, now};
+    results->step(budget);
+    return results;
+}
+
+bool SearchResults::step(const SearchBudget& budget) {
+    if (!scan_)
+        return true;
+    Scan& scan = *scan_;
+    const TimePoint now = scan.now;
+    const SortedRefs::Index& names = *scan.names;
+    const Records& records = names.records;
+    const SearchParams& p = params_;
+    Records& refs = refs_;
+    std::vector<std::uint64_t>& keys = keys_;
+    const bool keyed = epoch_ != 0;
     const auto consider = [&](std::size_t i) TWK_ALWAYS_INLINE {
         if (!passes(p, names.view(i), *records[i], now))
             return;
@@ -882,28 +929,36 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
                 keys.push_back(records[i]->order_key_);
         }
     };
+    // Counted down per record looked at (one at least); the clock is read only now and then.
+    std::size_t left = std::max<std::size_t>(budget.records, 1);
+    std::size_t until_clock = CLOCK_EVERY;
+    const bool timed = budget.time.has_value();
+    const TimePoint deadline = timed ? Clock::now() + *budget.time : TimePoint();
+    const auto spent = [&]() TWK_ALWAYS_INLINE {
+        if (--left == 0)
+            return true;
+        if (!timed || --until_clock != 0)
+            return false;
+        until_clock = CLOCK_EVERY;
+        return Clock::now() >= deadline;
+    };
 
-    // Text an include term demands is looked for across all names at once; only the names it
-    // occurs in are filtered further (and only they meet the engine).
-    std::optional<SearchTerm::Literal> seed;
-    for (const SearchTerm& term : p.include_terms) {
-        seed = term.required();
-        if (seed && seed->needle.find('\0') == std::string_view::npos)
-            break;
-        seed.reset();
-    }
-    const bool filters_nothing =
-        p.include_terms.empty() && p.exclude_terms.empty() && p.description_include_terms.empty() &&
-        p.description_exclude_terms.empty() && p.fact_include_terms.empty() &&
-        p.fact_exclude_terms.empty() && p.change_filter == ChangeFilterType::All &&
-        p.datarefs_commands == CommandDatarefFilterType::All;
-    if (filters_nothing && !names.has_equal_neighbours) {
-        // Every record matches, each once: the collection's own list, shared until fed.
-        results->all_ = sorted.index_;
-    } else if (!seed) {
+    bool done = false;
+    if (const std::optional<SearchTerm::Literal> seed = search_seed(p); !seed) {
         // Only matches are copied, so only their reference counts are touched.
-        for (std::size_t i = 0; i < records.size(); ++i)
-            consider(i);
+        // In runs between looks at the clock, each a plain loop.
+        std::size_t i = scan.next;
+        while (i < records.size()) {
+            const std::size_t run =
+                std::min({records.size() - i, left, timed ? CLOCK_EVERY : left});
+            for (const std::size_t end = i + run; i < end; ++i)
+                consider(i);
+            left -= run;
+            if (left == 0 || (timed && Clock::now() >= deadline))
+                break;
+        }
+        scan.next = i;
+        done = i == records.size();
     } else {
         const std::string_view text = names.exact;
         const auto& starts = names.starts;
@@ -912,28 +967,54 @@ std::shared_ptr<SearchResults> SearchResults::create(SearchParams params,
         // are filtered one by one, in their places in the order.
         const std::span<const std::uint32_t> others =
             seed->case_sensitive ? std::span<const std::uint32_t>() : names.non_ascii;
-        std::size_t next_other = 0;
-        std::size_t from = 0;
-        auto start_it = starts.begin();
-        while (true) {
+        std::size_t next_other = scan.next_other;
+        std::size_t from = scan.from;
+        auto start_it = starts.begin() + static_cast<std::ptrdiff_t>(scan.start);
+        bool out_of_budget = false;
+        while (!out_of_budget) {
             const std::size_t hit = find(text, seed->needle, from);
             std::size_t index = records.size();
             if (hit != std::string_view::npos) {
                 start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
                 index = static_cast<std::size_t>(start_it - starts.begin());
             }
-            while (next_other < others.size() && others[next_other] < index)
+            while (!out_of_budget && next_other < others.size() && others[next_other] < index) {
                 consider(others[next_other++]);
-            if (hit == std::string_view::npos)
+                out_of_budget = spent();
+            }
+            if (out_of_budget)
                 break;
+            if (hit == std::string_view::npos) {
+                done = true;
+                break;
+            }
             if (seed->case_sensitive || names.ascii(index))
                 consider(index);
             from = starts[index + 1];
+            out_of_budget = spent();
         }
+        scan.next_other = next_other;
+        scan.from = from;
+        scan.start = static_cast<std::size_t>(start_it - starts.begin());
     }
-    if (results->len() != 0)
-        results->last_updated_ = now;
-    return results;
+    if (!done)
+        return false;
+    // The collection moved on meanwhile and may have numbered its records anew: the keys taken
+    // along the way need not agree, so the set places by name from here on.
+    if (names.superseded) {
+        epoch_ = 0;
+        keys_.clear();
+    }
+    scan_.reset();
+    if (len() != 0)
+        last_updated_ = now;
+    for (Held& held : std::exchange(held_, {})) {
+        if (held.removed)
+            remove(held.records);
+        else
+            take_in(std::move(held.records), held.now);
+    }
+    return true;
 }
 
 std::shared_ptr<SearchResults>
@@ -1087,6 +1168,15 @@ void SearchResults::update(std::span<const std::shared_ptr<RefRecord>> records) 
     for (const auto& record : records)
         if (params_.filter(*record, now))
             batch.push_back(record);
+    if (scan_) {
+        if (!batch.empty())
+            held_.push_back({std::move(batch), now, false});
+        return;
+    }
+    take_in(std::move(batch), now);
+}
+
+void SearchResults::take_in(Records batch, TimePoint now) {
     if (update_by_keys(batch, now))
         return;
     // Fed records from elsewhere: placed by comparing names, and the keys no longer apply.
@@ -1120,6 +1210,10 @@ void SearchResults::update(std::span<const std::shared_ptr<RefRecord>> records) 
 }
 
 void SearchResults::remove(std::span<const std::shared_ptr<RefRecord>> records) {
+    if (scan_) {
+        held_.push_back({Records(records.begin(), records.end()), Clock::now(), true});
+        return;
+    }
     std::unordered_set<const RefRecord*> gone;
     for (const auto& record : records)
         gone.insert(record.get());

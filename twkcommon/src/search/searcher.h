@@ -2,10 +2,12 @@
 #pragma once
 
 #include "kolv/src/util/result.h"
+#include "twkcommon/src/search/clock.h"
 #include "twkcommon/src/search/ref.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -169,11 +171,29 @@ private:
     mutable std::size_t hint_ = 0;
 };
 
+// How much of a search one step may do: records looked at, and time on the records' clock.
+struct SearchBudget {
+    std::size_t records = std::numeric_limits<std::size_t>::max();
+    std::optional<Clock::duration> time;
+};
+// What a window's search takes of one frame: a search that takes longer goes on in the next.
+inline constexpr SearchBudget FRAME_SEARCH_BUDGET{std::numeric_limits<std::size_t>::max(),
+                                                  std::chrono::milliseconds(2)};
+
 // The matching records, sorted in result order and unique by exact name.
 class SearchResults {
 public:
     // The set of the matching ones among all records of a collection.
     static std::shared_ptr<SearchResults> create(SearchParams params, const SortedRefs& records);
+    // The same, searched for as long as the budget allows; the rest is left to step. The set
+    // holds the collection's layout of this moment until the search is over, and the records
+    // fed to it or removed meanwhile are taken in after.
+    static std::shared_ptr<SearchResults> start(SearchParams params, const SortedRefs& records,
+                                                const SearchBudget& budget);
+    // Searches on for as long as the budget allows; true once the set is complete.
+    bool step(const SearchBudget& budget);
+    // Whether the search goes on: until then the set holds only part of the matches.
+    bool searching() const { return scan_.has_value(); }
     // The same for records in any order.
     static std::shared_ptr<SearchResults>
     create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records);
@@ -198,8 +218,30 @@ private:
     void own_records();
     // Feeds records that all carry order keys of this set's epoch; false when some do not.
     bool update_by_keys(std::vector<std::shared_ptr<RefRecord>>& batch, TimePoint now);
+    // Takes in records that passed the filter at now.
+    void take_in(std::vector<std::shared_ptr<RefRecord>> batch, TimePoint now);
+
+    // Where a search that goes on stands.
+    struct Scan {
+        std::shared_ptr<const SortedRefs::Index> names;
+        TimePoint now;
+        // The next record to look at (without a seed); with one, where the next look for it
+        // starts, the next name it does not apply to and the name the last hit lay in.
+        std::size_t next = 0;
+        std::size_t from = 0;
+        std::size_t next_other = 0;
+        std::size_t start = 0;
+    };
+    // What was fed (already filtered) or removed while the search went on, in order.
+    struct Held {
+        std::vector<std::shared_ptr<RefRecord>> records;
+        TimePoint now;
+        bool removed;
+    };
 
     SearchParams params_;
+    std::optional<Scan> scan_;
+    std::vector<Held> held_;
     // Every record of a collection, shared with it while nothing was fed in; refs_ is unused.
     std::shared_ptr<const SortedRefs::Index> all_;
     std::vector<std::shared_ptr<RefRecord>> refs_;

@@ -172,13 +172,13 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
             return;
         if (on)
             window->take_snapshot();
-        window->since_changed_ = true;
+        window->rebuild_due_ = true;
     });
     self->newest_button_ = filter_button<bool>(
         {{false, "Az", B::Secondary}, {true, "Nw", B::Primary}}, FILTER_BUTTON_SIZE);
     self->newest_button_->set_action([weak](bool) {
         if (const auto window = weak.lock())
-            window->since_changed_ = true;
+            window->rebuild_due_ = true;
     });
     auto bar = std::make_shared<kolv::SingleAxisLayoutContainer>(kolv::LayoutAxis::Horizontal);
     bar->add(self->search_field_, true, false);
@@ -226,7 +226,9 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
 void SearchWindow::update() {
     if (params_changed_)
         search_again();
-    if (results_->get_last_updated() != results_last_updated_ || since_changed_)
+    else if (searching_)
+        search_on();
+    if (results_->get_last_updated() != results_last_updated_ || rebuild_due_)
         rebuild();
     else
         refresh_changed();
@@ -248,12 +250,36 @@ void SearchWindow::search_again() {
     params_.set_search_terms(search_field_->get_contents());
     // A term the engine rejects leaves every record in the set; the field says why.
     search_field_->set_invalid(params_.invalid_regex);
-    results_ = SearchResults::create(params_, refs_->get_sorted_refs());
-    refs_->add_search_results(results_);
+    // A newer text drops the search that went on for an older one.
+    auto results = SearchResults::start(params_, refs_->get_sorted_refs(), search_budget());
+    refs_->add_search_results(results);
+    if (!results->searching()) {
+        searching_.reset();
+        results_ = std::move(results);
+        return;
+    }
+    // The set shown stays, live, until the new one is complete.
+    searching_ = std::move(results);
+    set_title();
+    set_message("Searching...");
+}
+
+void SearchWindow::search_on() {
+    if (!searching_->step(search_budget()))
+        return;
+    results_ = std::move(searching_);
+    searching_.reset();
+    // Shown whatever its time, so that the title and the message line say what it holds.
+    rebuild_due_ = true;
+}
+
+SearchBudget SearchWindow::search_budget() const {
+    const auto owner = host_.lock();
+    return owner ? owner->search_budget() : FRAME_SEARCH_BUDGET;
 }
 
 void SearchWindow::rebuild() {
-    since_changed_ = false;
+    rebuild_due_ = false;
     results_last_updated_ = results_->get_last_updated();
     if (since_button_->value() && snapshot_) {
         changed_.clear();
@@ -309,7 +335,9 @@ void SearchWindow::show_rows(std::span<const std::shared_ptr<RefRecord>> records
     title_count_ = records.size();
     set_title();
     search_field_->set_invalid(params_.invalid_regex || params_.unsure_names() != 0);
-    if (params_.invalid_regex)
+    if (searching_)
+        set_message("Searching...");
+    else if (params_.invalid_regex)
         set_message("Not a valid pattern: " + params_.invalid_regex_reason);
     else if (const std::size_t unsure = params_.unsure_names(); unsure != 0)
         set_message(std::to_string(unsure) + (unsure == 1 ? " name" : " names") +
@@ -339,8 +367,9 @@ void SearchWindow::set_title() {
     // Names a term could not decide are listed too, and counted; the message line says why.
     const std::size_t unsure = params_.unsure_names();
     const std::string count =
-        std::to_string(title_count_) +
-        (unsure == 0 ? std::string() : ", " + std::to_string(unsure) + " unsure");
+        searching_ ? std::string("searching...")
+                   : std::to_string(title_count_) +
+                         (unsure == 0 ? std::string() : ", " + std::to_string(unsure) + " unsure");
     title_width_ = window_->get_window_bounds().width();
     title_ = window_title(term, count, title_width_);
     window_->set_title(title_);
@@ -348,7 +377,7 @@ void SearchWindow::set_title() {
 
 void SearchWindow::take_snapshot() {
     snapshot_ = std::make_shared<const Snapshot>(Snapshot::take(results_->get_refs()));
-    since_changed_ = true;
+    rebuild_due_ = true;
 }
 
 std::optional<std::string> SearchWindow::old_text(const RefRecord& record) const {

@@ -51,6 +51,8 @@ public:
     const std::string& message() const { return message_.text(); }
     const SearchParams& params() const { return params_; }
     const std::shared_ptr<SearchResults>& results() const { return results_; }
+    // Whether a search takes more frames, the set shown staying until it is over.
+    bool searching() const { return searching_ != nullptr; }
     const std::shared_ptr<kolv::TextFieldWidget>& search_field() const { return search_field_; }
     const std::shared_ptr<ResultList>& result_list() const { return result_list_; }
     const std::shared_ptr<kolv::ScrollContainer>& scroll() const { return scroll_; }
@@ -86,6 +88,9 @@ private:
     explicit SearchWindow(std::weak_ptr<ToolWindowHost> host);
 
     void search_again();
+    // Takes the next step of the search that goes on; shows its set once it is over.
+    void search_on();
+    SearchBudget search_budget() const;
     void rebuild();
     // Every frame while the list shows what changed or the newest first: the pass runs again
     // once its period is over.
@@ -105,7 +110,9 @@ private:
     std::weak_ptr<SearchWindow> self_ref_;
     std::weak_ptr<ToolWindowHost> host_;
     std::shared_ptr<RefRecords> refs_;
+    // The set shown, and the search that goes on for the text typed since, if any.
     std::shared_ptr<SearchResults> results_;
+    std::shared_ptr<SearchResults> searching_;
     std::optional<TimePoint> results_last_updated_;
     SearchParams params_;
     std::shared_ptr<kolv::TextFieldWidget> search_field_;
@@ -123,7 +130,8 @@ private:
     std::vector<std::shared_ptr<RefRecord>> changed_;
     std::vector<std::shared_ptr<RefRecord>> changed_scratch_;
     int frames_since_changed_pass_ = 0;
-    bool since_changed_ = false;
+    // The list is rebuilt at the next update, whatever the set's time.
+    bool rebuild_due_ = false;
     std::shared_ptr<ResultList> result_list_;
     std::shared_ptr<kolv::ScrollContainer> scroll_;
     std::shared_ptr<kolv::SingleAxisLayoutContainer> layout_;

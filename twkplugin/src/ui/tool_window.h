@@ -7,6 +7,7 @@
 #include "kolv/src/xplane_ui/window.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/ref.h"
+#include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/prefs.h"
 
 #include <chrono>
@@ -58,6 +59,8 @@ public:
     virtual std::shared_ptr<kolv::Clipboard> clipboard() const { return kolv::current_clipboard(); }
     // The monotonic clock that record change times are measured on.
     virtual TimePoint now() const { return Clock::now(); }
+    // How much of a search a window does in one frame; a longer one goes on in the next frames.
+    virtual SearchBudget search_budget() const { return FRAME_SEARCH_BUDGET; }
     // Seconds on the frame clock that plots and freeze counts are timed on. It moves with the
     // simulator's frames, so their seconds are the simulator's, however fast frames are drawn.
     virtual double frame_clock() const {
