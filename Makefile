@@ -21,6 +21,9 @@ demo: build
 	$(BUILD)/bin/xphost --make-world $(WORLD)
 	cp -r $(BUILD)/Tarnwick $(WORLD)/Resources/plugins/
 	$(BUILD)/bin/xphost --world $(WORLD) --script xphost/demo/demo.script --out $(OUT)/xp12
+	# The same run again: without the first run's settings, so that no window it saved comes back
+	# and its clicks land where they did.
+	rm -f $(WORLD)/Output/preferences/tarnwick.json
 	$(BUILD)/bin/xphost --world $(WORLD) --script xphost/demo/demo.script --out $(OUT)/xp11 \
 		--xp-version 11550
 	@echo "Host log: $(WORLD)/Log.txt"
