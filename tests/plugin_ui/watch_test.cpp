@@ -578,33 +578,39 @@ TEST_F(WatchTest, AFolderThatCannotBeWrittenOrADiskThatIsFullStopsTheRecording) 
 
     // The disk is full after the first bytes: files of this process cannot grow past them (a
     // recording never opens a file that exists, so a link to /dev/full would not be written).
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = before;
-    full.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool started_full = recorder.start(dir, "full.csv").ok();
-    for (int frame = 0; started_full && frame < 200 && recorder.recording(); ++frame) {
-        as_plugin([&] { recorder.run_frame(frame / 60.0); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // With 17 bytes only the header fits and the first rows fail; with 64 some rows get in.
+    for (const rlim_t limit : {rlim_t{17}, rlim_t{64}}) {
+        SCOPED_TRACE(testing::Message() << "files of at most " << limit << " bytes");
+        const std::string name = "full-" + std::to_string(limit) + ".csv";
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before;
+        full.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool started_full = recorder.start(dir, name).ok();
+        for (int frame = 0; started_full && frame < 200 && recorder.recording(); ++frame) {
+            as_plugin([&] { recorder.run_frame(frame / 60.0); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, old_handler);
+        ASSERT_TRUE(started_full);
+        EXPECT_FALSE(recorder.recording());
+        ASSERT_TRUE(recorder.status().error);
+        EXPECT_NE(recorder.status().error->find("disk full"), std::string::npos);
+        // The file keeps whole rows only, as many as the status counts.
+        std::ifstream in(dir / name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(text.size(), recorder.status().bytes);
+        const auto rows = read_csv(dir / name);
+        EXPECT_EQ(rows.size(), recorder.status().rows + 1);
+        for (const auto& row : rows)
+            EXPECT_EQ(row.size(), 2u);
     }
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
-    ASSERT_TRUE(started_full);
-    EXPECT_FALSE(recorder.recording());
-    ASSERT_TRUE(recorder.status().error);
-    EXPECT_NE(recorder.status().error->find("disk full"), std::string::npos);
-    // The file keeps whole rows only, as many as the status counts.
-    std::ifstream in(dir / "full.csv", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n');
-    EXPECT_EQ(text.size(), recorder.status().bytes);
-    const auto rows = read_csv(dir / "full.csv");
-    EXPECT_EQ(rows.size(), recorder.status().rows + 1);
-    for (const auto& row : rows)
-        EXPECT_EQ(row.size(), 2u);
 }
 
 } // namespace

@@ -268,6 +268,7 @@ void Recorder::write_rows(std::filesystem::path path, std::string header,
         out.close();
         std::error_code ignored;
         std::filesystem::resize_file(path, flushed, ignored);
+        progress->bytes = flushed;
         std::lock_guard lock(progress->mutex);
         progress->error =
             "Writing " + path.string() + " failed (is the disk full?); the recording stopped.";
@@ -284,6 +285,7 @@ void Recorder::write_rows(std::filesystem::path path, std::string header,
         return;
     }
     flushed = bytes;
+    progress->bytes = bytes;
     // Every batch of rows taken is flushed before the writer waits again, so rows reach the
     // file within the frame they were taken in, far inside a second.
     for (;;) {
