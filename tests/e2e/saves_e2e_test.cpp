@@ -13,6 +13,8 @@
 namespace {
 
 using twk_e2e::RunResult;
+using twk_e2e::SCAN_DONE;
+using twk_e2e::ScriptStep;
 using twk_e2e::World;
 namespace fs = std::filesystem;
 
@@ -46,8 +48,23 @@ Resources growth_over_reloads(bool with_plugin) {
     const World world({}, with_plugin);
     // Debug mode off: the host keeps every log line in memory, and those are not the plug-in's.
     world.write_prefs(R"({"debug_mode": false, "auto_reload_plugins": false})");
-    const RunResult run = world.run("frames 3\n" + reloads(10) + "print-resources\n" + reloads(50) +
-                                    "print-resources\n");
+    // Each start's scan runs to its end before the next reload: a scan still reading holds its
+    // file open, which a count taken meanwhile would see.
+    std::vector<ScriptStep> steps;
+    int starts = 0;
+    const auto start = [&](const std::string& lines) {
+        steps.push_back({lines});
+        if (with_plugin)
+            steps.push_back({"", "Dataref registry: read ", ++starts});
+    };
+    start("frames 3\n");
+    for (int i = 0; i < 60; ++i) {
+        if (i == 10)
+            steps.push_back({"print-resources\n"});
+        start(reloads(1));
+    }
+    steps.push_back({"print-resources\n"});
+    const RunResult run = world.run(steps);
     EXPECT_EQ(run.exit_code, 0) << run;
     const std::vector<Resources> seen = resources_of(run);
     if (seen.size() != 2) {

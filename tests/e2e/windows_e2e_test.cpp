@@ -337,8 +337,10 @@ TEST(Windows, AButtonWhoseLabelIsNoWordShowsATooltipAfterAShortRest) {
     const int rested = changed("rested.png", light);
     EXPECT_GT(rested, early + 1000) << "no tooltip box after the rest";
     EXPECT_GE(light, 30) << "no text in the tooltip";
+    // The live values go on changing meanwhile, by a slow machine's frames more or less: the
+    // box's thousand pixels and more are what must be gone.
     const int left = changed("left.png", light);
-    EXPECT_LT(left, early + 200) << "the tooltip stays after the pointer left";
+    EXPECT_LT(left, rested - 500) << "the tooltip stays after the pointer left";
 }
 
 // WCAG's contrast ratio of two sRGB colours: 1 for equal colours, 21 for black on white.
