@@ -3,6 +3,8 @@
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/os/clipboard_x11.h"
 
+#include <cstdio>
+
 namespace {
 
 // At load, with patient waits: the machine running the tests may be busy.
@@ -15,7 +17,17 @@ namespace {
 
 } // namespace
 
+// A failure says why on stderr, where the test's output keeps it.
 extern "C" __attribute__((visibility("default"))) int module_copy(const char* text) {
     auto context = kolv::current_clipboard()->open();
-    return context && (*context)->set_text(text) ? 0 : 1;
+    if (!context) {
+        std::fprintf(stderr, "module_copy: %s\n", context.error_text().c_str());
+        return 1;
+    }
+    auto copied = (*context)->set_text(text);
+    if (!copied) {
+        std::fprintf(stderr, "module_copy: %s\n", copied.error_text().c_str());
+        return 1;
+    }
+    return 0;
 }
