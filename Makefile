@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WORLD = $(BUILD)/demo-world
 OUT = $(BUILD)/demo-out
 
-.PHONY: demo test sanitize tsan fuzz package windows arm64-check setup configure build
+.PHONY: demo test tidy sanitize tsan fuzz package windows arm64-check setup configure build
 
 setup:
 	@./scripts/setup.sh
@@ -31,6 +31,12 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# The checks of .clang-tidy over our own sources, with the test build's flags (CI runs it).
+tidy: build
+	run-clang-tidy-14 -p $(BUILD) -j$(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+		'$(CURDIR)/(kolv|twkcommon|twkplugin|twkscan|twkweb|twkapi)/src/.*\.cpp$$' > $(BUILD)/tidy.log 2>&1 \
+		|| { grep -A3 -E '(warning|error):' $(BUILD)/tidy.log; exit 1; }
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too),
 # without the benchmarks, which nothing runs there.

@@ -3,7 +3,7 @@
 # "setup.sh windows" installs what the Windows cross-build and its Wine check need instead, and
 # "setup.sh arm64" what the aarch64 cross-build and its qemu run need.
 set -e
-PKGS="cmake make g++ clang clang-format libclang-rt-14-dev pkg-config googletest libgtest-dev \
+PKGS="cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
 libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap lua5.4 \
 libboost-dev python3 python3-requests python3-websocket chromium nodejs"

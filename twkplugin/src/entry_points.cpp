@@ -13,7 +13,7 @@
 #if defined(__GLIBCXX__)
 namespace __gnu_cxx {
 // Declared by no header; the runtime exports it for memory checkers.
-void __freeres() noexcept;
+void __freeres() noexcept; // NOLINT(bugprone-reserved-identifier): the runtime's own name
 } // namespace __gnu_cxx
 #endif
 

@@ -75,12 +75,13 @@ public:
             ResultsMessageType batch{
                 {ScanResultSource::File{deprecated}}, {}, RefSource::DeprecatedFile};
             batch.shown_path = shown_below(deprecated, system);
-            if (names)
+            const bool read = names.ok();
+            if (read)
                 batch.names = std::move(names).value();
             else
                 TWK_ERROR("Failed to scan deprecated list ", deprecated, ": ", names.error_text());
             batch.listed_info = read_listed_info(deprecated);
-            if (names || batch.listed_info)
+            if (read || batch.listed_info)
                 send(std::move(batch));
         }
 

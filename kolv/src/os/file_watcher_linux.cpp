@@ -84,7 +84,7 @@ private:
     }
 
     bool read_events(FileEventDebouncer& debouncer) {
-        alignas(inotify_event) std::array<char, 64 * 1024> buffer;
+        alignas(inotify_event) std::array<char, std::size_t{64} << 10> buffer;
         const ssize_t n = ::read(inotify_fd_, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)

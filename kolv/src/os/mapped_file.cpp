@@ -275,6 +275,7 @@ void on_sigbus(int signal, siginfo_t* info, void* ucontext) {
         return;
     }
     const std::uintptr_t from = address & ~(read->page_size - 1);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the page the fault named, mapped over in place
     void* zeros = mmap(reinterpret_cast<void*>(from), read->end - from, PROT_READ,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros == MAP_FAILED) {

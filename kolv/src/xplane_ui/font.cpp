@@ -373,7 +373,9 @@ struct FontState {
                     made.pixels[at + 1] = 255;
                     made.pixels[at + 2] = 255;
                     made.pixels[at + 3] =
-                        bitmap.coverage[static_cast<std::size_t>(r * bitmap.width + c)];
+                        bitmap.coverage[static_cast<std::size_t>(r) *
+                                            static_cast<std::size_t>(bitmap.width) +
+                                        static_cast<std::size_t>(c)];
                 }
             }
             const auto w = static_cast<float>(size.width);
@@ -504,7 +506,7 @@ Result<KOLVFont> KOLVFont::from_bytes(std::span<const unsigned char> ttf) {
     for (char32_t c = 0; c < state->latin1.size(); ++c)
         state->latin1[c] = state->compute_metrics(c);
     state->atlas.allocator.reset(256, 256);
-    state->atlas.pixels.assign(256u * 256u * 4u, 0);
+    state->atlas.pixels.assign(std::size_t{256} * 256 * 4, 0);
     state->characters = atlas_characters();
     return KOLVFont(std::move(state));
 }

@@ -51,7 +51,7 @@ UpdateRateMenu::UpdateRateMenu(std::weak_ptr<TWKPlugin> plugin, HostMenu& parent
 
 std::shared_ptr<UpdateRateMenu> UpdateRateMenu::create(std::weak_ptr<TWKPlugin> plugin,
                                                        HostMenu& parent) {
-    std::shared_ptr<UpdateRateMenu> menu(new UpdateRateMenu(plugin, parent));
+    std::shared_ptr<UpdateRateMenu> menu(new UpdateRateMenu(std::move(plugin), parent));
     for (const UpdateRate& rate : UPDATE_RATES)
         menu->menu_.add_check(rate.label, false,
                               std::make_unique<UpdateRateAction>(plugin, menu, rate.rate));

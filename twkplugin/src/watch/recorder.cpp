@@ -99,7 +99,7 @@ kolv::Result<std::filesystem::path> create_recording_file(const std::filesystem:
     // second) is never replaced; it gets the next free suffix instead.
     for (; suffix <= MAX_NAME_SUFFIX; ++suffix) {
         const std::filesystem::path path =
-            suffix == 1 ? first : folder / (stem + "-" + std::to_string(suffix) + extension);
+            suffix == 1 ? first : folder / kolv::concat(stem, "-", suffix, extension);
         if (kolv::create_new_file(path))
             return path;
         if (errno != EEXIST)
@@ -256,8 +256,8 @@ Recorder::Status Recorder::status() const {
     return status;
 }
 
-void Recorder::write_rows(std::filesystem::path path, std::string header,
-                          std::vector<std::size_t> widths, kolv::Receiver<Row> rows,
+void Recorder::write_rows(const std::filesystem::path& path, const std::string& header,
+                          const std::vector<std::size_t>& widths, kolv::Receiver<Row> rows,
                           std::shared_ptr<Progress> progress) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::uint64_t bytes = 0;

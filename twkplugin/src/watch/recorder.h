@@ -113,8 +113,8 @@ private:
         std::thread thread;
     };
 
-    static void write_rows(std::filesystem::path path, std::string header,
-                           std::vector<std::size_t> widths, kolv::Receiver<Row> rows,
+    static void write_rows(const std::filesystem::path& path, const std::string& header,
+                           const std::vector<std::size_t>& widths, kolv::Receiver<Row> rows,
                            std::shared_ptr<Progress> progress);
     void end_writer();
     // Starts the writer on a file just made.

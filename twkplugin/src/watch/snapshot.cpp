@@ -12,12 +12,18 @@ namespace twk {
 namespace {
 
 template <class T> std::size_t heap_bytes(const T& v) {
-    if constexpr (std::is_arithmetic_v<T>)
-        return 0;
-    else if constexpr (std::is_same_v<T, DatarefValue::Ignored>)
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, DatarefValue::Ignored>)
         return 0;
     else
         return v.capacity() * sizeof(typename T::value_type);
+}
+
+// A value's bits as an unsigned integer of its size: NaN is then equal to itself.
+template <class T> auto bits(T v) {
+    if constexpr (sizeof(T) == sizeof(std::uint64_t))
+        return std::bit_cast<std::uint64_t>(v);
+    else
+        return std::bit_cast<std::uint32_t>(v);
 }
 
 } // namespace
@@ -37,7 +43,7 @@ bool same_value(const DatarefValue& a, const DatarefValue& b) {
             if constexpr (std::is_same_v<T, DatarefValue::Ignored>)
                 return true;
             else if constexpr (std::is_arithmetic_v<T>)
-                return std::memcmp(&x, &y, sizeof(T)) == 0;
+                return bits(x) == bits(y);
             else
                 return x.size() == y.size() &&
                        (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) == 0);
