@@ -1,6 +1,8 @@
 // The host the end-to-end tests run: this build's xphost, or the Windows one under Wine.
 #include "tests/e2e/e2e_host.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -29,6 +31,13 @@ const HostProgram& HostProgram::get() {
 }
 
 std::vector<std::string> HostProgram::run(const std::vector<std::string>& args) const {
+    static std::string last_display;
+    const char* display = std::getenv("DISPLAY");
+    if (windows && (display ? display : "") != last_display) {
+        last_display = display ? display : "";
+        if (std::system("wineserver -w") != 0)
+            ADD_FAILURE() << "wineserver -w failed";
+    }
     std::vector<std::string> line = command;
     line.insert(line.end(), args.begin(), args.end());
     return line;

@@ -21,7 +21,10 @@ struct HostProgram {
     // The host chosen for this test process; under Wine its prefix and quiet log are set up.
     static const HostProgram& get();
 
-    // The command line running the host with `args`.
+    // The command line running the host with `args`, made just before the host starts. Wine's
+    // desktop, which bridges the Windows clipboard to X11, lives as long as the prefix's server
+    // and stays on the X display it started on: when this test has another display (its own
+    // Xvfb), the server left by the previous one is waited out first.
     std::vector<std::string> run(const std::vector<std::string>& args) const;
     // A path of this machine as the host names it (Wine shows the root as drive Z:).
     std::string path(const std::filesystem::path& file) const;

@@ -12,34 +12,18 @@ tests="$linux/bin/e2e_tests"
 # gtest pattern | where | why
 TABLE='
 Menu.*|windows|the menu, its marks and the debug mode, as the user clicks them
-Windows.AboutWindow*|windows|window decoration, the font and the UI scale, checked by pixels
-Windows.NewWindowsCascade*|windows|where new windows open
-Windows.TheListMovesByPages*|windows|the result list by keys: the key mapping of the Windows build
-Windows.AButtonWhoseLabel*|windows|a tooltip after a rest, by pixels
-Windows.AnUnfocusedFields*|windows|the XP11 look of a field, by pixels
-Windows.TextKeepsClear*|windows|the clip stack at UI scale 2, by pixels
-Windows.OnlyTheUiScales*|windows|the host option users set
+Windows.*|windows|decoration, font, UI scales, cascades, list keys, tooltips, clip stack, by pixels
+StartAndStop.*|windows|the banner, the preferences and last-run files, named by Windows paths
+Lists/LastRunFiles.*|windows|the last-run files written and read back
+Messages.*|windows|messages of other plug-ins and a reload
+Demo.*|windows|live values changing in a search window
 ResultRows.*|windows|typing a search and the rows it shows, by pixels
 DatarefWindow.*|windows|the dataref window, its value editor and a freeze
 RecordingWindow.*|windows|a recording started and stopped from its window
-Demo.*|windows|live values changing in a search window
-Watch.ASnapshot*|windows|a snapshot and the changes after it
-Watch.ACommandTrace*|windows|a command held by the mouse
-Watch.APlot*|windows|the plot, by pixels
-Watch.TheDatarefWindowOfALongArray*|windows|the dataref window of an array
-Watch.ARecording*|windows|a recording, cell by cell
-Watch.AFrozenValue*|windows|a freeze the host overwrites
-Messages.*|windows|messages of other plug-ins and a reload
-Windows.TheHostsHelp*|linux|reads the Linux host binary help text against README.md; one host is enough
+Watch.*|windows|snapshot, learning, trace of a held command, watch list, plot, array window, recordings, freeze
+ToolWindowsOnRealLists.*|windows|search, keys, copy and paste through Wine to the X11 clipboard, editing, a command
+ByteValues.*|windows|byte values on the clipboard through Wine and in a recording
 Saves.*|linux|counts the host process'"'"'s descriptors and memory in /proc, and runs bin/xphost itself
-StartAndStop.*|linux|compares log lines holding Linux paths of the world
-Lists/LastRunFiles.*|linux|compares log lines holding Linux paths of the world
-Watch.LearningThenActing*|linux|not yet tried under Wine
-Watch.AWatchList*|linux|not yet tried under Wine
-Watch.TheHostRuns*|linux|not yet tried under Wine
-Watch.TwoRecordings*|linux|not yet tried under Wine
-ByteValues.*|linux|the clipboard through xclip on a private X server: Wine'"'"'s clipboard lives in its desktop process
-ToolWindowsOnRealLists.*|linux|the clipboard through xclip on a private X server: Wine'"'"'s clipboard lives in its desktop process
 WithPeer.*|linux|needs the peer plug-in, built for Linux only
 UiScales/ScrolledEditors.*|linux|needs the peer plug-in, built for Linux only
 '
