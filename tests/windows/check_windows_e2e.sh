@@ -43,12 +43,13 @@ listed=$("$tests" --gtest_list_tests --gtest_filter="$(patterns "")" | grep -c '
 # Screenshots whose content does not hang on timing or on how a path is spelt: they must match
 # the Linux host's run of the same tests, pixel by pixel up to a step of 2 in a channel (the two
 # Mesa drivers round blending differently). The plot, the recording, the trace and the freeze
-# show values and times that depend on how many frames a scan took, and "Found in" and the
-# recording's file show the world's path as each system spells it; their tests check their pixels
-# themselves on both.
-SAME_SHOTS="daily-frozen-typed.png daily-lua_counter-window-1.png daily-narrow-row.png
-  daily-wide-row.png watch-changed.png watch-since.png watch-long-array.png
-  watch-long-array-desktop.png"
+# show values and times that depend on how many frames a scan took, and "Found in", the watch
+# list and the recording's file show the world's path as each system spells it; their tests
+# check their pixels themselves on both.
+SAME_SHOTS="about.png before.png dataref.png desktop.png edited.png found.png held.png moved.png
+  restored.png search.png search-later.png search-selected.png daily-frozen-typed.png
+  daily-lua_counter-window-1.png daily-narrow-row.png daily-wide-row.png watch-changed.png
+  watch-since.png watch-learned.png watch-long-array.png watch-long-array-desktop.png"
 
 export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all
 shots="$windows/e2e-screenshots"
