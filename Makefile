@@ -85,9 +85,11 @@ package: setup windows
 
 # The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
 # once), checked for its exports and DLLs and run under Wine with the tests of kolv's Windows
-# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts.
+# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts, and
+# the end-to-end tests of the Linux build drive it, drawing under Xvfb, their screenshots
+# compared with the Linux host's.
 WINDOWS = $(BUILD)-windows
-windows:
+windows: configure
 	./scripts/setup.sh windows
 	./scripts/pcre2_windows.sh $(CURDIR)/$(WINDOWS)/pcre2 $(CURDIR)/cmake/mingw-w64-x86_64.cmake
 	PKG_CONFIG_LIBDIR=$(CURDIR)/$(WINDOWS)/pcre2/install/lib/pkgconfig cmake -S . -B $(WINDOWS) \
@@ -97,6 +99,8 @@ windows:
 		twk_windows_os_tests xphost_windows xphost_exe
 	./tests/windows/check_windows.sh $(WINDOWS)
 	./tests/windows/check_windows_host.sh $(WINDOWS) $(CURDIR)/../shared/data/xp12
+	cmake --build $(BUILD) -j$(JOBS) --target e2e_tests twk_compare_screenshots
+	./tests/windows/check_windows_e2e.sh $(BUILD) $(WINDOWS)
 
 # The NEON name extractor cross-built for arm64 and run under qemu-user against the byte loop;
 # a skipped kernel test would mean the NEON path never ran, so it fails the check.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs; only what is missing, and only as root.
-# "setup.sh windows" installs what the Windows cross-build and its Wine check need instead, and
+# "setup.sh windows" installs what the Windows cross-build and its Wine checks need instead (Wine
+# draws with Mesa's GLX under Xvfb), and
 # "setup.sh arm64" what the aarch64 cross-build and its qemu run need.
 set -e
 PKGS="cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev pkg-config googletest libgtest-dev \
@@ -9,7 +10,7 @@ libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap
 libboost-dev python3 python3-requests python3-websocket chromium nodejs"
 if [ "${1:-}" = windows ]; then
   PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
-libboost-dev nlohmann-json3-dev"
+libboost-dev nlohmann-json3-dev xvfb xauth libgl1-mesa-dri libglx-mesa0"
 elif [ "${1:-}" = arm64 ]; then
   PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi

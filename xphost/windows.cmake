@@ -1,5 +1,5 @@
-# xphost for Windows: its SDK side is a DLL named XPLM_64.dll (the whole host, without drawing,
-# the windowed display or the clipboard commands), which a Windows plug-in binds to as in the
+# xphost for Windows: its SDK side is a DLL named XPLM_64.dll (the whole host, drawing through
+# WGL, without the windowed display or the clipboard commands), which a Windows plug-in binds to as in the
 # simulator; xphost.exe beside it loads plug-ins with LoadLibraryW and runs scripts.
 file(GLOB_RECURSE xphost_windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/src/*.cpp)
 add_library(xphost_windows SHARED ${xphost_windows_sources})
@@ -12,7 +12,7 @@ target_include_directories(xphost_windows SYSTEM PRIVATE ${TWK_HOST_HEADERS})
 # The SDK's declarations without the import library: this DLL is the one they import from.
 target_compile_definitions(xphost_windows
   PUBLIC $<TARGET_PROPERTY:xplm,INTERFACE_COMPILE_DEFINITIONS>
-  PRIVATE TWK_XPLM_IMPLEMENTATION TWK_HOST_NO_OSMESA)
+  PRIVATE TWK_XPLM_IMPLEMENTATION)
 target_link_libraries(xphost_windows PRIVATE opengl32 Threads::Threads)
 # The host's C++ interface too, for xphost.exe; the C++ runtime stays inside.
 target_link_options(xphost_windows PRIVATE -static -Wl,--export-all-symbols "-Wl,--exclude-libs,libstdc++.a:libgcc.a:libgcc_eh.a:libwinpthread.a:libmingwex.a")

@@ -1,6 +1,8 @@
 // End-to-end support: worlds, xphost runs fed through a pipe, and what they printed and logged.
 #include "tests/e2e/e2e_world.h"
 
+#include "tests/e2e/e2e_host.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,10 +29,6 @@ namespace {
 constexpr int MAX_WAIT_ROUNDS = 2000;
 constexpr auto WAIT_ROUND = std::chrono::milliseconds(10);
 constexpr std::string_view WAIT_FRAMES = "frames 2\n";
-
-fs::path binary_dir() {
-    return fs::path(TWK_BINARY_DIR);
-}
 
 std::uintmax_t size_or_zero(const fs::path& file) {
     std::error_code ec;
@@ -112,20 +110,21 @@ std::ostream& operator<<(std::ostream& os, const RunResult& run) {
 }
 
 World::World(const fs::path& lists_dir, bool with_plugin) : dir_(temp_.path() / "world") {
-    std::vector<std::string> args{(binary_dir() / "bin" / "xphost").string(), "--make-world",
-                                  dir_.string()};
+    const HostProgram& host = HostProgram::get();
+    std::vector<std::string> args{"--make-world", host.path(dir_)};
     if (!lists_dir.empty())
-        args.insert(args.end(), {"--lists", lists_dir.string()});
+        args.insert(args.end(), {"--lists", host.path(lists_dir)});
     const fs::path out = temp_.path() / "make-world.txt";
-    if (spawn(args, out, out, [](int) {}) != 0)
+    if (spawn(host.run(args), out, out, [](int) {}) != 0)
         ADD_FAILURE() << "xphost --make-world failed: " << twk_test::read_file(out);
     if (with_plugin)
-        fs::copy(binary_dir() / "Tarnwick", dir_ / "Resources" / "plugins" / "Tarnwick",
+        fs::copy(host.plugin_folder, dir_ / "Resources" / "plugins" / "Tarnwick",
                  fs::copy_options::recursive);
 }
 
 fs::path World::plugin_file() const {
-    return dir_ / "Resources" / "plugins" / "Tarnwick" / "lin_x64" / "Tarnwick.xpl";
+    return dir_ / "Resources" / "plugins" / "Tarnwick" / HostProgram::get().platform /
+           "Tarnwick.xpl";
 }
 
 void World::write_prefs(std::string_view json) const {
@@ -137,17 +136,13 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
     const fs::path log_file = dir_ / "Log.txt";
     const std::uintmax_t log_start = size_or_zero(log_file);
     const fs::path out = temp_.path() / "stdout.txt", err = temp_.path() / "stderr.txt";
-    std::vector<std::string> argv{(binary_dir() / "bin" / "xphost").string(),
-                                  "--world",
-                                  dir_.string(),
-                                  "--script",
-                                  "/dev/stdin",
-                                  "--out",
-                                  out_dir().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
+    const HostProgram& host = HostProgram::get();
+    std::vector<std::string> options{"--world", host.path(dir_), "--script",
+                                     "-",       "--out",         host.path(out_dir())};
+    options.insert(options.end(), args.begin(), args.end());
 
     RunResult result;
-    result.exit_code = spawn(argv, out, err, [&](int fd) {
+    result.exit_code = spawn(host.run(options), out, err, [&](int fd) {
         bool reading = true;
         for (const ScriptStep& step : steps) {
             reading = reading && write_all(fd, step.lines);
@@ -168,9 +163,9 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
                               << step.occurrences << " times";
         }
     });
-    result.out = twk_test::read_file(out);
-    result.err = twk_test::read_file(err);
-    result.log = read_from(log_file, log_start);
+    result.out = host.text(twk_test::read_file(out));
+    result.err = host.text(twk_test::read_file(err));
+    result.log = host.text(read_from(log_file, log_start));
     return result;
 }
 

@@ -1,5 +1,6 @@
 // The plug-in started and stopped by the host: banner, prefs and last-run files, and a second run
 // that reads back what the first one wrote.
+#include "tests/e2e/e2e_host.h"
 #include "tests/e2e/e2e_world.h"
 
 #include <gmock/gmock.h>
@@ -132,20 +133,22 @@ TEST(StartAndStop, FirstRunLogsTheBannerAndLeavesPrefsAndLastRunFiles) {
     EXPECT_EQ(banner[1], "Tarnwick:INFO - Version 2.0.1");
     EXPECT_TRUE(banner[2].starts_with("Tarnwick:INFO - ") && banner[2].size() > 16) << banner[2];
     EXPECT_EQ(run.log_count(BANNER), 1);
+    // The log names files as the host's system spells their paths.
+    const HostProgram& host = HostProgram::get();
     EXPECT_EQ(
-        run.log_count("Loaded: " + world.plugin_file().string() + " (com.hollin.tarnwick).\n"), 1)
+        run.log_count("Loaded: " + host.path(world.plugin_file()) + " (com.hollin.tarnwick).\n"), 1)
         << run;
 
     // Trace until the (missing) preferences are read, info after.
     const fs::path prefs_file = world.prefs_dir() / "tarnwick.json";
     EXPECT_EQ(run.log_count("Tarnwick:TRACE - Plugin init: load prefs\n"), 1);
     EXPECT_EQ(
-        run.log_count("Tarnwick:ERROR - Error loading prefs from " + prefs_file.string() + ": "),
+        run.log_count("Tarnwick:ERROR - Error loading prefs from " + host.path(prefs_file) + ": "),
         1);
     EXPECT_EQ(run.log_count("Tarnwick:TRACE - "), 1) << run;
     // A first run has no last-run files to read, which is normal: no error.
     for (const char* file : {DATAREFS_FILE, COMMANDS_FILE})
-        EXPECT_EQ(run.log_count("Tarnwick:INFO - No " + (world.prefs_dir() / file).string() +
+        EXPECT_EQ(run.log_count("Tarnwick:INFO - No " + host.path(world.prefs_dir() / file) +
                                 " yet: it is written when the plug-in stops\n"),
                   1)
             << file;

@@ -108,11 +108,19 @@ Xvfb::Xvfb() {
         return;
     }
     display_ = ":" + number;
+    if (const char* outer = std::getenv("DISPLAY"))
+        outer_display_ = outer;
     ::setenv("DISPLAY", display_.c_str(), 1);
 }
 
 Xvfb::~Xvfb() {
     stop();
+    if (!display_.empty()) {
+        if (outer_display_)
+            ::setenv("DISPLAY", outer_display_->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
     if (!held_lock_.empty())
         ::unlink(held_lock_.c_str());
 }

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace twk_test {
 
-// Starts Xvfb on a free display and points DISPLAY at it; stops it again. Tests run in parallel,
-// so each gets its own server.
+// Starts Xvfb on a free display and points DISPLAY at it; stops it again and gives DISPLAY back
+// what it was (later hosts of the same process, a Windows one drawing through X, need it).
+// Tests run in parallel, so each gets its own server.
 class Xvfb {
 public:
     Xvfb();
@@ -27,6 +29,8 @@ private:
     int pid_ = -1;
     std::string display_;
     std::string held_lock_;
+    // DISPLAY before this server, when it was set.
+    std::optional<std::string> outer_display_;
 };
 
 struct CommandRun {

@@ -1,5 +1,4 @@
-// The host's drawing: an OSMesa context rendering the desktop into an RGBA buffer, and its look.
-// A host built without OSMesa (TWK_HOST_NO_OSMESA, as on Windows) runs every window, draws none.
+// The host's drawing: a GL context rendering the desktop into an RGBA buffer, and its look.
 #include "xphost/src/desktop/render.h"
 
 #include "xphost/src/desktop/desktop_windows.h"
@@ -7,14 +6,15 @@
 
 #ifdef _WIN32
 // The system's GL header needs its declarations first, and has only OpenGL 1.1.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #else
 #include <GL/gl.h>
-#endif
-#ifndef TWK_HOST_NO_OSMESA
 #include <GL/osmesa.h>
 #endif
 
@@ -152,11 +152,151 @@ std::array<float, 16> boxel_projection(const Rect& desktop) {
             1.0f};
 }
 
-Render* Render::instance() {
-#ifndef TWK_HOST_NO_OSMESA
-    // Made once per process: every Host after the first reuses the context.
-    static Render* RENDER = [] {
-        auto render = std::unique_ptr<Render>(new Render);
+#ifdef _WIN32
+// Windows makes a GL context only for a device context with a pixel format, so the context has
+// a window that is never shown. A hidden window keeps no pixels of its own: drawing goes to a
+// framebuffer object, whose colour finish() reads back into the buffer.
+struct Render::Context {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGLRC gl = nullptr;
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth_stencil = 0;
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC framebuffer_status = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebuffer_renderbuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC gen_renderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bind_renderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbuffer_storage = nullptr;
+
+    static std::unique_ptr<Context> create();
+    ~Context();
+    bool current() const { return wglGetCurrentContext() == gl; }
+};
+
+namespace {
+
+// Post-1.1 functions come from the driver; some return small numbers instead of null.
+template <class F> bool load_gl(F& slot, const char* name) {
+    const auto found = reinterpret_cast<std::intptr_t>(wglGetProcAddress(name));
+    slot = found > 3 || found < -1 ? reinterpret_cast<F>(found) : nullptr;
+    return slot != nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Render::Context> Render::Context::create() {
+    auto c = std::make_unique<Context>();
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    WNDCLASSW window_class{};
+    window_class.style = CS_OWNDC;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = module;
+    window_class.lpszClassName = L"xphost GL";
+    RegisterClassW(&window_class);
+    c->window = CreateWindowExW(0, window_class.lpszClassName, L"xphost", WS_POPUP, 0, 0, 1, 1,
+                                nullptr, nullptr, module, nullptr);
+    c->dc = c->window ? GetDC(c->window) : nullptr;
+    if (!c->dc)
+        return nullptr;
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 32;
+    format.cAlphaBits = 8;
+    format.cDepthBits = 24;
+    format.cStencilBits = 8;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = ChoosePixelFormat(c->dc, &format);
+    if (!chosen || !SetPixelFormat(c->dc, chosen, &format))
+        return nullptr;
+    c->gl = wglCreateContext(c->dc);
+    if (!c->gl || !wglMakeCurrent(c->dc, c->gl))
+        return nullptr;
+    if (!load_gl(c->gen_framebuffers, "glGenFramebuffers") ||
+        !load_gl(c->bind_framebuffer, "glBindFramebuffer") ||
+        !load_gl(c->framebuffer_status, "glCheckFramebufferStatus") ||
+        !load_gl(c->framebuffer_renderbuffer, "glFramebufferRenderbuffer") ||
+        !load_gl(c->gen_renderbuffers, "glGenRenderbuffers") ||
+        !load_gl(c->bind_renderbuffer, "glBindRenderbuffer") ||
+        !load_gl(c->renderbuffer_storage, "glRenderbufferStorage"))
+        return nullptr;
+    c->gen_framebuffers(1, &c->framebuffer);
+    c->gen_renderbuffers(1, &c->color);
+    c->gen_renderbuffers(1, &c->depth_stencil);
+    // A renderbuffer exists from its first binding on; only then can it be attached.
+    c->bind_renderbuffer(GL_RENDERBUFFER, c->color);
+    c->bind_renderbuffer(GL_RENDERBUFFER, c->depth_stencil);
+    c->bind_renderbuffer(GL_RENDERBUFFER, 0);
+    c->bind_framebuffer(GL_FRAMEBUFFER, c->framebuffer);
+    c->framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c->color);
+    c->framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                c->depth_stencil);
+    return c;
+}
+
+Render::Context::~Context() {
+    if (gl) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(gl);
+    }
+    if (dc)
+        ReleaseDC(window, dc);
+    if (window)
+        DestroyWindow(window);
+}
+
+bool Render::make_current(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return false;
+    Context& c = *context_;
+    if (!c.current() && !wglMakeCurrent(c.dc, c.gl))
+        return false;
+    c.bind_framebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    if (width != buffer_width_ || height != buffer_height_) {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+        if (width > largest || height > largest)
+            return false;
+        c.bind_renderbuffer(GL_RENDERBUFFER, c.color);
+        c.renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        c.bind_renderbuffer(GL_RENDERBUFFER, c.depth_stencil);
+        c.renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        c.bind_renderbuffer(GL_RENDERBUFFER, 0);
+        // A size the driver could not hold is tried again next time.
+        buffer_width_ = buffer_height_ = 0;
+        if (c.framebuffer_status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return false;
+        buffer_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+        buffer_width_ = width;
+        buffer_height_ = height;
+    }
+    return true;
+}
+
+void Render::finish() {
+    if (buffer_.empty())
+        return;
+    // A plug-in may have left another framebuffer bound or its own pixel-store settings.
+    context_->bind_framebuffer(GL_FRAMEBUFFER, context_->framebuffer);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, buffer_width_, buffer_height_, GL_RGBA, GL_UNSIGNED_BYTE, buffer_.data());
+    glPopClientAttrib();
+}
+#else
+struct Render::Context {
+    OSMesaContext gl = nullptr;
+
+    static std::unique_ptr<Context> create() {
         const int attributes[] = {OSMESA_FORMAT,
                                   OSMESA_RGBA,
                                   OSMESA_DEPTH_BITS,
@@ -166,45 +306,54 @@ Render* Render::instance() {
                                   OSMESA_PROFILE,
                                   OSMESA_COMPAT_PROFILE,
                                   0};
-        render->context_ = OSMesaCreateContextAttribs(attributes, nullptr);
-        if (!render->context_ || !render->make_current(1920, 1080)) {
-            std::fputs("xphost: OSMesa could not make a GL context; nothing is drawn\n", stderr);
-            return static_cast<Render*>(nullptr);
-        }
-        return render.release();
-    }();
-    return RENDER;
-#else
-    return nullptr;
-#endif
-}
-
-#ifndef TWK_HOST_NO_OSMESA
-Render::~Render() {
-    if (context_)
-        OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
-}
+        auto c = std::make_unique<Context>();
+        c->gl = OSMesaCreateContextAttribs(attributes, nullptr);
+        if (!c->gl)
+            return nullptr;
+        return c;
+    }
+    ~Context() {
+        if (gl)
+            OSMesaDestroyContext(gl);
+    }
+    bool current() const { return OSMesaGetCurrentContext() == gl; }
+};
 
 bool Render::make_current(int width, int height) {
     if (width <= 0 || height <= 0)
         return false;
-    if (width != buffer_width_ || height != buffer_height_ || !OSMesaGetCurrentContext()) {
+    if (width != buffer_width_ || height != buffer_height_ || !context_->current()) {
         buffer_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-        if (!OSMesaMakeCurrent(static_cast<OSMesaContext>(context_), buffer_.data(),
-                               GL_UNSIGNED_BYTE, width, height))
+        if (!OSMesaMakeCurrent(context_->gl, buffer_.data(), GL_UNSIGNED_BYTE, width, height))
             return false;
         buffer_width_ = width;
         buffer_height_ = height;
     }
     return true;
 }
-#else
-Render::~Render() = default;
 
-bool Render::make_current(int, int) {
-    return false;
+// OSMesa draws straight into the buffer.
+void Render::finish() {
+    glFinish();
 }
 #endif
+
+Render::Render() = default;
+Render::~Render() = default;
+
+Render* Render::instance() {
+    // Made once per process: every Host after the first reuses the context.
+    static Render* RENDER = [] {
+        auto render = std::unique_ptr<Render>(new Render);
+        render->context_ = Context::create();
+        if (!render->context_ || !render->make_current(1920, 1080)) {
+            std::fputs("xphost: no GL context could be made; nothing is drawn\n", stderr);
+            return static_cast<Render*>(nullptr);
+        }
+        return render.release();
+    }();
+    return RENDER;
+}
 
 std::pair<int, int> Render::pixel_size(const Rect& desktop, float ui_scale) {
     auto scaled = [ui_scale](int boxels) {
@@ -353,10 +502,6 @@ void Render::generate_texture_numbers(int* out_ids, int count) {
     glGenTextures(count, ids.data());
     for (int i = 0; i < count; ++i)
         out_ids[i] = static_cast<int>(ids[static_cast<std::size_t>(i)]);
-}
-
-void Render::finish() {
-    glFinish();
 }
 
 std::array<std::uint8_t, 4> Render::pixel(int x, int y) const {

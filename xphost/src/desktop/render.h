@@ -1,4 +1,4 @@
-// The host's drawing: an OSMesa context rendering the desktop into an RGBA buffer, and its look.
+// The host's drawing: a GL context rendering the desktop into an RGBA buffer, and its look.
 #pragma once
 
 #include <array>
@@ -34,12 +34,14 @@ struct View {
     std::array<int, 4> viewport{};
 };
 
-// The one GL context of the process, made on first use and kept current on the main thread
-// (the plug-in finds its GL functions in the same library, OSMesa, so they draw here too).
+// The one GL context of the process, made on first use and kept current on the main thread, so
+// the plug-ins' GL calls draw here too. On Linux it is OSMesa's, drawing straight into the buffer
+// (plug-ins find their GL functions in the same library); on Windows a WGL context of a hidden
+// window, drawing into a framebuffer object read back into the buffer by finish().
 // Pixels are the UI scale per boxel, row 0 at the bottom of the desktop.
 class Render {
 public:
-    // Null when OSMesa cannot make a context (the host then runs without drawing).
+    // Null when no context can be made (the host then runs without drawing).
     static Render* instance();
 
     ~Render();
@@ -95,10 +97,11 @@ public:
     std::string write_png(const std::filesystem::path& file, const Rect* boxels = nullptr);
 
 private:
-    Render() = default;
+    Render();
     bool make_current(int width, int height);
 
-    void* context_ = nullptr;
+    struct Context;
+    std::unique_ptr<Context> context_;
     std::vector<std::uint8_t> buffer_;
     int buffer_width_ = 0;
     int buffer_height_ = 0;

@@ -1,14 +1,28 @@
 // The script commands on the X11 clipboard, through xclip: the host itself serves no selection.
+// The Windows host, run under Wine, starts the same xclip: what a plug-in puts on the Windows
+// clipboard reaches X11 through Wine, and the script checks it there.
 #include "xphost/src/script/script.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -17,8 +31,6 @@
 #include <cstring>
 #include <memory>
 #include <thread>
-
-extern char** environ;
 
 namespace xphost {
 
@@ -30,6 +42,69 @@ using Clock = std::chrono::steady_clock;
 // Far beyond what xclip needs; a clipboard owner that never answers must not hang the script.
 constexpr auto XCLIP_WAIT = std::chrono::seconds(2);
 
+struct XclipRun {
+    // Empty when xclip ran and exited 0; otherwise why not.
+    std::string failure;
+    std::string out;
+};
+
+#ifdef _WIN32
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Wine starts a Unix program like a Windows one, from its path on drive Z:, but hands back no
+// handle to wait on and no exit code. So a shell runs xclip with its input and output in files
+// under /tmp and, once xclip has returned, writes its exit code to a last file.
+XclipRun run_xclip(std::vector<std::string> args, const std::string& input, bool capture) {
+    static int runs = 0;
+    const std::string stem =
+        "/tmp/xphost-xclip-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    const auto on_z = [](const std::string& unix_path) {
+        std::string windows = "Z:" + unix_path;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return std::filesystem::path(windows);
+    };
+    const std::filesystem::path in = on_z(stem + ".in"), out = on_z(stem + ".out"),
+                                err = on_z(stem + ".err"), done = on_z(stem + ".done");
+    std::ofstream(in, std::ios::binary) << input;
+    std::string shell_line = "xclip";
+    for (const std::string& a : args)
+        shell_line += " " + a;
+    shell_line += " < " + stem + ".in > " + (capture ? stem + ".out" : "/dev/null") + " 2> " +
+                  stem + ".err; echo $? > " + stem + ".done.part; mv " + stem + ".done.part " +
+                  stem + ".done";
+    std::wstring command = L"sh -c \"" + std::wstring(shell_line.begin(), shell_line.end()) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started))
+        return {"cannot run xclip through sh: a Windows host reaches them only under Wine", {}};
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+
+    XclipRun run;
+    const Clock::time_point deadline = Clock::now() + XCLIP_WAIT;
+    std::error_code ec;
+    while (!std::filesystem::exists(done, ec) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::string code = read_file(done);
+    if (code.empty())
+        run.failure = "xclip gave no answer within 2 s";
+    else if (code != "0\n") {
+        std::string why = read_file(err);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+            why.pop_back();
+        run.failure = "xclip failed: " + (why.empty() ? std::string("no message") : why);
+    }
+    run.out = read_file(out);
+    for (const auto& file : {in, out, err, done})
+        std::filesystem::remove(file, ec);
+    return run;
+}
+#else
 struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -43,12 +118,6 @@ std::string read_all(std::FILE* f) {
         out.append(buffer, n);
     return out;
 }
-
-struct XclipRun {
-    // Empty when xclip ran and exited 0; otherwise why not.
-    std::string failure;
-    std::string out;
-};
 
 // Runs xclip with `args`, the input on its standard input, and its output captured when
 // `capture` is set. `xclip -i` leaves a child behind that serves the text; it holds only files,
@@ -127,6 +196,8 @@ XclipRun run_xclip(std::vector<std::string> args, const std::string& input, bool
     return run;
 }
 
+#endif
+
 XclipRun read_clipboard() {
     return run_xclip({"-selection", "clipboard", "-o", "-t", "UTF8_STRING"}, "", true);
 }
@@ -188,14 +259,3 @@ void register_clipboard_script_commands() {
 }
 
 } // namespace xphost
-
-#else
-
-namespace xphost {
-
-// xclip is X11's; a Windows host has no clipboard commands, so scripts using them fail there.
-void register_clipboard_script_commands() {}
-
-} // namespace xphost
-
-#endif

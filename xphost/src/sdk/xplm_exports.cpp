@@ -3,6 +3,7 @@
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"
 #include "xphost/src/sim/flight_loops.h"
+#include "xphost/src/sim/library.h"
 #include "xphost/src/sim/plugins.h"
 #include "xphost/src/sim/world.h"
 
@@ -126,7 +127,8 @@ XPLM_API void XPLMGetPrefsPath(char* out) {
     with_host([&](Host& h) { copy_path(out, h.world().prefs_path()); });
 }
 XPLM_API const char* XPLMGetDirectorySeparator(void) {
-    return "/";
+    static constexpr char SEPARATOR[] = {xphost::NATIVE_SEPARATOR, '\0'};
+    return SEPARATOR;
 }
 // The one call plug-ins make from their own threads too: the log takes lines from anywhere.
 XPLM_API void XPLMDebugString(const char* text) {

@@ -36,6 +36,13 @@ inline constexpr const char* PLUGIN_PLATFORM_FOLDER = "lin_x64";
 inline constexpr const char* OLD_PLUGIN_FILE = "lin.xpl";
 #endif
 
+// The separator of the paths the SDK hands out: the system's own, as native paths are.
+#if defined(_WIN32)
+inline constexpr char NATIVE_SEPARATOR = '\\';
+#else
+inline constexpr char NATIVE_SEPARATOR = '/';
+#endif
+
 // Paths to and from the UTF-8 text the SDK hands out (the system's code page would garble them
 // on Windows).
 inline std::string utf8_path(const std::filesystem::path& path) {

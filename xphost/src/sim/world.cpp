@@ -243,13 +243,14 @@ std::string World::system_path() const {
         return reported_system_path_;
     std::error_code ec;
     std::string path = utf8_path(dir_.empty() ? fs::current_path(ec) : dir_);
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    if (path.empty() || path.back() != NATIVE_SEPARATOR)
+        path += NATIVE_SEPARATOR;
     return path;
 }
 
 std::string World::prefs_path() const {
-    return system_path() + "Output/preferences/Set X-Plane.prf";
+    return system_path() + "Output" + NATIVE_SEPARATOR + "preferences" + NATIVE_SEPARATOR +
+           "Set X-Plane.prf";
 }
 
 std::string World::aircraft_file_name() const {
