@@ -28,7 +28,11 @@ namespace {
 // Bounds the wait for a log text: far beyond what a scan of the real lists needs.
 constexpr int MAX_WAIT_ROUNDS = 2000;
 constexpr auto WAIT_ROUND = std::chrono::milliseconds(10);
-constexpr std::string_view WAIT_FRAMES = "frames 2\n";
+constexpr std::string_view WAIT_FRAMES = "frames 2\necho e2e-paced\n";
+constexpr std::string_view PACED = "e2e-paced";
+// How many waits' frames may be in the pipe before the host has run them: a slow host then runs
+// a step's lines within a few frames of its wait, not after a backlog the wait piled up.
+constexpr int WAITS_AHEAD = 2;
 
 std::uintmax_t size_or_zero(const fs::path& file) {
     std::error_code ec;
@@ -41,6 +45,17 @@ std::string read_from(const fs::path& file, std::uintmax_t offset) {
     std::ifstream in(file, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output without the lines the waits had the host echo.
+std::string without_paced_lines(std::string_view out) {
+    const std::string line = std::string(PACED) + "\n";
+    std::string kept;
+    for (std::size_t at; (at = out.find(line)) != std::string_view::npos;) {
+        kept.append(out.substr(0, at));
+        out.remove_prefix(at + line.size());
+    }
+    return kept.append(out);
 }
 
 // False once the host has stopped reading (it is gone; its exit code tells why).
@@ -144,6 +159,7 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
     RunResult result;
     result.exit_code = spawn(host.run(options), out, err, [&](int fd) {
         bool reading = true;
+        int waits_sent = 0;
         for (const ScriptStep& step : steps) {
             reading = reading && write_all(fd, step.lines);
             result.script += step.lines;
@@ -153,7 +169,10 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
                 return count_of(read_from(log_file, log_start), step.wait_for) >= step.occurrences;
             };
             for (int round = 0; reading && round < MAX_WAIT_ROUNDS && !shown(); ++round) {
-                reading = write_all(fd, WAIT_FRAMES);
+                if (waits_sent - count_of(read_from(out, 0), PACED) < WAITS_AHEAD) {
+                    reading = write_all(fd, WAIT_FRAMES);
+                    ++waits_sent;
+                }
                 std::this_thread::sleep_for(WAIT_ROUND);
             }
             result.script += "# frames until the log shows \"" + step.wait_for + "\" " +
@@ -163,7 +182,7 @@ RunResult World::run(const std::vector<ScriptStep>& steps,
                               << step.occurrences << " times";
         }
     });
-    result.out = host.text(twk_test::read_file(out));
+    result.out = without_paced_lines(host.text(twk_test::read_file(out)));
     result.err = host.text(twk_test::read_file(err));
     result.log = host.text(read_from(log_file, log_start));
     return result;

@@ -356,6 +356,12 @@ void register_core_commands(std::map<std::string, ScriptCommand>& r) {
         host.plugins().reload_now();
         return true;
     };
+    // Its words as a line of the output, written at once: a driver that reads them back knows
+    // that the host has run every line before.
+    r["echo"] = [](Host&, Args a, ScriptContext& ctx) {
+        ctx.out() << join(a, 0) << std::endl;
+        return true;
+    };
     // The process's anonymous resident memory and open descriptors, for tests that look for
     // leaks.
     r["print-resources"] = [](Host&, Args a, ScriptContext& ctx) {
