@@ -438,6 +438,9 @@ twkweb::HttpReply WebApi::handle(const twkweb::HttpRequest& request, double cloc
     }
     ids_.sync(refs_->get_refs());
     if (page_path == "/mcp") {
+        if (!mcp_)
+            return {404, twkweb::error_body("mcp_disabled",
+                                            "the endpoint for assistants is off (web_mcp)")};
         if (request.method != "POST")
             return {405, twkweb::error_body("method_not_allowed", "MCP messages are POSTed")};
         return handle_mcp(request.body, clock);

@@ -50,6 +50,8 @@ public:
 
     // The simulator's version for the capabilities ("12.1.0").
     void set_simulator_version(std::string version) { simulator_version_ = std::move(version); }
+    // Whether /mcp answers; off, it is refused like an unknown path.
+    void set_mcp(bool on) { mcp_ = on; }
 
     twkweb::HttpReply handle(const twkweb::HttpRequest& request, double clock);
     // A Model Context Protocol message (JSON-RPC over streamable HTTP, one JSON reply per
@@ -149,6 +151,7 @@ private:
     };
     std::map<std::pair<std::uint64_t, std::size_t>, Watched> histories_;
     std::string simulator_version_ = "12.0.0";
+    bool mcp_ = false;
     ValueFeed feed_;
     // Every socket's values go out in the same push, ten times a second.
     double next_push_ = 0.0;
