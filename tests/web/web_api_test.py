@@ -564,9 +564,18 @@ class McpSetting(unittest.TestCase):
 
 
 class History(unittest.TestCase):
+    def first_ask_has_the_seconds_before_it(self, path):
+        # The host has run for seconds: a sample a second from before anyone asked.
+        time.sleep(2.5)
+        samples = HOST.get(path).json()["data"]["samples"]
+        self.assertGreaterEqual(len(samples), 2, samples)
+        self.assertLessEqual(samples[0][0], -1.0)
+        self.assertEqual(samples, sorted(samples))
+        self.assertTrue(all(-60 <= t <= 0 for t, _ in samples), samples)
+
     def test_last_minute_of_a_dataref(self):
         path = "/api/tarnwick/v1/datarefs/%d/history" % HOST.id_of(ANIMATED)
-        self.assertEqual(HOST.get(path).json()["data"]["samples"], [])
+        self.first_ask_has_the_seconds_before_it(path)
         time.sleep(1)
         samples = HOST.get(path).json()["data"]["samples"]
         self.assertGreater(len(samples), 20)

@@ -661,10 +661,17 @@ std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkw
         }
         it->second.last_asked = clock;
         const History& history = it->second.history;
+        // A sample a second from before the first ask, then every frame's since.
+        std::vector<History::Sample> before;
+        if (element == 0)
+            coarse_.samples(id, clock - History::SPAN_SECONDS,
+                            history.empty() ? clock + 1.0 : history[0].time, before);
         json samples = json::array();
+        for (const auto& sample : before)
+            samples.push_back({sample.time - clock, number_json(sample.value)});
         for (std::size_t i = 0; i < history.size(); ++i)
             samples.push_back({history[i].time - clock, number_json(history[i].value)});
-        // Times are seconds before now; the first answer starts the sampling.
+        // Times are seconds before now.
         return json{{"samples", std::move(samples)}};
     }
     if (what == "datarefs" && rest == 2 && parts[5] == "freeze") {
@@ -1157,6 +1164,8 @@ void WebApi::push_commands(std::uint64_t connection, Socket& socket, twkweb::Ser
 }
 
 void WebApi::run_frame(twkweb::Server& server, double clock) {
+    ids_.sync(refs_->get_refs());
+    coarse_.run_frame(ids_, clock);
     for (auto it = histories_.begin(); it != histories_.end();) {
         Watched& watched = it->second;
         if (clock - watched.last_asked > HISTORY_KEPT_SECONDS) {
@@ -1175,7 +1184,6 @@ void WebApi::run_frame(twkweb::Server& server, double clock) {
     });
     if (sockets_.empty())
         return;
-    ids_.sync(refs_->get_refs());
     if (clock >= next_push_) {
         next_push_ = std::max(next_push_ + UPDATE_INTERVAL, clock);
         push_values(server);

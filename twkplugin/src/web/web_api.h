@@ -5,6 +5,7 @@
 
 #include "twkplugin/src/watch/history.h"
 #include "twkplugin/src/watch/snapshot.h"
+#include "twkplugin/src/web/coarse_history.h"
 #include "twkplugin/src/web/ref_ids.h"
 #include "twkplugin/src/web/value_feed.h"
 #include "twkweb/src/server.h"
@@ -150,6 +151,8 @@ private:
         double last_asked;
     };
     std::map<std::pair<std::uint64_t, std::size_t>, Watched> histories_;
+    // Every scalar's minute before anyone asked.
+    CoarseHistory coarse_;
     std::string simulator_version_ = "12.0.0";
     bool mcp_ = false;
     ValueFeed feed_;
