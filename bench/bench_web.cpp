@@ -1,6 +1,7 @@
 // The web server's share of a frame while 50 socket clients each follow 1,000 datarefs that all
 // change every frame, against the same frames with no client (the anchor, in the same run);
-// every client's update rate and the memory before and after the loaded frames.
+// every client's update rate and the memory before and after the loaded frames. The loaded and
+// the idle part last TWK_BENCH_WEB_SECONDS each (10 by default; 60 for the long run).
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/prefs.h"
@@ -16,7 +17,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -28,7 +31,12 @@ namespace asio = boost::asio;
 
 constexpr int CLIENTS = 50;
 constexpr int SUBSCRIPTIONS = 1000;
-constexpr int FRAMES = 600;
+
+int frames_to_run() {
+    const char* seconds = std::getenv("TWK_BENCH_WEB_SECONDS");
+    const int n = seconds ? std::atoi(seconds) : 0;
+    return (n > 0 ? n : 10) * 60;
+}
 constexpr auto FRAME = std::chrono::microseconds(16'667);
 
 long resident_kb() {
@@ -109,19 +117,27 @@ void web_50_clients_1000_subscriptions(benchmark::State& state) {
             }
             return std::chrono::duration<double, std::milli>(spent).count() / n;
         };
-        const double idle_ms = frames(FRAMES);
+        const int n = frames_to_run();
+        const double idle_ms = frames(n);
         std::atomic<int> ready{0};
-        std::atomic<long> updates{0};
+        std::vector<std::atomic<long>> updates(CLIENTS);
         std::vector<std::thread> clients;
         for (int c = 0; c < CLIENTS; ++c)
-            clients.emplace_back(client, prefs.web_port, std::ref(ready), std::ref(updates));
+            clients.emplace_back(client, prefs.web_port, std::ref(ready), std::ref(updates[c]));
         while (ready < CLIENTS)
             frames(1);
         frames(60);
         const long kb_before = resident_kb();
-        const long updates_before = updates;
-        const double loaded_ms = frames(FRAMES);
-        const long updates_during = updates - updates_before;
+        std::vector<long> updates_before(CLIENTS);
+        for (int c = 0; c < CLIENTS; ++c)
+            updates_before[c] = updates[c];
+        // The memory halfway too: growth that goes on shows in both halves.
+        const double loaded_first_ms = frames(n / 2);
+        const long kb_half = resident_kb();
+        const double loaded_ms = (loaded_first_ms + frames(n - n / 2)) / 2;
+        std::vector<double> rates(CLIENTS);
+        for (int c = 0; c < CLIENTS; ++c)
+            rates[c] = static_cast<double>(updates[c] - updates_before[c]) / (n / 60.0);
         const long kb_after = resident_kb();
         service.stop();
         for (auto& t : clients)
@@ -130,10 +146,11 @@ void web_50_clients_1000_subscriptions(benchmark::State& state) {
         state.counters["loaded_ms"] = loaded_ms;
         state.counters["extra_ms"] = loaded_ms - idle_ms;
         state.counters["ratio"] = idle_ms > 0 ? loaded_ms / idle_ms : 0;
-        // Updates each client read a second (the server pushes ten).
-        state.counters["updates_per_s"] =
-            static_cast<double>(updates_during) / CLIENTS / (FRAMES / 60.0);
-        state.counters["rss_growth_kb"] = static_cast<double>(kb_after - kb_before);
+        // Updates each client read a second (the server pushes ten): the slowest and the fastest.
+        state.counters["min_updates_per_s"] = *std::min_element(rates.begin(), rates.end());
+        state.counters["max_updates_per_s"] = *std::max_element(rates.begin(), rates.end());
+        state.counters["rss_growth_first_half_kb"] = static_cast<double>(kb_half - kb_before);
+        state.counters["rss_growth_second_half_kb"] = static_cast<double>(kb_after - kb_half);
     }
 }
 BENCHMARK(web_50_clients_1000_subscriptions)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,7 +7,7 @@ set -e
 PKGS="cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev pkg-config googletest libgtest-dev \
 libgmock-dev libbenchmark-dev nlohmann-json3-dev libpcre2-dev libstb-dev fonts-roboto-unhinted \
 libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap lua5.4 \
-libboost-dev python3 python3-requests python3-websocket chromium nodejs"
+libboost-dev python3 python3-requests python3-websocket chromium firefox-esr nodejs"
 if [ "${1:-}" = windows ]; then
   PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
 libboost-dev nlohmann-json3-dev xvfb xauth libgl1-mesa-dri libglx-mesa0"

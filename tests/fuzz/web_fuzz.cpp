@@ -40,6 +40,7 @@ struct World {
         api = std::make_unique<twk::WebApi>(refs, std::make_shared<twk::Freezes>(),
                                             std::make_shared<twk::Recorder>(),
                                             std::filesystem::temp_directory_path() / "web_fuzz");
+        api->set_mcp(true);
         twkweb::ServerConfig config;
         auto started = twkweb::Server::start(config);
         if (!started)

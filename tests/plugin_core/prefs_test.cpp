@@ -75,7 +75,8 @@ TEST_F(PrefsFile, SavesTheExactLayoutWithNoWindows) {
                                 "  \"web_access\": false,\n"
                                 "  \"web_port\": 0,\n"
                                 "  \"web_allow_lan\": false,\n"
-                                "  \"web_token\": \"\"\n"
+                                "  \"web_token\": \"\",\n"
+                                "  \"web_mcp\": false\n"
                                 "}");
 }
 
@@ -124,7 +125,8 @@ TEST_F(PrefsFile, SavesWindowsInOrderWithEscapedTerms) {
                                 "  \"web_access\": false,\n"
                                 "  \"web_port\": 0,\n"
                                 "  \"web_allow_lan\": false,\n"
-                                "  \"web_token\": \"\"\n"
+                                "  \"web_token\": \"\",\n"
+                                "  \"web_mcp\": false\n"
                                 "}");
     auto loaded = load_prefs(file_);
     ASSERT_TRUE(loaded) << loaded.error_text();
@@ -186,20 +188,22 @@ TEST_F(PrefsFile, WebAccessIsOffUntilTheFileTurnsItOn) {
     EXPECT_FALSE(defaults.web_access);
     EXPECT_FALSE(defaults.web_allow_lan);
     EXPECT_EQ(defaults.web_port, 0);
-    auto loaded = load_text(
-        R"({"web_access": true, "web_port": 8090, "web_allow_lan": true, "web_token": "a1"})");
+    EXPECT_FALSE(defaults.web_mcp);
+    auto loaded = load_text(R"({"web_access": true, "web_port": 8090, "web_allow_lan": true,
+                                "web_token": "a1", "web_mcp": true})");
     ASSERT_TRUE(loaded) << loaded.error_text();
     EXPECT_TRUE(loaded.value()->web_access);
     EXPECT_EQ(loaded.value()->web_port, 8090);
     EXPECT_TRUE(loaded.value()->web_allow_lan);
     EXPECT_EQ(loaded.value()->web_token, "a1");
+    EXPECT_TRUE(loaded.value()->web_mcp);
     ASSERT_TRUE(loaded.value()->save(file_));
     auto again = load_prefs(file_);
     ASSERT_TRUE(again) << again.error_text();
     EXPECT_EQ(*again.value(), *loaded.value());
     for (const char* bad :
          {R"({"web_port": 65536})", R"({"web_port": -1})", R"({"web_port": "8086"})",
-          R"({"web_token": 5})", R"({"web_access": 1})"}) {
+          R"({"web_token": 5})", R"({"web_access": 1})", R"({"web_mcp": "yes"})"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(load_text(bad));
     }

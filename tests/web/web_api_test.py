@@ -23,7 +23,7 @@ COMMAND = "sim/operation/pause_toggle"
 
 def setUpModule():
     global HOST
-    HOST = WebHost()
+    HOST = WebHost({"web_mcp": True})
     HOST.wait_ready()
 
 
@@ -538,10 +538,44 @@ class Mcp(unittest.TestCase):
         self.assertEqual(r.status_code, 403)
 
 
+class McpSetting(unittest.TestCase):
+    def mcp_status(self, wanted):
+        """Posts an initialize until the answer has the status (the menu acts between frames)."""
+        body = {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {}}
+        end = time.time() + 10
+        while True:
+            r = post("/mcp", body)
+            if r.status_code == wanted or time.time() > end:
+                return r
+            time.sleep(0.1)
+
+    def test_the_assistants_endpoint_has_a_setting_of_its_own(self):
+        self.assertEqual(self.mcp_status(200).status_code, 200)
+        try:
+            HOST.script('menu "Tarnwick/Web access for assistants"')
+            r = self.mcp_status(404)
+            self.assertEqual((r.status_code, r.json()["error_code"]), (404, "mcp_disabled"))
+            # The rest of the server goes on.
+            self.assertEqual(HOST.get("/api/v2/datarefs/count").status_code, 200)
+        finally:
+            HOST.script('menu "Tarnwick/Web access for assistants"')
+        self.assertEqual(self.mcp_status(200).json()["result"]["serverInfo"]["name"], "Tarnwick")
+        self.assertIn("Web access for assistants (/mcp) is off", HOST.log())
+
+
 class History(unittest.TestCase):
+    def first_ask_has_the_seconds_before_it(self, path):
+        # The host has run for seconds: a sample a second from before anyone asked.
+        time.sleep(2.5)
+        samples = HOST.get(path).json()["data"]["samples"]
+        self.assertGreaterEqual(len(samples), 2, samples)
+        self.assertLessEqual(samples[0][0], -1.0)
+        self.assertEqual(samples, sorted(samples))
+        self.assertTrue(all(-60 <= t <= 0 for t, _ in samples), samples)
+
     def test_last_minute_of_a_dataref(self):
         path = "/api/tarnwick/v1/datarefs/%d/history" % HOST.id_of(ANIMATED)
-        self.assertEqual(HOST.get(path).json()["data"]["samples"], [])
+        self.first_ask_has_the_seconds_before_it(path)
         time.sleep(1)
         samples = HOST.get(path).json()["data"]["samples"]
         self.assertGreater(len(samples), 20)

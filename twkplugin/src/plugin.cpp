@@ -435,6 +435,11 @@ void TWKPlugin::set_web_access(bool enabled) {
     apply_web();
 }
 
+void TWKPlugin::set_web_mcp(bool enabled) {
+    prefs_->web_mcp = enabled;
+    web_->set_mcp(enabled);
+}
+
 void TWKPlugin::enable_web(bool enabled) {
     if (enabled && !web_->running())
         apply_web();

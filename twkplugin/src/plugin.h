@@ -139,6 +139,7 @@ public:
     // Starts or stops the web server as the preferences say, or stops it while disabled.
     void set_web_access(bool enabled);
     void enable_web(bool enabled);
+    void set_web_mcp(bool enabled);
     void apply_web();
     // Where the server listens and with which token, or why it could not start.
     void show_web_window();

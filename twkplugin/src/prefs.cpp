@@ -64,6 +64,7 @@ enum class Key {
     WebPort,
     WebAllowLan,
     WebToken,
+    WebMcp,
     SearchTerm,
     Regex,
     CaseSensitive,
@@ -76,7 +77,7 @@ enum class Key {
     Unknown,
 };
 
-constexpr std::array<std::string_view, 19> KEY_NAMES{
+constexpr std::array<std::string_view, 20> KEY_NAMES{
     "auto_reload_plugins",
     "impersonate_dre",
     "debug_mode",
@@ -87,6 +88,7 @@ constexpr std::array<std::string_view, 19> KEY_NAMES{
     "web_port",
     "web_allow_lan",
     "web_token",
+    "web_mcp",
     "search_term",
     "regex",
     "case_sensitive",
@@ -340,6 +342,8 @@ private:
             return read_bool(v, prefs_.web_access);
         case Key::WebAllowLan:
             return read_bool(v, prefs_.web_allow_lan);
+        case Key::WebMcp:
+            return read_bool(v, prefs_.web_mcp);
         case Key::WebPort:
             if (!read_i32(v, prefs_.web_port))
                 return false;
@@ -540,7 +544,8 @@ std::string TWKPrefs::to_json() const {
     out += "  \"web_access\": " + bool_text(web_access) + ",\n";
     out += "  \"web_port\": " + std::to_string(web_port) + ",\n";
     out += "  \"web_allow_lan\": " + bool_text(web_allow_lan) + ",\n";
-    out += "  \"web_token\": " + string_text(web_token) + "\n}";
+    out += "  \"web_token\": " + string_text(web_token) + ",\n";
+    out += "  \"web_mcp\": " + bool_text(web_mcp) + "\n}";
     return out;
 }
 

@@ -43,6 +43,8 @@ struct TWKPrefs {
     std::int32_t web_port = 0;
     bool web_allow_lan = false;
     std::string web_token;
+    // The assistants' endpoint (/mcp) is served only when this is on as well.
+    bool web_mcp = false;
 
     bool operator==(const TWKPrefs&) const = default;
 

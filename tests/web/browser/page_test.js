@@ -1,20 +1,30 @@
-// The plug-in's page in Debian's chromium: search, live values, the plot, a write, a held
-// command. Host script lines for the test to run are printed as "SCRIPT <line>".
-// Usage: node page_test.js BASE_URL SCREENSHOT_DIR
+// The plug-in's page in Debian's chromium (DevTools protocol) or firefox-esr (WebDriver BiDi):
+// search, live values, the plot, a write, a held command. Host script lines for the test to run
+// are printed as "SCRIPT <line>".
+// Usage: node page_test.js BASE_URL SCREENSHOT_DIR [chromium|firefox]
 "use strict";
 const puppeteer = require("puppeteer-core");
 const path = require("path");
 
-const [base, shots] = process.argv.slice(2);
+const [base, shots, browserName = "chromium"] = process.argv.slice(2);
+const LAUNCH = {
+  chromium: {executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu"]},
+  firefox: {browser: "firefox", executablePath: "/usr/bin/firefox-esr"},
+};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const script = (line) => console.log("SCRIPT " + line);
+
+// Types the text into the emptied field (a triple click selects it all in chromium only).
+async function typeInto(page, selector, text) {
+  await page.click(selector);
+  await page.$eval(selector, (e) => { e.value = ""; });
+  await page.type(selector, text);
+}
 
 // Types the term and waits for the row of the name.
 async function searchFor(page, term, name, kind) {
   await page.select("#kind", kind || "all");
-  await page.click("#q", {clickCount: 3});
-  await page.keyboard.press("Backspace");
-  await page.type("#q", term);
+  await typeInto(page, "#q", term);
   await page.waitForFunction(
       (t) => [...document.querySelectorAll("#rows td.name")].some((td) => td.textContent === t),
       {timeout: 5000}, name);
@@ -33,8 +43,7 @@ async function clickRow(page, name) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({executablePath: "/usr/bin/chromium", headless: true,
-                                          args: ["--no-sandbox", "--disable-gpu"]});
+  const browser = await puppeteer.launch({headless: true, ...LAUNCH[browserName]});
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 1200, height: 700});
@@ -70,8 +79,7 @@ async function main() {
     await searchFor(page, "barometer_setting_in_hg_pilot", baro);
     await clickRow(page, baro);
     await page.waitForSelector("#edit");
-    await page.click("#edit", {clickCount: 3});
-    await page.type("#edit", "29.75");
+    await typeInto(page, "#edit", "29.75");
     await page.keyboard.press("Enter");
     await sleep(500);
     script("expect-get " + baro + " 29.75");

@@ -104,6 +104,11 @@ class WebAccessAction : public PluginCheckAction {
     void act(TWKPlugin& plugin, bool checked) override { plugin.set_web_access(checked); }
 };
 
+class WebMcpAction : public PluginCheckAction {
+    using PluginCheckAction::PluginCheckAction;
+    void act(TWKPlugin& plugin, bool checked) override { plugin.set_web_mcp(checked); }
+};
+
 class WebWindowAction : public PluginAction {
     using PluginAction::PluginAction;
     void act(TWKPlugin& plugin) override { plugin.show_web_window(); }
@@ -185,6 +190,8 @@ PluginMenu::create(const std::shared_ptr<TWKPlugin>& plugin) {
     built->update_rate_menu_ = UpdateRateMenu::create(weak, menu);
     menu.add_check("Enable debug mode", prefs.debug_mode, std::make_unique<DebugModeAction>(weak));
     menu.add_check("Web access", prefs.web_access, std::make_unique<WebAccessAction>(weak));
+    menu.add_check("Web access for assistants", prefs.web_mcp,
+                   std::make_unique<WebMcpAction>(weak));
     menu.add_action("Web access window", std::make_unique<WebWindowAction>(weak));
     menu.add_action("Open in browser", std::make_unique<OpenPageAction>(weak));
     menu.add_separator();

@@ -168,6 +168,14 @@ async function select(r) {
     $("unfreeze").onclick = () => api("DELETE", "/api/tarnwick/v1/datarefs/" + r.id + "/freeze").then(freezes);
   }
   await call("dataref_subscribe_values", {datarefs: [{id: r.id}]});
+  if (typeof r.value === "number") {
+    // The plot starts with the minute before, older than the first value pushed.
+    const h = await api("GET", "/api/tarnwick/v1/datarefs/" + r.id + "/history").catch(() => null);
+    if (!h || selected !== r) return;
+    const now = performance.now() / 1000, first = history.length ? history[0][0] : Infinity;
+    history.unshift(...h.samples.map((p) => [now + p[0], p[1]]).filter((p) => p[1] !== null && p[0] < first));
+    plot();
+  }
 }
 function plot() {
   const c = $("plot");

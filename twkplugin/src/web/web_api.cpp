@@ -78,44 +78,6 @@ const char* value_type(DatarefValue::Kind kind) {
     return "unknown";
 }
 
-json number(double v) {
-    return std::isfinite(v) ? json(v) : json(nullptr);
-}
-
-// The value as the simulator sends it: numbers, arrays of numbers, data as base64 (as long as
-// declared, NUL bytes included); with indices, the dense list of those elements.
-json value_json(const DatarefValue& value, std::span<const std::size_t> indices = {}) {
-    return std::visit(
-        [&](const auto& v) -> json {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-                return number(static_cast<double>(v));
-            } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                return v;
-            } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-                return twkweb::base64_encode(
-                    std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
-            } else if constexpr (std::is_same_v<T, DatarefValue::Ignored>) {
-                return nullptr;
-            } else {
-                json out = json::array();
-                const auto element = [](auto e) {
-                    return std::is_same_v<decltype(e), float> ? number(static_cast<double>(e))
-                                                              : json(e);
-                };
-                if (indices.empty()) {
-                    for (auto e : v)
-                        out.push_back(element(e));
-                } else {
-                    for (std::size_t i : indices)
-                        out.push_back(i < v.size() ? element(v[i]) : json(nullptr));
-                }
-                return out;
-            }
-        },
-        value.v);
-}
-
 const RefValue::Dataref& dataref_of(const RefRecord& record) {
     return *record.get_value().as_dataref();
 }
@@ -476,6 +438,9 @@ twkweb::HttpReply WebApi::handle(const twkweb::HttpRequest& request, double cloc
     }
     ids_.sync(refs_->get_refs());
     if (page_path == "/mcp") {
+        if (!mcp_)
+            return {404, twkweb::error_body("mcp_disabled",
+                                            "the endpoint for assistants is off (web_mcp)")};
         if (request.method != "POST")
             return {405, twkweb::error_body("method_not_allowed", "MCP messages are POSTed")};
         return handle_mcp(request.body, clock);
@@ -696,10 +661,17 @@ std::optional<json> WebApi::tarnwick_route(const std::string& method, const twkw
         }
         it->second.last_asked = clock;
         const History& history = it->second.history;
+        // A sample a second from before the first ask, then every frame's since.
+        std::vector<History::Sample> before;
+        if (element == 0)
+            coarse_.samples(id, clock - History::SPAN_SECONDS,
+                            history.empty() ? clock + 1.0 : history[0].time, before);
         json samples = json::array();
+        for (const auto& sample : before)
+            samples.push_back({sample.time - clock, number_json(sample.value)});
         for (std::size_t i = 0; i < history.size(); ++i)
-            samples.push_back({history[i].time - clock, number(history[i].value)});
-        // Times are seconds before now; the first answer starts the sampling.
+            samples.push_back({history[i].time - clock, number_json(history[i].value)});
+        // Times are seconds before now.
         return json{{"samples", std::move(samples)}};
     }
     if (what == "datarefs" && rest == 2 && parts[5] == "freeze") {
@@ -896,6 +868,8 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
                  "a socket holds at most " + std::to_string(MAX_SUBSCRIPTIONS) + " subscriptions");
         for (auto& [id, indices] : adds) {
             auto [it, fresh] = socket.values.try_emplace(id);
+            if (fresh)
+                feed_.follow(id, dataref(id));
             // A whole value stays whole; indices add to earlier ones.
             if (fresh || !it->second.empty()) {
                 if (indices.empty())
@@ -910,6 +884,8 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
     if (type == "dataref_unsubscribe_values") {
         const json& list = entries(params, "datarefs", true);
         if (list.empty() && params["datarefs"].is_string()) {
+            for (const auto& [id, indices] : socket.values)
+                feed_.unfollow(id);
             socket.values.clear();
             socket.forget_all = true;
             return ok;
@@ -928,8 +904,7 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
                     continue;
                 }
             }
-            socket.values.erase(it);
-            socket.forget.push_back(id);
+            unfollow(socket, id);
         }
         return ok;
     }
@@ -1105,61 +1080,72 @@ void WebApi::push_search(std::uint64_t connection, LiveSearch& search, twkweb::S
 }
 
 void WebApi::closed(std::uint64_t connection) {
-    sockets_.erase(connection);
+    if (auto it = sockets_.find(connection); it != sockets_.end()) {
+        for (const auto& [id, indices] : it->second.values)
+            feed_.unfollow(id);
+        sockets_.erase(it);
+    }
     release_owner(connection);
 }
 
-void WebApi::push(std::uint64_t connection, Socket& socket, twkweb::Server& server) {
-    struct Item {
-        std::uint64_t id;
-        DatarefValue value;
-        std::vector<std::size_t> indices;
+void WebApi::unfollow(Socket& socket, std::uint64_t id) {
+    if (socket.values.erase(id) == 0)
+        return;
+    feed_.unfollow(id);
+    socket.forget.push_back(id);
+}
+
+// A socket that has not taken what was sent before skips a turn rather than pile up more.
+constexpr std::size_t BACKLOG = 1024 * 1024;
+
+void WebApi::push_values(twkweb::Server& server) {
+    std::vector<std::uint64_t> failed;
+    auto values = feed_.read(failed);
+    // A dataref that can no longer be read leaves every socket's list.
+    for (auto id : failed)
+        for (auto& [connection, socket] : sockets_)
+            unfollow(socket, id);
+    struct Job {
+        std::uint64_t connection;
+        std::shared_ptr<SocketFeed> feed;
+        // A new list when the subscriptions changed.
+        std::shared_ptr<const ValueFeed::Plan> plan;
+        std::vector<std::uint64_t> resend;
+        bool resend_all;
     };
-    std::vector<Item> items;
-    items.reserve(socket.values.size());
-    for (auto it = socket.values.begin(); it != socket.values.end();) {
-        const std::uint64_t id = it->first;
-        if (id >= frame_values_.size()) {
-            frame_values_.resize(id + 1);
-            frame_stamps_.resize(id + 1, 0);
-        }
-        std::optional<DatarefValue>& cached = frame_values_[id];
-        if (frame_stamps_[id] != frame_stamp_) {
-            frame_stamps_[id] = frame_stamp_;
-            const auto record = ids_.find(id);
-            const auto* d = record ? record->get_value().as_dataref() : nullptr;
-            cached = d != nullptr
-                         ? read_dataref_value(d->dataref, d->value.kind(), MAX_VALUE_ELEMENTS)
-                         : std::nullopt;
-        }
-        if (!cached) {
-            socket.forget.push_back(it->first);
-            it = socket.values.erase(it);
+    std::vector<Job> jobs;
+    jobs.reserve(sockets_.size());
+    for (auto& [connection, socket] : sockets_) {
+        const bool changed = !socket.forget.empty() || socket.forget_all;
+        if (socket.values.empty() && !changed)
             continue;
+        std::shared_ptr<ValueFeed::Plan> plan;
+        if (changed) {
+            plan = std::make_shared<ValueFeed::Plan>();
+            plan->reserve(socket.values.size());
+            for (const auto& [id, indices] : socket.values)
+                if (const auto slot = feed_.slot_of(id))
+                    plan->push_back({id, *slot, {indices.begin(), indices.end()}});
         }
-        items.push_back({id, *cached, {it->second.begin(), it->second.end()}});
-        ++it;
+        jobs.push_back({connection, socket.feed, std::move(plan), std::exchange(socket.forget, {}),
+                        std::exchange(socket.forget_all, false)});
     }
-    server.post([&server, connection, sent = socket.sent_values, items = std::move(items),
-                 forget = std::exchange(socket.forget, {}),
-                 all = std::exchange(socket.forget_all, false)] {
-        if (all)
-            sent->clear();
-        for (auto id : forget)
-            sent->erase(id);
-        json values = json::object();
-        for (const auto& item : items) {
-            json now = value_json(item.value, item.indices);
-            auto [was, fresh] = sent->try_emplace(item.id);
-            if (fresh || was->second != now) {
-                values[std::to_string(item.id)] = now;
-                was->second = std::move(now);
-            }
+    if (jobs.empty())
+        return;
+    // One hand-over for every socket: the comparing and formatting is the server thread's.
+    server.post([&server, values = std::move(values), jobs = std::move(jobs)] {
+        for (const Job& job : jobs) {
+            if (job.plan)
+                job.feed->set_plan(job.plan, job.resend, job.resend_all);
+            if (server.pending_send_bytes(job.connection) > BACKLOG)
+                continue;
+            if (std::string text = job.feed->update(*values); !text.empty())
+                server.send(job.connection, std::move(text));
         }
-        if (!values.empty())
-            server.send(connection,
-                        dump(json{{"type", "dataref_update_values"}, {"data", std::move(values)}}));
     });
+}
+
+void WebApi::push_commands(std::uint64_t connection, Socket& socket, twkweb::Server& server) {
     json commands = json::object();
     for (auto id : socket.commands) {
         const auto record = ids_.find(id);
@@ -1178,6 +1164,8 @@ void WebApi::push(std::uint64_t connection, Socket& socket, twkweb::Server& serv
 }
 
 void WebApi::run_frame(twkweb::Server& server, double clock) {
+    ids_.sync(refs_->get_refs());
+    coarse_.run_frame(ids_, clock);
     for (auto it = histories_.begin(); it != histories_.end();) {
         Watched& watched = it->second;
         if (clock - watched.last_asked > HISTORY_KEPT_SECONDS) {
@@ -1196,17 +1184,12 @@ void WebApi::run_frame(twkweb::Server& server, double clock) {
     });
     if (sockets_.empty())
         return;
-    ids_.sync(refs_->get_refs());
-    ++frame_stamp_;
-    // A socket that has not taken what was sent before skips a turn rather than pile up more.
-    constexpr std::size_t BACKLOG = 1024 * 1024;
-    for (auto& [connection, socket] : sockets_) {
-        if (clock < socket.next_push)
-            continue;
-        socket.next_push = std::max(socket.next_push + UPDATE_INTERVAL, clock);
-        if (server.pending_send_bytes(connection) > BACKLOG)
-            continue;
-        push(connection, socket, server);
+    if (clock >= next_push_) {
+        next_push_ = std::max(next_push_ + UPDATE_INTERVAL, clock);
+        push_values(server);
+        for (auto& [connection, socket] : sockets_)
+            if (server.pending_send_bytes(connection) <= BACKLOG)
+                push_commands(connection, socket, server);
     }
     for (auto& [connection, socket] : sockets_)
         for (auto& search : socket.searches) {

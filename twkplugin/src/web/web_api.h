@@ -5,7 +5,9 @@
 
 #include "twkplugin/src/watch/history.h"
 #include "twkplugin/src/watch/snapshot.h"
+#include "twkplugin/src/web/coarse_history.h"
 #include "twkplugin/src/web/ref_ids.h"
+#include "twkplugin/src/web/value_feed.h"
 #include "twkweb/src/server.h"
 
 #include <nlohmann/json.hpp>
@@ -29,8 +31,6 @@ class Recorder;
 // Bounds on what one socket may ask for.
 inline constexpr std::size_t MAX_SUBSCRIPTIONS = 10'000;
 inline constexpr double UPDATE_INTERVAL = 0.1;
-// Arrays and data are read and written up to this many elements.
-inline constexpr std::size_t MAX_VALUE_ELEMENTS = 65'536;
 
 // A failed request: its HTTP status and the simulator's error code.
 struct ApiError {
@@ -51,6 +51,8 @@ public:
 
     // The simulator's version for the capabilities ("12.1.0").
     void set_simulator_version(std::string version) { simulator_version_ = std::move(version); }
+    // Whether /mcp answers; off, it is refused like an unknown path.
+    void set_mcp(bool on) { mcp_ = on; }
 
     twkweb::HttpReply handle(const twkweb::HttpRequest& request, double clock);
     // A Model Context Protocol message (JSON-RPC over streamable HTTP, one JSON reply per
@@ -81,15 +83,13 @@ private:
         // Whole value (empty set) or the indices subscribed, by record number.
         std::map<std::uint64_t, std::set<std::size_t>> values;
         std::set<std::uint64_t> commands;
-        // The values last sent, to send only changes; compared and formatted on the server's
-        // thread, which alone touches them once made.
-        std::shared_ptr<std::unordered_map<std::uint64_t, nlohmann::json>> sent_values =
-            std::make_shared<std::unordered_map<std::uint64_t, nlohmann::json>>();
-        // Subscriptions changed since the last push: their next value goes out whole.
+        // The server thread's side of the values: what was sent of each; only it touches it.
+        std::shared_ptr<SocketFeed> feed = std::make_shared<SocketFeed>();
+        // Subscriptions changed since the last push: the server thread gets a new list, and
+        // their next value goes out whole.
         std::vector<std::uint64_t> forget;
         bool forget_all = false;
         std::unordered_map<std::uint64_t, bool> sent_commands;
-        double next_push = 0.0;
         std::vector<LiveSearch> searches;
         std::size_t subscription_count() const;
     };
@@ -123,7 +123,11 @@ private:
               std::optional<double> until);
     void release(std::uint64_t owner, std::uint64_t id);
     void release_owner(std::uint64_t owner);
-    void push(std::uint64_t connection, Socket& socket, twkweb::Server& server);
+    // Reads the followed values once for every socket and hands them to the server's thread.
+    void push_values(twkweb::Server& server);
+    void push_commands(std::uint64_t connection, Socket& socket, twkweb::Server& server);
+    // Takes the socket's subscription to the dataref away (it stays followed by others).
+    void unfollow(Socket& socket, std::uint64_t id);
     void push_search(std::uint64_t connection, LiveSearch& search, twkweb::Server& server);
     std::optional<nlohmann::json> search_request(Socket& socket, const std::string& type,
                                                  const nlohmann::json& params, double clock);
@@ -147,12 +151,13 @@ private:
         double last_asked;
     };
     std::map<std::pair<std::uint64_t, std::size_t>, Watched> histories_;
+    // Every scalar's minute before anyone asked.
+    CoarseHistory coarse_;
     std::string simulator_version_ = "12.0.0";
-    // The values read in this frame: sockets that follow the same dataref share one read.
-    // By record number; a value is this frame's when its stamp is the frame's.
-    std::vector<std::optional<DatarefValue>> frame_values_;
-    std::vector<std::uint32_t> frame_stamps_;
-    std::uint32_t frame_stamp_ = 0;
+    bool mcp_ = false;
+    ValueFeed feed_;
+    // Every socket's values go out in the same push, ten times a second.
+    double next_push_ = 0.0;
 };
 
 } // namespace twk

@@ -85,6 +85,15 @@ void WebService::apply(TWKPrefs& prefs) {
     TWK_INFO(status_);
     if (prefs.web_allow_lan)
         TWK_INFO("Web access from the local network needs the token ", prefs.web_token);
+    if (prefs.web_mcp)
+        set_mcp(true);
+}
+
+void WebService::set_mcp(bool on) {
+    if (!api_)
+        return;
+    api_->set_mcp(on);
+    TWK_INFO("Web access for assistants (/mcp) is ", on ? "on" : "off");
 }
 
 std::string WebService::page_url(const TWKPrefs& prefs) const {
@@ -100,6 +109,8 @@ std::string WebService::describe(const TWKPrefs& prefs) const {
         text += "\nFrom the local network, with the access token " + prefs.web_token;
     else
         text += "\nFrom this computer only";
+    if (running() && prefs.web_mcp)
+        text += "\nAssistants (MCP) at /mcp";
     return text;
 }
 

@@ -27,6 +27,8 @@ public:
     // a failure to listen is logged and shown, and the server stays off.
     void apply(TWKPrefs& prefs);
     void stop();
+    // Serves the assistants' endpoint or stops, without a restart.
+    void set_mcp(bool on);
     bool running() const { return server_ != nullptr; }
     // The address clients use, or what went wrong; for the log and the menu's web window.
     const std::string& status() const { return status_; }
