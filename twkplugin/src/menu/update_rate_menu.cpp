@@ -49,9 +49,9 @@ std::size_t nearest_update_rate(float rate) {
 UpdateRateMenu::UpdateRateMenu(std::weak_ptr<TWKPlugin> plugin, HostMenu& parent)
     : plugin_(std::move(plugin)), menu_("Update rate", &parent) {}
 
-std::shared_ptr<UpdateRateMenu> UpdateRateMenu::create(std::weak_ptr<TWKPlugin> plugin,
+std::shared_ptr<UpdateRateMenu> UpdateRateMenu::create(const std::weak_ptr<TWKPlugin>& plugin,
                                                        HostMenu& parent) {
-    std::shared_ptr<UpdateRateMenu> menu(new UpdateRateMenu(std::move(plugin), parent));
+    std::shared_ptr<UpdateRateMenu> menu(new UpdateRateMenu(plugin, parent));
     for (const UpdateRate& rate : UPDATE_RATES)
         menu->menu_.add_check(rate.label, false,
                               std::make_unique<UpdateRateAction>(plugin, menu, rate.rate));

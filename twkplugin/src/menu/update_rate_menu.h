@@ -26,7 +26,7 @@ std::size_t nearest_update_rate(float rate);
 
 class UpdateRateMenu {
 public:
-    static std::shared_ptr<UpdateRateMenu> create(std::weak_ptr<TWKPlugin> plugin,
+    static std::shared_ptr<UpdateRateMenu> create(const std::weak_ptr<TWKPlugin>& plugin,
                                                   HostMenu& parent);
     // Sets the marks from the stored rate.
     void update();
