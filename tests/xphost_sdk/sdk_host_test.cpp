@@ -254,10 +254,13 @@ int draw_overlay(XPLMDrawingPhase, int, void*) {
     float white[3] = {1, 1, 1};
     char text[] = "HHHH";
     XPLMDrawString(white, 110, 260, text, nullptr, xplmFont_Basic);
+    char words[] = "Mi Mi";
+    int wrap = 1;
+    XPLMDrawString(white, 200, 240, words, &wrap, xplmFont_Proportional);
     return 1;
 }
 
-TEST(Graphics, DarkBoxAndStringAreDrawnInTheWindowPhase) {
+TEST(Graphics, DarkBoxAndStringsAreDrawnInTheWindowPhase) {
     xphost::Render* render = xphost::Render::instance();
     if (!render)
         GTEST_SKIP() << "no GL context";
@@ -275,6 +278,18 @@ TEST(Graphics, DarkBoxAndStringAreDrawnInTheWindowPhase) {
     EXPECT_GT(stroke[0], 200);
     EXPECT_GT(stroke[2], 200);
     EXPECT_FLOAT_EQ(XPLMMeasureString(xplmFont_Basic, "HHHH", 4), 4.0f * width);
+    // Wrapped: two lines a line height apart; in each the 'i' starts where the 'M' is measured
+    // to end.
+    auto lit = [&](int x, int y) {
+        const auto p = render->pixel(x, y);
+        return p[0] + p[1] + p[2] > 600;
+    };
+    const int m = static_cast<int>(XPLMMeasureString(xplmFont_Proportional, "M", 1));
+    for (int bottom : {240, 240 - height}) {
+        EXPECT_TRUE(lit(200, bottom)) << "M's left leg at " << bottom;
+        EXPECT_FALSE(lit(200 + m - 1, bottom)) << "the gap after M at " << bottom;
+        EXPECT_TRUE(lit(200 + m, bottom)) << "i's foot at " << bottom;
+    }
 }
 
 struct Clicks {
@@ -383,34 +398,6 @@ TEST(Graphics, FontsAnswerTheSimulatorsLineHeightAndMeasureWhatTheyDraw) {
         EXPECT_FLOAT_EQ(XPLMMeasureString(c.font, c.text, c.count), c.width)
             << c.font << " " << (c.text ? c.text : "null") << " " << c.count;
     XPLMDrawString(nullptr, 0, 0, nullptr, nullptr, xplmFont_Basic);
-}
-
-int draw_wrapped(XPLMDrawingPhase, int, void*) {
-    char text[] = "Mi Mi";
-    int wrap = 1;
-    XPLMDrawString(nullptr, 200, 300, text, &wrap, xplmFont_Proportional);
-    return 1;
-}
-
-TEST(Graphics, WrappedAndProportionalTextIsDrawnWhereItIsMeasured) {
-    xphost::Render* render = xphost::Render::instance();
-    if (!render)
-        GTEST_SKIP() << "no GL context";
-    xphost::Host host = make_host();
-    XPLMRegisterDrawCallback(draw_wrapped, xplm_Phase_Window, 0, nullptr);
-    host.run_frame();
-    render->finish();
-    auto lit = [&](int x, int y) {
-        const auto p = render->pixel(x, y);
-        return p[0] + p[1] + p[2] > 600;
-    };
-    // Two lines a line height apart; in each the 'i' starts right after the 'M'.
-    const float m = XPLMMeasureString(xplmFont_Proportional, "M", 1);
-    for (int bottom : {300, 300 - 10}) {
-        EXPECT_TRUE(lit(200, bottom)) << "M's left leg at " << bottom;
-        EXPECT_TRUE(lit(200 + static_cast<int>(m), bottom)) << "i's foot at " << bottom;
-        EXPECT_FALSE(lit(200 + static_cast<int>(m) - 1, bottom)) << "the gap after M";
-    }
 }
 
 // ---- Keys ----
