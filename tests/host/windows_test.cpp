@@ -84,6 +84,22 @@ int monitor_holding(const std::vector<xphost::Rect>& monitors, const xphost::Rec
     return -1;
 }
 
+// A new search window, and one restored from a layout saved at `saved`; then a frame.
+void open_new_and_restored(PluginHost& world, twk::TWKPlugin& plugin, const xphost::Rect& saved) {
+    xphost::Host& host = world.host();
+    host.call_as(world.id(), [&] {
+        plugin.open_search_window(std::nullopt);
+        twk::TWKWindowPref layout;
+        layout.pos_left = saved.left;
+        layout.pos_top = saved.top;
+        layout.pos_right = saved.right;
+        layout.pos_bottom = saved.bottom;
+        plugin.open_search_window(layout);
+        plugin.run_frame(host.frame_step());
+    });
+    host.run_frame();
+}
+
 // With two monitors and a gap between them, a new window and one restored from a layout saved
 // across the gap both land wholly on one monitor.
 TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
@@ -92,17 +108,7 @@ TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
     world.start();
     xphost::Host& host = world.host();
     auto plugin = host.call_as(world.id(), [] { return twk_test::make_plugin_object(); });
-    host.call_as(world.id(), [&] {
-        plugin->open_search_window(std::nullopt);
-        twk::TWKWindowPref across_the_gap;
-        across_the_gap.pos_left = 1800;
-        across_the_gap.pos_top = 700;
-        across_the_gap.pos_right = 2300;
-        across_the_gap.pos_bottom = 300;
-        plugin->open_search_window(across_the_gap);
-        plugin->run_frame(host.frame_step());
-    });
-    host.run_frame();
+    open_new_and_restored(world, *plugin, {1800, 700, 2300, 300});
     const auto& monitors = host.windows().monitors();
     ASSERT_EQ(monitors.size(), 2u);
     int placed = 0;
@@ -133,17 +139,7 @@ TEST(MonitorPlacement, AWindowOpenedFromTheMenuLandsOnTheMonitorOfTheWindowLastC
                 windows.push_back(w);
         return windows;
     };
-    host.call_as(world.id(), [&] {
-        plugin->open_search_window(std::nullopt);
-        twk::TWKWindowPref on_second;
-        on_second.pos_left = 2500;
-        on_second.pos_top = 800;
-        on_second.pos_right = 2900;
-        on_second.pos_bottom = 500;
-        plugin->open_search_window(on_second);
-        plugin->run_frame(host.frame_step());
-    });
-    host.run_frame();
+    open_new_and_restored(world, *plugin, {2500, 800, 2900, 500});
     const auto& monitors = host.windows().monitors();
     ASSERT_EQ(monitors.size(), 2u);
     const auto before = ours();
