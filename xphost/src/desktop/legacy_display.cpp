@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -67,7 +68,7 @@ std::vector<std::string_view> wrap_lines(XPLMFontID font, std::string_view text,
         // One pass to the first space past the width: the last space before it is the cut, or
         // the first space when the first word alone is too wide.
         size_t cut = std::string_view::npos;
-        int width = 0;
+        std::int64_t width = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == ' ' && i > 0) {
                 if (width > *wrap_width && cut != std::string_view::npos)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -275,10 +276,11 @@ int Render::glyph_advance(unsigned char c, Face face) {
 }
 
 int Render::text_width(std::string_view text, Face face) {
-    int width = 0;
+    // A plug-in may measure a text of any length.
+    std::int64_t width = 0;
     for (unsigned char c : text)
         width += glyph_advance(c, face);
-    return width;
+    return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
 void Render::fill_rect(const Rect& rect, Color color) {
