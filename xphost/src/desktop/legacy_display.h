@@ -34,8 +34,8 @@ std::vector<std::string_view> wrap_lines(XPLMFontID font, std::string_view text,
 std::string format_number(double value, int digits, int decimals, bool show_sign);
 
 // Drawing, when the host has a GL context; y is the bottom of the first line, the next lines
-// SDK_LINE_HEIGHT below each other. A null colour is
-// white. Each call sets the plain 2-D graphics state it draws with, as the simulator's do.
+// SDK_LINE_HEIGHT below each other. A null colour is white. Each call sets the plain 2-D
+// graphics state it draws with, as the simulator's do.
 void draw_string(const float* rgb, int x, int y, const char* text, const int* wrap_width,
                  XPLMFontID font);
 void draw_translucent_dark_box(int left, int top, int right, int bottom);
