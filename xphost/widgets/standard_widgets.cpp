@@ -51,11 +51,16 @@ std::string shown_text(XPWidgetID w) {
         shown.assign(shown.size(), '*');
     return shown;
 }
-// The caret position nearest to `dx` boxels into the text.
+// The caret position nearest to `dx` boxels into the text: before the first glyph whose middle
+// lies past it.
 int caret_at(const std::string& s, int dx) {
-    for (size_t i = 0; i < s.size(); ++i)
-        if (2 * dx < text_width(s, i) + text_width(s, i + 1))
+    int left = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int width = static_cast<int>(XPLMMeasureString(xplmFont_Proportional, &s[i], 1));
+        if (2 * dx < 2 * left + width)
             return static_cast<int>(i);
+        left += width;
+    }
     return static_cast<int>(s.size());
 }
 void text(float* color, int x, int bottom, int top, const std::string& s) {
