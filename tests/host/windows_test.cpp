@@ -72,6 +72,34 @@ TEST_F(PluginWindows, OpenRefWindowOpensANewCommandWindowOnEveryCall) {
     EXPECT_EQ(shown, 2);
 }
 
+// The index of the monitor that holds the whole window, its title bar (the host's, above it)
+// included; -1 when none does.
+int monitor_holding(const std::vector<xphost::Rect>& monitors, const xphost::Rect& g) {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const xphost::Rect& m = monitors[i];
+        if (g.left >= m.left && g.right <= m.right && g.bottom >= m.bottom &&
+            g.top + xphost::Windows::TITLE_BAR_HEIGHT <= m.top)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A new search window, and one restored from a layout saved at `saved`; then a frame.
+void open_new_and_restored(PluginHost& world, twk::TWKPlugin& plugin, const xphost::Rect& saved) {
+    xphost::Host& host = world.host();
+    host.call_as(world.id(), [&] {
+        plugin.open_search_window(std::nullopt);
+        twk::TWKWindowPref layout;
+        layout.pos_left = saved.left;
+        layout.pos_top = saved.top;
+        layout.pos_right = saved.right;
+        layout.pos_bottom = saved.bottom;
+        plugin.open_search_window(layout);
+        plugin.run_frame(host.frame_step());
+    });
+    host.run_frame();
+}
+
 // With two monitors and a gap between them, a new window and one restored from a layout saved
 // across the gap both land wholly on one monitor.
 TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
@@ -80,17 +108,7 @@ TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
     world.start();
     xphost::Host& host = world.host();
     auto plugin = host.call_as(world.id(), [] { return twk_test::make_plugin_object(); });
-    host.call_as(world.id(), [&] {
-        plugin->open_search_window(std::nullopt);
-        twk::TWKWindowPref across_the_gap;
-        across_the_gap.pos_left = 1800;
-        across_the_gap.pos_top = 700;
-        across_the_gap.pos_right = 2300;
-        across_the_gap.pos_bottom = 300;
-        plugin->open_search_window(across_the_gap);
-        plugin->run_frame(host.frame_step());
-    });
-    host.run_frame();
+    open_new_and_restored(world, *plugin, {1800, 700, 2300, 300});
     const auto& monitors = host.windows().monitors();
     ASSERT_EQ(monitors.size(), 2u);
     int placed = 0;
@@ -98,16 +116,64 @@ TEST(MonitorPlacement, NewAndRestoredWindowsLieWhollyOnOneMonitor) {
         if (w.owner != world.id())
             continue;
         ++placed;
-        // The title bar above the window is the host's and must be shown as well.
         const xphost::Rect& g = w.geometry;
-        const bool on_one = std::any_of(monitors.begin(), monitors.end(), [&](const auto& m) {
-            return g.left >= m.left && g.right <= m.right && g.bottom >= m.bottom &&
-                   g.top + xphost::Windows::TITLE_BAR_HEIGHT <= m.top;
-        });
-        EXPECT_TRUE(on_one) << w.title << ": " << g.left << " " << g.top << " " << g.right << " "
-                            << g.bottom;
+        EXPECT_NE(monitor_holding(monitors, g), -1)
+            << w.title << ": " << g.left << " " << g.top << " " << g.right << " " << g.bottom;
     }
     EXPECT_EQ(placed, 2);
+    host.call_as(world.id(), [&] { plugin.reset(); });
+}
+
+// A window opened from the menu lands on the monitor the user last used: that of the window
+// last clicked, not of the one last opened.
+TEST(MonitorPlacement, AWindowOpenedFromTheMenuLandsOnTheMonitorOfTheWindowLastClicked) {
+    PluginHost world;
+    world.make_host(12100, true);
+    world.start();
+    xphost::Host& host = world.host();
+    auto plugin = host.call_as(world.id(), [] { return twk_test::make_plugin_object(); });
+    const auto ours = [&] {
+        std::vector<xphost::WindowInfo> windows;
+        for (const auto& w : host.windows().list())
+            if (w.owner == world.id() && w.visible)
+                windows.push_back(w);
+        return windows;
+    };
+    open_new_and_restored(world, *plugin, {2500, 800, 2900, 500});
+    const auto& monitors = host.windows().monitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    const auto before = ours();
+    ASSERT_EQ(before.size(), 2u);
+    std::vector<XPLMWindowID> seen;
+    for (const auto& w : before)
+        seen.push_back(w.id);
+    for (const int used : {0, 1}) {
+        // A click on the title bar of the window on that monitor.
+        const auto clicked = std::find_if(before.begin(), before.end(), [&](const auto& w) {
+            return monitor_holding(monitors, w.geometry) == used;
+        });
+        ASSERT_NE(clicked, before.end()) << used;
+        const int x = clicked->geometry.left + 40;
+        const int y = clicked->geometry.top + xphost::Windows::TITLE_BAR_HEIGHT / 2;
+        host.windows().mouse_down(x, y);
+        host.windows().mouse_up(x, y);
+        // A frame later the user opens a search window from the menu.
+        host.call_as(world.id(), [&] { plugin->run_frame(host.frame_step()); });
+        host.run_frame();
+        host.call_as(world.id(), [&] {
+            plugin->open_search_window(std::nullopt);
+            plugin->run_frame(host.frame_step());
+        });
+        host.run_frame();
+        const auto after = ours();
+        const auto opened = std::find_if(after.begin(), after.end(), [&](const auto& w) {
+            return std::find(seen.begin(), seen.end(), w.id) == seen.end();
+        });
+        ASSERT_NE(opened, after.end()) << used;
+        seen.push_back(opened->id);
+        EXPECT_EQ(monitor_holding(monitors, opened->geometry), used)
+            << opened->geometry.left << " " << opened->geometry.top;
+    }
     host.call_as(world.id(), [&] { plugin.reset(); });
 }
 

@@ -254,10 +254,13 @@ int draw_overlay(XPLMDrawingPhase, int, void*) {
     float white[3] = {1, 1, 1};
     char text[] = "HHHH";
     XPLMDrawString(white, 110, 260, text, nullptr, xplmFont_Basic);
+    char words[] = "Mi Mi";
+    int wrap = 1;
+    XPLMDrawString(white, 200, 240, words, &wrap, xplmFont_Proportional);
     return 1;
 }
 
-TEST(Graphics, DarkBoxAndStringAreDrawnInTheWindowPhase) {
+TEST(Graphics, DarkBoxAndStringsAreDrawnInTheWindowPhase) {
     xphost::Render* render = xphost::Render::instance();
     if (!render)
         GTEST_SKIP() << "no GL context";
@@ -275,6 +278,18 @@ TEST(Graphics, DarkBoxAndStringAreDrawnInTheWindowPhase) {
     EXPECT_GT(stroke[0], 200);
     EXPECT_GT(stroke[2], 200);
     EXPECT_FLOAT_EQ(XPLMMeasureString(xplmFont_Basic, "HHHH", 4), 4.0f * width);
+    // Wrapped: two lines a line height apart; in each the 'i' starts where the 'M' is measured
+    // to end.
+    auto lit = [&](int x, int y) {
+        const auto p = render->pixel(x, y);
+        return p[0] + p[1] + p[2] > 600;
+    };
+    const int m = static_cast<int>(XPLMMeasureString(xplmFont_Proportional, "M", 1));
+    for (int bottom : {240, 240 - height}) {
+        EXPECT_TRUE(lit(200, bottom)) << "M's left leg at " << bottom;
+        EXPECT_FALSE(lit(200 + m - 1, bottom)) << "the gap after M at " << bottom;
+        EXPECT_TRUE(lit(200 + m, bottom)) << "i's foot at " << bottom;
+    }
 }
 
 struct Clicks {
@@ -325,23 +340,64 @@ TEST(Graphics, NumbersAndWrappedLines) {
     };
     for (const NumberCase& c : numbers)
         EXPECT_EQ(xphost::format_number(c.value, c.digits, c.decimals, c.sign), c.text) << c.value;
-    int width = 0;
-    XPLMGetFontDimensions(xplmFont_Proportional, &width, nullptr, nullptr);
+    // Widths in digits of the font; narrow letters fit more of them in the proportional one.
     struct WrapCase {
+        XPLMFontID font;
         const char* text;
         int chars;
         std::vector<std::string_view> lines;
     } wraps[] = {
-        {"one two three", 7, {"one two", "three"}},
-        {"one two three", 100, {"one two three"}},
-        {"unbreakable words", 4, {"unbreakable", "words"}},
-        {"", 4, {""}},
+        {xplmFont_Basic, "one two three", 7, {"one two", "three"}},
+        {xplmFont_Basic, "one two three", 100, {"one two three"}},
+        {xplmFont_Basic, "unbreakable words", 4, {"unbreakable", "words"}},
+        {xplmFont_Basic, "", 4, {""}},
+        {xplmFont_Basic, "ill ill ill", 7, {"ill ill", "ill"}},
+        {xplmFont_Proportional, "ill ill ill", 7, {"ill ill ill"}},
+        {xplmFont_Proportional, "MMMM MMMM", 7, {"MMMM", "MMMM"}},
     };
     for (const WrapCase& c : wraps) {
+        int width = 0;
+        XPLMGetFontDimensions(c.font, &width, nullptr, nullptr);
         const int px = c.chars * width;
-        EXPECT_EQ(xphost::wrap_lines(c.text, &px), c.lines) << c.text;
+        EXPECT_EQ(xphost::wrap_lines(c.font, c.text, &px), c.lines) << c.text;
     }
-    EXPECT_EQ(xphost::wrap_lines("no width", nullptr), std::vector<std::string_view>{"no width"});
+    EXPECT_EQ(xphost::wrap_lines(xplmFont_Basic, "no width", nullptr),
+              std::vector<std::string_view>{"no width"});
+}
+
+// The simulator's lines are about 10 pixels apart; text laid out by the height it answers must
+// fit in it with room to spare, and a proportional font is measured glyph by glyph.
+TEST(Graphics, FontsAnswerTheSimulatorsLineHeightAndMeasureWhatTheyDraw) {
+    for (XPLMFontID font : {xplmFont_Basic, xplmFont_Proportional, xplmFont_Led}) {
+        int width = 0, height = 0, digits_only = -1;
+        XPLMGetFontDimensions(font, &width, &height, &digits_only);
+        EXPECT_EQ(height, 10) << font;
+        EXPECT_LT(xphost::Render::GLYPH_HEIGHT, height) << "a blank row between lines";
+        EXPECT_GT(width, 0) << font;
+        EXPECT_EQ(digits_only, 0) << font;
+        EXPECT_FLOAT_EQ(XPLMMeasureString(font, "0000", 4), 4.0f * width) << "digits: " << font;
+    }
+    struct Case {
+        XPLMFontID font;
+        const char* text;
+        int count;
+        float width;
+    } cases[] = {
+        {xplmFont_Basic, "iiii", 4, 24.0f},
+        {xplmFont_Basic, "MMMM", 4, 24.0f},
+        {xplmFont_Basic, "MMMM", 2, 12.0f},
+        {xplmFont_Basic, "MM\0MM", 5, 12.0f},
+        {xplmFont_Basic, "MMMM", -3, 0.0f},
+        {xplmFont_Basic, nullptr, 4, 0.0f},
+        // 'i' lights three columns, 'M' five, a space none; each takes one more.
+        {xplmFont_Proportional, "iiii", 4, 16.0f},
+        {xplmFont_Proportional, "MMMM", 4, 24.0f},
+        {xplmFont_Proportional, "i i", 3, 11.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(XPLMMeasureString(c.font, c.text, c.count), c.width)
+            << c.font << " " << (c.text ? c.text : "null") << " " << c.count;
+    XPLMDrawString(nullptr, 0, 0, nullptr, nullptr, xplmFont_Basic);
 }
 
 // ---- Keys ----

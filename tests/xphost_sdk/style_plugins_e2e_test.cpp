@@ -93,4 +93,49 @@ TEST(StylePluginsE2E, AnAircraftsPluginLoadsWithItAndWritesByARelativePath) {
     EXPECT_TRUE(fs::is_regular_file(world.dir() / "Output" / "aircraft_systems.txt"));
 }
 
+// The bands of rows with text in a column of a screenshot, from the top: {top, bottom} in
+// desktop y, each a run of rows with a lit pixel between left and right.
+std::vector<std::pair<int, int>> text_bands(const twk_test::PngImage& shot, int left, int right,
+                                            int top, int bottom) {
+    std::vector<std::pair<int, int>> bands;
+    bool in_band = false;
+    for (int y = top; y >= bottom; --y) {
+        bool lit = false;
+        for (int x = left; x < right && !lit; ++x) {
+            const twk_test::Rgba p = shot.at_desktop(x, y);
+            lit = p[0] + p[1] + p[2] > 600;
+        }
+        if (lit && !in_band)
+            bands.push_back({y, y});
+        if (lit)
+            bands.back().second = y;
+        in_band = lit;
+    }
+    return bands;
+}
+
+// Lines laid out a font height apart, as plug-ins written for the simulator's fonts do, stay
+// apart: each its own band of text with a blank row above and below, in both fonts.
+TEST(StylePluginsE2E, LinesAFontHeightApartDoNotOverprint) {
+    World world(fs::path{}, false);
+    fs::copy(fs::path(TWK_SDK_PLUGIN_DIR) / "StyleLines",
+             world.dir() / "Resources" / "plugins" / "StyleLines", fs::copy_options::recursive);
+    const RunResult run =
+        world.run("frames 2\nscreenshot lines.png\n", {"--out", world.out_dir().string()});
+    ASSERT_EQ(run.exit_code, 0) << run;
+    keep_screenshots(world, "font-", {"lines.png"});
+    const twk_test::PngImage shot = twk_test::read_png(world.out_dir() / "lines.png");
+    ASSERT_FALSE(shot.empty());
+    // The plug-in's dark box spans 100..500 x 400..500, its columns start at 110 and 310.
+    for (const int left : {110, 310}) {
+        const auto bands = text_bands(shot, left, left + 180, 499, 401);
+        ASSERT_EQ(bands.size(), 5u) << "column at " << left;
+        // Evenly spaced, about 10 pixels a line as in the simulator.
+        const int spacing = bands[0].first - bands[1].first;
+        EXPECT_NEAR(spacing, 10, 2) << "column at " << left;
+        for (size_t i = 1; i < bands.size(); ++i)
+            EXPECT_EQ(bands[i - 1].first - bands[i].first, spacing) << "column at " << left;
+    }
+}
+
 } // namespace

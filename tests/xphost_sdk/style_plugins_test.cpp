@@ -72,7 +72,7 @@ TEST_F(StylePlugins, TheOverlayDrawsAndItsHotKeyHidesIt) {
     const int sky = brightness(700, 650);
     EXPECT_LT(brightness(450, 610), sky * 2 / 3);
     // The 'S' of the label: its top row is lit.
-    EXPECT_GT(brightness(112, 670 + xphost::Render::TEXT_HEIGHT - 1), 600);
+    EXPECT_GT(brightness(112, 670 + xphost::Render::GLYPH_HEIGHT - 1), 600);
     host_.windows().press_key({0, static_cast<char>(XPLM_VK_F8), 0});
     EXPECT_EQ(get_int("stylecheck/overlay/visible"), 0);
     EXPECT_EQ(get_int("stylecheck/overlay/keys_seen"), 1);

@@ -224,6 +224,21 @@ TEST_F(Widgets, ADialogFromATableAnswersClicksAndKeys) {
               (xphost::Rect{150, 450, 450, 300}));
 }
 
+TEST_F(Widgets, AClickInATextFieldPutsTheCaretBetweenTheGlyphsItHits) {
+    // The proportional font: 'i' takes 4 boxels, 'M' 6; the text starts 3 in from the edge.
+    XPWidgetID field = make("iiMM", 190, 470, 390, 450, nullptr, xpWidgetClass_TextField);
+    struct Case {
+        int dx;
+        intptr_t caret;
+    } cases[] = {{1, 0}, {3, 1}, {7, 2}, {10, 2}, {13, 3}, {17, 4}, {150, 4}};
+    for (const Case& c : cases) {
+        click(193 + c.dx, 460);
+        EXPECT_EQ(XPGetWidgetProperty(field, xpProperty_EditFieldSelStart, nullptr), c.caret)
+            << c.dx;
+        EXPECT_EQ(XPGetWidgetProperty(field, xpProperty_EditFieldSelEnd, nullptr), c.caret) << c.dx;
+    }
+}
+
 TEST_F(Widgets, FocusGoesUpToTheFirstTakerAndBackToTheSimulator) {
     XPWidgetID root = make("root", 0, 400, 400, 0, nullptr);
     XPWidgetID field = make("field", 10, 390, 200, 370, root, xpWidgetClass_TextField);

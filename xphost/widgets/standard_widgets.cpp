@@ -40,10 +40,28 @@ int font_height() {
     XPLMGetFontDimensions(xplmFont_Proportional, nullptr, &h, nullptr);
     return h;
 }
-int char_width() {
-    int w = 0;
-    XPLMGetFontDimensions(xplmFont_Proportional, &w, nullptr, nullptr);
-    return std::max(1, w);
+int text_width(const std::string& s, size_t chars) {
+    return static_cast<int>(XPLMMeasureString(xplmFont_Proportional, s.c_str(),
+                                              static_cast<int>(std::min(chars, s.size()))));
+}
+// A text field's text as drawn: a password as stars.
+std::string shown_text(XPWidgetID w) {
+    std::string shown = tree().descriptor(w);
+    if (prop(w, xpProperty_PasswordMode))
+        shown.assign(shown.size(), '*');
+    return shown;
+}
+// The caret position nearest to `dx` boxels into the text: before the first glyph whose middle
+// lies past it.
+int caret_at(const std::string& s, int dx) {
+    int left = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int width = static_cast<int>(XPLMMeasureString(xplmFont_Proportional, &s[i], 1));
+        if (2 * dx < 2 * left + width)
+            return static_cast<int>(i);
+        left += width;
+    }
+    return static_cast<int>(s.size());
 }
 void text(float* color, int x, int bottom, int top, const std::string& s) {
     std::string copy = s;
@@ -199,7 +217,7 @@ int button_function(XPWidgetMessage message, XPWidgetID w, intptr_t p1, intptr_t
         } else {
             draw_element(b.left, b.bottom, b.right, b.top, xpElement_PushButton, lit);
             const std::string label = tree().descriptor(w);
-            const int width = static_cast<int>(label.size()) * char_width();
+            const int width = text_width(label, label.size());
             text(enabled(w) ? DARK : WHITE, b.left + (b.right - b.left - width) / 2, b.bottom,
                  b.top, label);
         }
@@ -240,13 +258,13 @@ int text_field_function(XPWidgetMessage message, XPWidgetID w, intptr_t p1, intp
         const intptr_t type = prop(w, xpProperty_TextFieldType);
         if (type != xpTextTransparent)
             draw_element(b.left, b.bottom, b.right, b.top, xpElement_TextField, false);
-        std::string shown = tree().descriptor(w);
-        if (prop(w, xpProperty_PasswordMode))
-            shown.assign(shown.size(), '*');
+        const std::string shown = shown_text(w);
         const int x = b.left + TEXT_MARGIN / 2;
         text(type == xpTextEntryField ? DARK : WHITE, x, b.bottom, b.top, shown);
         if (tree().focus() == w) {
-            const int at = x + static_cast<int>(prop(w, xpProperty_EditFieldSelEnd)) * char_width();
+            const auto sel_end =
+                static_cast<size_t>(std::max<intptr_t>(0, prop(w, xpProperty_EditFieldSelEnd)));
+            const int at = x + text_width(shown, sel_end);
             XPLMDrawTranslucentDarkBox(at, b.top - 3, at + 2, b.bottom + 3);
         }
         return 1;
@@ -257,9 +275,7 @@ int text_field_function(XPWidgetMessage message, XPWidgetID w, intptr_t p1, intp
         if (!enabled(w))
             return 0;
         tree().set_focus(w);
-        const int size = static_cast<int>(tree().descriptor(w).size());
-        const int at = std::clamp(
-            (mouse(p1).x - b.left - TEXT_MARGIN / 2 + char_width() / 2) / char_width(), 0, size);
+        const int at = caret_at(shown_text(w), mouse(p1).x - b.left - TEXT_MARGIN / 2);
         tree().set_property(w, xpProperty_EditFieldSelStart, at);
         tree().set_property(w, xpProperty_EditFieldSelEnd, at);
         return 1;

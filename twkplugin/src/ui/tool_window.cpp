@@ -118,14 +118,19 @@ void ToolWindows::add(std::shared_ptr<TWKWindow> window, const kolv::Window* ope
     if (!window)
         return;
     kolv::Window& placed = *window->get_window();
-    std::optional<kolv::Rect> last;
-    for (auto it = windows_.rbegin(); it != windows_.rend() && !last; ++it)
-        if ((*it)->get_window()->is_visible())
-            last = (*it)->get_window()->get_window_bounds();
     std::optional<kolv::Rect> from;
     if (opener && opener->is_visible())
         from = opener->get_window_bounds();
-    // On the monitor of the window it came from, else of the last one opened, else the main one:
+    // Beside an opener, the last window opened (it may lie where the new one would). Otherwise
+    // the window the user last used (a click raises it), else the last one opened that is still
+    // shown.
+    std::optional<kolv::Rect> last;
+    if (const auto used = from ? nullptr : last_used_.lock(); used && used->is_visible())
+        last = used->get_window_bounds();
+    for (auto it = windows_.rbegin(); it != windows_.rend() && !last; ++it)
+        if ((*it)->get_window()->is_visible())
+            last = (*it)->get_window()->get_window_bounds();
+    // On the monitor of the window it came from, else of the one last used, else the main one:
     // never across a gap between monitors.
     const std::vector<kolv::Rect> monitors = kolv::host_monitor_bounds();
     const kolv::Size size = placed.get_window_bounds().size();
@@ -137,9 +142,13 @@ void ToolWindows::add(std::shared_ptr<TWKWindow> window, const kolv::Window* ope
 }
 
 const kolv::Window* ToolWindows::front() const {
+    return front_window().get();
+}
+
+std::shared_ptr<kolv::Window> ToolWindows::front_window() const {
     for (const auto& window : windows_)
         if (window->get_window()->is_in_front())
-            return window->get_window().get();
+            return window->get_window();
     return nullptr;
 }
 
@@ -149,6 +158,8 @@ void ToolWindows::run_frame() {
     for (const auto& window : open)
         kolv::guarded("a tool window's update", [&] { window->update(); });
     std::erase_if(windows_, [](const auto& window) { return !window->get_window()->is_visible(); });
+    if (auto in_front = front_window())
+        last_used_ = in_front;
     // A snapshot again: the size check types a key byte held back, whose action may open a window.
     const auto shown = windows_;
     for (const auto& window : shown)

@@ -101,10 +101,10 @@ kolv::Rect on_one_monitor(kolv::Rect wanted, std::span<const kolv::Rect> monitor
 
 // Where a new window of `size` opens on `screen`. Opened from another window (`opener`): beside
 // it, to its right where it fits, else to its left, else a step down from it, and a step further
-// when the last window opened lies there. Otherwise a step
-// down and right of the last window opened (`last`), starting again at the screen's top-left
-// corner when the step would leave the screen; the first window is centred. Always wholly on the
-// screen, with room for the title bar.
+// when the last window opened (`last`) lies there. Otherwise a step down and right of the
+// window last used (`last`), starting again at the screen's top-left corner when the step would
+// leave the screen; the first window is centred. Always wholly on the screen, with room for the
+// title bar.
 inline constexpr std::int32_t CASCADE_STEP = 30;
 kolv::Rect new_window_bounds(kolv::Size size, kolv::Rect screen, std::optional<kolv::Rect> opener,
                              std::optional<kolv::Rect> last);
@@ -121,7 +121,8 @@ public:
     // A window restored from a saved layout keeps its place.
     void add_restored(std::shared_ptr<TWKWindow> window);
     // A new window, placed by new_window_bounds: beside `opener` when it was opened from another
-    // window, then in front.
+    // window, else by the window last used (the one in front at the last frame, else the last
+    // one opened) and on its monitor; then in front.
     void add(std::shared_ptr<TWKWindow> window, const kolv::Window* opener = nullptr);
     // The open tool window in front of the others, the one the user acts in; null when none is.
     const kolv::Window* front() const;
@@ -138,7 +139,12 @@ public:
     const std::vector<std::shared_ptr<TWKWindow>>& list() const { return windows_; }
 
 private:
+    std::shared_ptr<kolv::Window> front_window() const;
+
     std::vector<std::shared_ptr<TWKWindow>> windows_;
+    // The window in front at the last frame: the one the user last used. A new window is made in
+    // front before it is placed, so it is taken before then.
+    std::weak_ptr<kolv::Window> last_used_;
 };
 
 } // namespace twk

@@ -9,19 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace xphost {
 
 namespace {
-// Lines of wrapped text are this far apart.
-constexpr int LINE_GAP = 4;
 // XPLMDrawNumber never makes a text longer than this.
 constexpr int MAX_NUMBER_DIGITS = 64;
 
-int char_width() {
-    return Render::text_width("0");
+Render::Face face_of(XPLMFontID font) {
+    return {1, font == xplmFont_Proportional};
 }
 } // namespace
 
@@ -42,29 +41,45 @@ XPLMWindowID create_legacy_window(Host& host, int left, int top, int right, int 
     return host.windows().create(&params);
 }
 
-void font_dimensions(XPLMFontID, int* width, int* height, int* digits_only) {
+void font_dimensions(XPLMFontID font, int* width, int* height, int* digits_only) {
     if (width)
-        *width = char_width();
+        *width = Render::glyph_advance('0', face_of(font));
     if (height)
-        *height = Render::TEXT_HEIGHT;
+        *height = SDK_LINE_HEIGHT;
     if (digits_only)
         *digits_only = 0;
 }
 
-float measure_string(XPLMFontID, int char_count) {
-    return static_cast<float>(std::max(0, char_count) * char_width());
+float measure_string(XPLMFontID font, const char* text, int char_count) {
+    if (!text || char_count <= 0)
+        return 0.0f;
+    const std::string_view chars(
+        text, static_cast<size_t>(std::find(text, text + char_count, '\0') - text));
+    return static_cast<float>(Render::text_width(chars, face_of(font)));
 }
 
-std::vector<std::string_view> wrap_lines(std::string_view text, const int* wrap_width) {
+std::vector<std::string_view> wrap_lines(XPLMFontID font, std::string_view text,
+                                         const int* wrap_width) {
     if (!wrap_width)
         return {text};
-    const size_t per_line = static_cast<size_t>(std::max(1, *wrap_width / char_width()));
+    const Render::Face face = face_of(font);
     std::vector<std::string_view> lines;
-    while (text.size() > per_line) {
-        size_t cut = text.rfind(' ', per_line);
-        if (cut == std::string_view::npos || cut == 0)
-            cut = text.find(' ', per_line);
-        if (cut == std::string_view::npos)
+    for (;;) {
+        // One pass to the first space past the width: the last space before it is the cut, or
+        // the first space when the first word alone is too wide.
+        size_t cut = std::string_view::npos;
+        std::int64_t width = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ' ' && i > 0) {
+                if (width > *wrap_width && cut != std::string_view::npos)
+                    break;
+                cut = i;
+                if (width > *wrap_width)
+                    break;
+            }
+            width += Render::glyph_advance(static_cast<unsigned char>(text[i]), face);
+        }
+        if (width <= *wrap_width || cut == std::string_view::npos)
             break;
         lines.push_back(text.substr(0, cut));
         text.remove_prefix(cut + 1);
@@ -86,16 +101,17 @@ std::string format_number(double value, int digits, int decimals, bool show_sign
     return text;
 }
 
-void draw_string(const float* rgb, int x, int y, const char* text, const int* wrap_width) {
+void draw_string(const float* rgb, int x, int y, const char* text, const int* wrap_width,
+                 XPLMFontID font) {
     Render* render = Render::instance();
     if (!render || !text)
         return;
     // The SDK's own drawing sets the state it needs, whatever the plug-in left.
     render->begin_host_drawing();
     const Color color = rgb ? Color{rgb[0], rgb[1], rgb[2]} : Color{1.0f, 1.0f, 1.0f};
-    for (std::string_view line : wrap_lines(text, wrap_width)) {
-        render->draw_text(x, y, line, color);
-        y -= Render::TEXT_HEIGHT + LINE_GAP;
+    for (std::string_view line : wrap_lines(font, text, wrap_width)) {
+        render->draw_text(x, y, line, color, face_of(font));
+        y -= SDK_LINE_HEIGHT;
     }
     render->end_host_drawing();
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -105,6 +106,29 @@ constexpr std::uint8_t GLYPHS[95][GLYPH_ROWS] = {
 };
 // Characters outside printable ASCII show as '?'.
 constexpr unsigned char FALLBACK_GLYPH = '?';
+// A proportional face's advance for a glyph with nothing lit.
+constexpr int BLANK_ADVANCE = 3;
+
+const std::uint8_t* glyph_rows(unsigned char c) {
+    if (c < 32 || c > 126)
+        c = FALLBACK_GLYPH;
+    return GLYPHS[c - 32];
+}
+
+// The leftmost lit column of a glyph and how many columns from it to the rightmost; {0, 0} for
+// a blank one.
+std::pair<int, int> lit_columns(const std::uint8_t* rows) {
+    std::uint8_t any = 0;
+    for (int row = 0; row < GLYPH_ROWS; ++row)
+        any = static_cast<std::uint8_t>(any | rows[row]);
+    int first = 0;
+    while (first < GLYPH_WIDTH && !(any & (0x10 >> first)))
+        ++first;
+    int last = GLYPH_WIDTH - 1;
+    while (last >= first && !(any & (0x10 >> last)))
+        --last;
+    return first < GLYPH_WIDTH ? std::pair{first, last - first + 1} : std::pair{0, 0};
+}
 
 const Color SKY{0.42f, 0.60f, 0.80f};
 const Color GROUND{0.40f, 0.35f, 0.26f};
@@ -393,8 +417,19 @@ void Render::end_frame() {
     glFlush();
 }
 
-int Render::text_width(std::string_view text) {
-    return static_cast<int>(text.size()) * GLYPH_ADVANCE * TEXT_SCALE;
+int Render::glyph_advance(unsigned char c, Face face) {
+    if (!face.proportional)
+        return GLYPH_ADVANCE * face.scale;
+    const int lit = lit_columns(glyph_rows(c)).second;
+    return (lit > 0 ? lit + 1 : BLANK_ADVANCE) * face.scale;
+}
+
+int Render::text_width(std::string_view text, Face face) {
+    // A plug-in may measure a text of any length.
+    std::int64_t width = 0;
+    for (unsigned char c : text)
+        width += glyph_advance(c, face);
+    return static_cast<int>(std::min<std::int64_t>(width, std::numeric_limits<int>::max()));
 }
 
 void Render::fill_rect(const Rect& rect, Color color) {
@@ -405,22 +440,24 @@ void Render::fill_rect(const Rect& rect, Color color) {
     glEnd();
 }
 
-void Render::draw_text(int x, int y, std::string_view text, Color color) {
+void Render::draw_text(int x, int y, std::string_view text, Color color, Face face) {
+    static_assert(GLYPH_ROWS == GLYPH_HEIGHT);
     set_color(color);
     glBegin(GL_QUADS);
+    const int scale = face.scale;
     for (unsigned char c : text) {
-        if (c < 32 || c > 126)
-            c = FALLBACK_GLYPH;
-        const std::uint8_t* rows = GLYPHS[c - 32];
+        const std::uint8_t* rows = glyph_rows(c);
+        // A proportional glyph starts at its first lit column.
+        const int shift = face.proportional ? lit_columns(rows).first : 0;
         for (int row = 0; row < GLYPH_ROWS; ++row)
             for (int col = 0; col < GLYPH_WIDTH; ++col) {
                 if (!(rows[row] & (0x10 >> col)))
                     continue;
-                auto left = static_cast<float>(x + col * TEXT_SCALE);
-                auto top = static_cast<float>(y + (GLYPH_ROWS - row) * TEXT_SCALE);
-                quad(left, top, left + TEXT_SCALE, top - TEXT_SCALE);
+                auto left = static_cast<float>(x + (col - shift) * scale);
+                auto top = static_cast<float>(y + (GLYPH_ROWS - row) * scale);
+                quad(left, top, left + static_cast<float>(scale), top - static_cast<float>(scale));
             }
-        x += GLYPH_ADVANCE * TEXT_SCALE;
+        x += glyph_advance(c, face);
     }
     glEnd();
 }

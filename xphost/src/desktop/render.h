@@ -59,13 +59,21 @@ public:
                      std::pair<int, int> origin = {});
     void end_frame();
 
-    // The host's own look (window decoration). Text is the host's 5 x 7 bitmap font drawn at
-    // twice its size; y is the bottom of the text.
-    static constexpr int TEXT_SCALE = 2;
-    static constexpr int TEXT_HEIGHT = 7 * TEXT_SCALE;
-    static int text_width(std::string_view text);
+    // Text is the host's 5 x 7 bitmap font, 7 boxels high at scale 1. A fixed face gives every
+    // glyph 6 boxels; a proportional one gives a glyph its lit columns and one more (a blank one
+    // 3), all times the scale. The window decoration uses TITLE_FACE.
+    struct Face {
+        int scale = 1;
+        bool proportional = false;
+    };
+    static constexpr int GLYPH_HEIGHT = 7;
+    static constexpr Face TITLE_FACE{2, false};
+    static constexpr int TEXT_HEIGHT = GLYPH_HEIGHT * TITLE_FACE.scale;
+    static int glyph_advance(unsigned char c, Face face);
+    static int text_width(std::string_view text, Face face = TITLE_FACE);
     void fill_rect(const Rect& rect, Color color);
-    void draw_text(int x, int y, std::string_view text, Color color);
+    // y is the bottom of the text.
+    void draw_text(int x, int y, std::string_view text, Color color, Face face = TITLE_FACE);
     void draw_cross(const Rect& rect, Color color);
 
     // Around the host's own drawing between plug-ins' (window decoration, XPLMDrawString): the

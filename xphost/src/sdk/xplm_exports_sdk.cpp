@@ -166,18 +166,20 @@ XPLM_API void XPLMLocalToWorld(double x, double y, double z, double* latitude, d
 XPLM_API void XPLMDrawTranslucentDarkBox(int left, int top, int right, int bottom) {
     draw_translucent_dark_box(left, top, right, bottom);
 }
-XPLM_API void XPLMDrawString(float* rgb, int x, int y, char* text, int* wrap_width, XPLMFontID) {
-    draw_string(rgb, x, y, text, wrap_width);
+XPLM_API void XPLMDrawString(float* rgb, int x, int y, char* text, int* wrap_width,
+                             XPLMFontID font) {
+    draw_string(rgb, x, y, text, wrap_width, font);
 }
 XPLM_API void XPLMDrawNumber(float* rgb, int x, int y, double value, int digits, int decimals,
-                             int show_sign, XPLMFontID) {
-    draw_string(rgb, x, y, format_number(value, digits, decimals, show_sign != 0).c_str(), nullptr);
+                             int show_sign, XPLMFontID font) {
+    draw_string(rgb, x, y, format_number(value, digits, decimals, show_sign != 0).c_str(), nullptr,
+                font);
 }
 XPLM_API void XPLMGetFontDimensions(XPLMFontID font, int* width, int* height, int* digits_only) {
     font_dimensions(font, width, height, digits_only);
 }
-XPLM_API float XPLMMeasureString(XPLMFontID font, const char*, int char_count) {
-    return measure_string(font, char_count);
+XPLM_API float XPLMMeasureString(XPLMFontID font, const char* text, int char_count) {
+    return measure_string(font, text, char_count);
 }
 
 // ---- Planes ----
