@@ -79,7 +79,8 @@ package: setup windows
 
 # The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
 # once), checked for its exports and DLLs and run under Wine with the tests of kolv's Windows
-# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts.
+# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts and
+# from the web tests' clients.
 WINDOWS = $(BUILD)-windows
 windows:
 	./scripts/setup.sh windows
@@ -91,6 +92,11 @@ windows:
 		twk_windows_os_tests xphost_windows xphost_exe
 	./tests/windows/check_windows.sh $(WINDOWS)
 	./tests/windows/check_windows_host.sh $(WINDOWS) $(CURDIR)/../shared/data/xp12
+	# The web API and security tests, their clients here, against the Windows plug-in in the
+	# Windows xphost under Wine.
+	cd tests/web && TWK_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS) \
+		TWK_XP12_LISTS=$(CURDIR)/../shared/data/xp12 PYTHONDONTWRITEBYTECODE=1 \
+		/usr/bin/python3 -m unittest web_api_test web_security_test
 
 # The NEON name extractor cross-built for arm64 and run under qemu-user against the byte loop;
 # a skipped kernel test would mean the NEON path never ran, so it fails the check.

@@ -9,7 +9,7 @@ libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap
 libboost-dev python3 python3-requests python3-websocket chromium nodejs"
 if [ "${1:-}" = windows ]; then
   PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
-libboost-dev nlohmann-json3-dev"
+libboost-dev nlohmann-json3-dev python3 python3-requests python3-websocket"
 elif [ "${1:-}" = arm64 ]; then
   PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi

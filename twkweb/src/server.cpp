@@ -68,6 +68,19 @@ template <class Handle> void keep_from_children([[maybe_unused]] Handle handle) 
 #endif
 }
 
+// Why listening failed, in words. The commonest reason is worded here: Windows' own text for it
+// may be missing (Wine has none) or in the system's language.
+std::string listen_error_text(const beast::error_code& ec) {
+    if (ec == asio::error::address_in_use)
+        return "the port is in use";
+#if defined(_WIN32)
+    // What Windows says when the holder keeps the port for itself, or the system reserved it.
+    if (ec == asio::error::access_denied)
+        return "the port is in use or reserved by the system";
+#endif
+    return ec.message();
+}
+
 // The paths a socket may be opened on.
 bool socket_path(std::string_view target) {
     const std::string_view path = target.substr(0, target.find('?'));
@@ -469,7 +482,8 @@ kolv::Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
         impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
         return kolv::make_error("cannot listen on " + endpoint.address().to_string() + " port " +
-                                std::to_string(impl->config.rules.port) + ": " + ec.message());
+                                std::to_string(impl->config.rules.port) + ": " +
+                                listen_error_text(ec));
     impl->config.rules.port = impl->acceptor.local_endpoint().port();
     impl->accept();
     Impl* raw = impl.get();
