@@ -60,10 +60,15 @@ std::string_view view(beast::string_view s) {
     return {s.data(), s.size()};
 }
 
-// A program the plug-in starts (a browser) must not inherit the server's sockets, or the port
-// would stay taken after the server stops.
-template <class Handle> void keep_from_children([[maybe_unused]] Handle handle) {
-#if !defined(_WIN32)
+// A program started from the simulator's process (our browser, another plug-in's helper) must
+// not inherit the server's sockets, or the port would stay taken after the server stops. On
+// Windows, too, stopping would wait for ever: a socket still open in the child keeps its
+// pending accept.
+template <class Handle> void keep_from_children(Handle handle) {
+#if defined(_WIN32)
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(static_cast<SOCKET>(handle)),
+                           HANDLE_FLAG_INHERIT, 0);
+#else
     ::fcntl(handle, F_SETFD, FD_CLOEXEC);
 #endif
 }
