@@ -475,7 +475,8 @@ kolv::Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
     impl->acceptor.open(endpoint.protocol(), ec);
 #if !defined(_WIN32)
     // Lets a restarted server take its port while old connections linger; Windows would let two
-    // servers share it.
+    // servers share it. Nor is Windows' exclusive use asked for: it keeps the port from a
+    // restarted server until the connections the old one accepted are gone.
     if (!ec)
         impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
 #endif
