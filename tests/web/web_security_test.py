@@ -8,7 +8,7 @@ import unittest
 import requests
 import websocket
 
-from webhost import WebHost
+from webhost import WINDOWS_BUILD, WebHost
 
 
 def raw_request(port, text, timeout=15):
@@ -338,7 +338,10 @@ class Lifecycle(unittest.TestCase):
         self.assertEqual(code, 0, out)
         fds = [int(l.split()[-1]) for l in out.splitlines() if l.startswith("resources:")]
         self.assertEqual(len(fds), 2, out)
-        self.assertLessEqual(fds[1], fds[0] + 2, out)
+        # Under Wine these are the Unix descriptors of the Wine process, where each thread holds
+        # some of its own: the count moves with Wine's threads and proves nothing there.
+        if not WINDOWS_BUILD:
+            self.assertLessEqual(fds[1], fds[0] + 2, out)
 
 
 if __name__ == "__main__":

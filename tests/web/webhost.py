@@ -145,13 +145,18 @@ class WebHost:
         self.running = False
         self.pump.join()
         with self.lock:
-            self.proc.stdin.write("quit\n")
-            self.proc.stdin.close()
+            # A host that ended by itself says why in its output and exit code.
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
         code = self.proc.wait(timeout=60)
         self.reader.join()
         self.proc.stdout.close()
+        log = self.log() if code != 0 else ""
         shutil.rmtree(self.dir, ignore_errors=True)
-        return code, "".join(self.output)
+        return code, "".join(self.output) + log
 
     # Helpers for the API.
     def get(self, path, **kw):
