@@ -85,9 +85,9 @@ package: setup windows
 
 # The Windows plug-in, cross-built with MinGW-w64 (PCRE2 from Debian's source package, built
 # once), checked for its exports and DLLs and run under Wine with the tests of kolv's Windows
-# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts, and
-# the end-to-end tests of the Linux build drive it, drawing under Xvfb, their screenshots
-# compared with the Linux host's.
+# services; then the Windows xphost (its XPLM_64.dll and xphost.exe) runs it from scripts and
+# from the web tests' clients, and the end-to-end tests of the Linux build drive it, drawing
+# under Xvfb, their screenshots compared with the Linux host's.
 WINDOWS = $(BUILD)-windows
 windows: configure
 	./scripts/setup.sh windows
@@ -99,6 +99,11 @@ windows: configure
 		twk_windows_os_tests xphost_windows xphost_exe
 	./tests/windows/check_windows.sh $(WINDOWS)
 	./tests/windows/check_windows_host.sh $(WINDOWS) $(CURDIR)/../shared/data/xp12
+	# The web API and security tests, their clients here, against the Windows plug-in in the
+	# Windows xphost under Wine.
+	cd tests/web && TWK_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS) \
+		TWK_XP12_LISTS=$(CURDIR)/../shared/data/xp12 PYTHONDONTWRITEBYTECODE=1 \
+		/usr/bin/python3 -m unittest web_api_test web_security_test
 	cmake --build $(BUILD) -j$(JOBS) --target e2e_tests twk_compare_screenshots
 	./tests/windows/check_windows_e2e.sh $(BUILD) $(WINDOWS)
 

@@ -10,7 +10,8 @@ libx11-dev libosmesa6-dev libglfw3-dev xvfb xclip xauth zip binutils debootstrap
 libboost-dev python3 python3-requests python3-websocket chromium firefox-esr nodejs"
 if [ "${1:-}" = windows ]; then
   PKGS="cmake make pkg-config googletest g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
-libboost-dev nlohmann-json3-dev xvfb xauth libgl1-mesa-dri libglx-mesa0"
+libboost-dev nlohmann-json3-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 python3 python3-requests \
+python3-websocket"
 elif [ "${1:-}" = arm64 ]; then
   PKGS="cmake make googletest g++-aarch64-linux-gnu qemu-user-static"
 fi

@@ -8,7 +8,7 @@ import unittest
 import requests
 import websocket
 
-from webhost import WebHost
+from webhost import WINDOWS_BUILD, WebHost
 
 
 def raw_request(port, text, timeout=15):
@@ -254,21 +254,54 @@ class Lifecycle(unittest.TestCase):
         self.assertEqual(code, 0, out)
 
     def test_a_port_in_use_is_said_and_nothing_breaks(self):
-        taken = socket.socket()
-        taken.bind(("127.0.0.1", 0))
-        taken.listen()
-        host = WebHost({"web_port": taken.getsockname()[1]})
+        # Held by another program, by one that lets others share its address, by this server
+        # for another simulator's Tarnwick: each time it is said in words, the same on every
+        # system, and a port set free is taken when asked again.
+        held = socket.socket()
+        held.bind(("127.0.0.1", 0))
+        held.listen()
+        port = held.getsockname()[1]
+        said = ("Web access could not start: cannot listen on 127.0.0.1 port %d: the port is in "
+                "use" % port)
+        host = WebHost({"web_port": port})
+        other = None
+
+        def said_times(who, times):
+            end = time.time() + 20
+            while who.log().count(said) < times:
+                self.assertLess(time.time(), end, who.log())
+                time.sleep(0.1)
+
+        def retry():
+            host.script('menu "Tarnwick/Web access"')
+            host.script('menu "Tarnwick/Web access"')
+
         try:
-            time.sleep(1)
+            # Tried when the plug-in starts and again when it is enabled.
+            said_times(host, 2)
             host.script('expect-window "Web access" visible')
-            host.script('menu "Tarnwick/Web access"')
-            host.script('menu "Tarnwick/Web access"')
-            time.sleep(0.5)
-            self.assertIn("Web access could not start: cannot listen on 127.0.0.1 port %d"
-                          % taken.getsockname()[1], host.log())
+            held.close()
+            held = socket.socket()
+            held.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            held.bind(("127.0.0.1", port))
+            held.listen()
+            retry()
+            said_times(host, 3)
+            held.close()
+            retry()
+            host.wait_ready()
+            other = WebHost({"web_port": port})
+            said_times(other, 1)
+            self.assertEqual(host.get("/api/v2/datarefs/count").status_code, 200)
+            code, out = other.stop()
+            other = None
+            self.assertEqual(code, 0, out)
+            self.assertEqual(host.get("/api/v2/datarefs/count").status_code, 200)
         finally:
+            held.close()
+            if other:
+                other.stop()
             code, out = host.stop()
-            taken.close()
         self.assertEqual(code, 0, out)
         self.assertNotIn("FAILED", out)
 
@@ -305,7 +338,10 @@ class Lifecycle(unittest.TestCase):
         self.assertEqual(code, 0, out)
         fds = [int(l.split()[-1]) for l in out.splitlines() if l.startswith("resources:")]
         self.assertEqual(len(fds), 2, out)
-        self.assertLessEqual(fds[1], fds[0] + 2, out)
+        # Under Wine these are the Unix descriptors of the Wine process, where each thread holds
+        # some of its own: the count moves with Wine's threads and proves nothing there.
+        if not WINDOWS_BUILD:
+            self.assertLessEqual(fds[1], fds[0] + 2, out)
 
 
 if __name__ == "__main__":

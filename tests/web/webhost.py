@@ -1,4 +1,7 @@
-"""xphost running the built plug-in with web access on, driven frame by frame from a thread."""
+"""xphost running the built plug-in with web access on, driven frame by frame from a thread.
+
+With TWK_WINDOWS_BUILD set to the Windows build folder, the host is that build's xphost.exe
+running its plug-in under Wine; the same tests then speak to it from here."""
 import json
 import os
 import shutil
@@ -10,9 +13,31 @@ import time
 
 import requests
 
-BUILD = os.environ["TWK_BINARY_DIR"]
-XPHOST = os.path.join(BUILD, "bin", "xphost")
+WINDOWS_BUILD = os.environ.get("TWK_WINDOWS_BUILD", "")
 LISTS = os.environ.get("TWK_XP12_LISTS", "")
+if WINDOWS_BUILD:
+    BUILD = os.path.abspath(WINDOWS_BUILD)
+    XPHOST = ["wine", os.path.join(BUILD, "xphost-windows", "xphost.exe")]
+    # Wine's own settings inside the build folder; no display, as in the other Windows checks.
+    HOST_ENV = {"WINEPREFIX": os.path.join(BUILD, "wineprefix"), "WINEDEBUG": "-all"}
+    HOST_UNSET = ("DISPLAY", "WAYLAND_DISPLAY")
+else:
+    BUILD = os.environ["TWK_BINARY_DIR"]
+    XPHOST = [os.path.join(BUILD, "bin", "xphost")]
+    HOST_ENV = {}
+    HOST_UNSET = ()
+
+
+def host_path(path):
+    """A path as the host takes it: Wine's drive Z: is the root of this machine."""
+    return "Z:" + path.replace("/", "\\") if WINDOWS_BUILD else path
+
+
+def host_env(env=None):
+    env = dict(env or os.environ, **HOST_ENV)
+    for name in HOST_UNSET:
+        env.pop(name, None)
+    return env
 
 
 def free_port():
@@ -27,24 +52,24 @@ class WebHost:
     def __init__(self, prefs=None, xp_version=None, env=None):
         self.dir = tempfile.mkdtemp(prefix="twk-web-")
         self.world = os.path.join(self.dir, "world")
-        make = [XPHOST, "--make-world", self.world]
+        make = XPHOST + ["--make-world", host_path(self.world)]
         if LISTS and os.path.isdir(LISTS):
-            make += ["--lists", LISTS]
-        subprocess.run(make, check=True, stdout=subprocess.DEVNULL)
+            make += ["--lists", host_path(LISTS)]
+        subprocess.run(make, check=True, stdout=subprocess.DEVNULL, env=host_env())
         shutil.copytree(os.path.join(BUILD, "Tarnwick"),
                         os.path.join(self.world, "Resources", "plugins", "Tarnwick"))
-        self.port = free_port()
         settings = {"impersonate_dre": False, "auto_reload_plugins": False,
-                    "web_access": True, "web_port": self.port}
+                    "web_access": True, "web_port": free_port()}
         settings.update(prefs or {})
+        self.port = settings["web_port"]
         os.makedirs(os.path.join(self.world, "Output", "preferences"), exist_ok=True)
         with open(os.path.join(self.world, "Output", "preferences", "tarnwick.json"), "w") as f:
             json.dump(settings, f)
-        args = [XPHOST, "--world", self.world, "--script", "-"]
+        args = XPHOST + ["--world", host_path(self.world), "--script", "-"]
         if xp_version:
             args += ["--xp-version", str(xp_version)]
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, text=True, env=env)
+                                     stderr=subprocess.STDOUT, text=True, env=host_env(env))
         self.lock = threading.Lock()
         self.running = True
         self.output = []
@@ -108,21 +133,30 @@ class WebHost:
             time.sleep(0.3)
 
     def log(self):
-        with open(os.path.join(self.world, "Log.txt"), errors="replace") as f:
-            return f.read()
+        """The host's log so far; empty before the host has written it."""
+        try:
+            with open(os.path.join(self.world, "Log.txt"), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
     def stop(self):
         """Quits the host; its output (script failures included) and exit code."""
         self.running = False
         self.pump.join()
         with self.lock:
-            self.proc.stdin.write("quit\n")
-            self.proc.stdin.close()
+            # A host that ended by itself says why in its output and exit code.
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
         code = self.proc.wait(timeout=60)
         self.reader.join()
         self.proc.stdout.close()
+        log = self.log() if code != 0 else ""
         shutil.rmtree(self.dir, ignore_errors=True)
-        return code, "".join(self.output)
+        return code, "".join(self.output) + log
 
     # Helpers for the API.
     def get(self, path, **kw):

@@ -2,7 +2,7 @@
 # Proves the Windows plug-in: it exports exactly the five entry points, needs only Windows' own
 # DLLs and the simulator's XPLM_64.dll, and under Wine it loads, starts, stops and saves its
 # files in a world folder whose name holds letters outside any code page; then kolv's Windows
-# services pass their tests there.
+# services and the web server's sockets pass their tests there.
 # Usage: check_windows.sh BUILD_DIR (the Windows build, holding Tarnwick/ and bin/)
 set -eu
 build="$(cd "$1" && pwd)"
@@ -40,5 +40,5 @@ for file in tarnwick.json twk_last_run_datarefs.txt twk_last_run_commandrefs.txt
   [ -f "$world/Output/preferences/$file" ] || { cat "$work/out.txt"; echo "not saved: $file"; exit 1; }
 done
 (cd "$build/bin" && wine ./twk_windows_os_tests.exe --gtest_brief=1) ||
-  { echo "kolv's Windows services failed their tests"; exit 1; }
+  { echo "kolv's Windows services or the web server's sockets failed their tests"; exit 1; }
 echo "Windows plug-in: exports $exports; needs $dlls; runs under Wine in a non-ASCII world"

@@ -14,13 +14,14 @@ target_include_directories(twk_win_loader PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(twk_win_loader PRIVATE XPLM_64)
 target_link_options(twk_win_loader PRIVATE -municode -static)
 
-# kolv's Windows services (file watcher, clipboard) and xphost's plug-in loader tested where
-# they run, under Wine; the loader loads the stand-in XPLM_64.dll.
+# kolv's Windows services (file watcher, clipboard), xphost's plug-in loader and the web
+# server's sockets tested where they run, under Wine; the loader loads the stand-in XPLM_64.dll.
 include(${PROJECT_SOURCE_DIR}/cmake/cross_tests.cmake)
 twk_cross_test(twk_windows_os_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/kolv/os/file_watcher_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/os_test.cpp ${CMAKE_CURRENT_LIST_DIR}/library_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/web_server_test.cpp
           ${PROJECT_SOURCE_DIR}/xphost/src/sim/library_windows.cpp
-  LIBS kolv)
+  LIBS kolv twkweb)
 add_dependencies(twk_windows_os_tests XPLM_64)
 

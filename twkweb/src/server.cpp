@@ -60,12 +60,30 @@ std::string_view view(beast::string_view s) {
     return {s.data(), s.size()};
 }
 
-// A program the plug-in starts (a browser) must not inherit the server's sockets, or the port
-// would stay taken after the server stops.
-template <class Handle> void keep_from_children([[maybe_unused]] Handle handle) {
-#if !defined(_WIN32)
+// A program started from the simulator's process (our browser, another plug-in's helper) must
+// not inherit the server's sockets, or the port would stay taken after the server stops. On
+// Windows, too, stopping would wait for ever: a socket still open in the child keeps its
+// pending accept.
+template <class Handle> void keep_from_children(Handle handle) {
+#if defined(_WIN32)
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(static_cast<SOCKET>(handle)),
+                           HANDLE_FLAG_INHERIT, 0);
+#else
     ::fcntl(handle, F_SETFD, FD_CLOEXEC);
 #endif
+}
+
+// Why listening failed, in words. The commonest reason is worded here: Windows' own text for it
+// may be missing (Wine has none) or in the system's language.
+std::string listen_error_text(const beast::error_code& ec) {
+    if (ec == asio::error::address_in_use)
+        return "the port is in use";
+#if defined(_WIN32)
+    // What Windows says when the holder keeps the port for itself, or the system reserved it.
+    if (ec == asio::error::access_denied)
+        return "the port is in use or reserved by the system";
+#endif
+    return ec.message();
 }
 
 // The paths a socket may be opened on.
@@ -457,7 +475,8 @@ kolv::Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
     impl->acceptor.open(endpoint.protocol(), ec);
 #if !defined(_WIN32)
     // Lets a restarted server take its port while old connections linger; Windows would let two
-    // servers share it.
+    // servers share it. Nor is Windows' exclusive use asked for: it keeps the port from a
+    // restarted server until the connections the old one accepted are gone.
     if (!ec)
         impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
 #endif
@@ -469,7 +488,8 @@ kolv::Result<std::unique_ptr<Server>> Server::start(ServerConfig config) {
         impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
         return kolv::make_error("cannot listen on " + endpoint.address().to_string() + " port " +
-                                std::to_string(impl->config.rules.port) + ": " + ec.message());
+                                std::to_string(impl->config.rules.port) + ": " +
+                                listen_error_text(ec));
     impl->config.rules.port = impl->acceptor.local_endpoint().port();
     impl->accept();
     Impl* raw = impl.get();
