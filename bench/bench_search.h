@@ -4,6 +4,7 @@
 #include "bench/bench_names.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
+#include "twkcommon/src/search/searcher.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"

@@ -1,0 +1,50 @@
+// Every record of a collection in result order, kept so on every change.
+#pragma once
+
+#include "twkcommon/src/search/ref.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace twk {
+
+// Records in result order, with their names also laid out one after another, so that a search
+// over all of them reads memory in order instead of visiting record after record. The layout is
+// kept up to date on every change, in place of a rebuild on the next search.
+class SortedRefs {
+public:
+    SortedRefs();
+
+    // Puts the records in their places; one equal to a record present goes after it.
+    void insert(std::vector<std::shared_ptr<RefRecord>> records);
+    void remove_if(const std::function<bool(const RefRecord&)>& drop);
+
+    const std::vector<std::shared_ptr<RefRecord>>& records() const;
+    std::size_t size() const { return records().size(); }
+    // Whether some record has exactly this name.
+    bool contains(std::string_view name) const { return !find(name).empty(); }
+    // The records with exactly this name: a dataref and a command may share it.
+    std::span<const std::shared_ptr<RefRecord>> find(std::string_view name) const;
+    // Bytes of all names laid out, each with a NUL.
+    std::size_t name_bytes() const;
+
+    // Heap bytes of the name layout and the record handles, beyond the records themselves.
+    std::size_t layout_bytes() const;
+
+private:
+    friend class SearchResults;
+    struct Index;
+
+    // Shared with the result sets that hold every record; copied before a change while shared.
+    std::shared_ptr<Index> index_;
+    // Whether every record's order key comes from this collection.
+    bool keyed_ = true;
+    // Where the last lookup ended: names are mostly looked up in the order of their lists.
+    mutable std::size_t hint_ = 0;
+};
+
+} // namespace twk
