@@ -1,4 +1,5 @@
-// What the search and update benchmarks share: a stand-in host with 100,000 real-shaped names.
+// What the search and update benchmarks share: a stand-in host with 100,000 real-shaped names (or
+// as many as TWK_BENCH_RECORDS says).
 #pragma once
 
 #include "bench/bench_names.h"
@@ -38,7 +39,7 @@ struct World {
 };
 
 inline World& world() {
-    static World w(RECORD_COUNT);
+    static World w(search_record_count());
     return w;
 }
 

@@ -608,17 +608,16 @@ bool SearchResults::step(const SearchBudget& budget) {
     Scan& scan = *scan_;
     const TimePoint now = scan.now;
     const SortedRefs::Index& names = *scan.names;
-    const Records& records = names.records;
     const SearchParams& p = params_;
     Records& refs = refs_;
     std::vector<std::uint64_t>& keys = keys_;
     const bool keyed = epoch_ != 0;
-    const auto consider = [&](std::size_t i) TWK_ALWAYS_INLINE {
-        if (!passes(p, names.view(i), *records[i], now))
+    const auto consider = [&](const SortedChunk& chunk, std::size_t i) TWK_ALWAYS_INLINE {
+        const Records& records = chunk.records;
+        if (!passes(p, chunk.view(i), *records[i], now))
             return;
-        // Equal records lie side by side; the later one stays.
-        if ((names.flags[i] & SortedRefs::Index::SAME_AS_PREVIOUS) != 0 && !refs.empty() &&
-            refs.back() == records[i - 1]) {
+        // Equal records lie side by side, in one chunk; the later one stays.
+        if (chunk.same_as_previous(i) && !refs.empty() && refs.back() == records[i - 1]) {
             refs.back() = records[i];
             if (keyed)
                 keys.back() = records[i]->order_key_;
@@ -642,60 +641,64 @@ bool SearchResults::step(const SearchBudget& budget) {
         return Clock::now() >= deadline;
     };
 
-    bool done = false;
-    if (const std::optional<SearchTerm::Literal> seed = search_seed(p); !seed) {
-        // Only matches are copied, so only their reference counts are touched.
-        // In runs between looks at the clock, each a plain loop.
-        std::size_t i = scan.next;
-        while (i < records.size()) {
-            const std::size_t run =
-                std::min({records.size() - i, left, timed ? CLOCK_EVERY : left});
-            for (const std::size_t end = i + run; i < end; ++i)
-                consider(i);
-            left -= run;
-            if (left == 0 || (timed && Clock::now() >= deadline))
-                break;
-        }
-        scan.next = i;
-        done = i == records.size();
-    } else {
-        const std::string_view text = names.exact;
-        const auto& starts = names.starts;
-        const auto find = seed->case_sensitive ? find_bytes : find_caseless;
-        // Caseless plain text is looked for in ASCII names only; the other names
-        // are filtered one by one, in their places in the order.
-        const std::span<const std::uint32_t> others =
-            seed->case_sensitive ? std::span<const std::uint32_t>() : names.non_ascii;
-        std::size_t next_other = scan.next_other;
-        std::size_t from = scan.from;
-        auto start_it = starts.begin() + static_cast<std::ptrdiff_t>(scan.start);
-        bool out_of_budget = false;
-        while (!out_of_budget) {
-            const std::size_t hit = find(text, seed->needle, from);
-            std::size_t index = records.size();
-            if (hit != std::string_view::npos) {
-                start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
-                index = static_cast<std::size_t>(start_it - starts.begin());
+    const std::optional<SearchTerm::Literal> seed = search_seed(p);
+    bool out_of_budget = false;
+    for (; !out_of_budget && scan.chunk < names.chunks.size(); ++scan.chunk) {
+        const SortedChunk& chunk = *names.chunks[scan.chunk];
+        const std::size_t size = chunk.size();
+        if (!seed) {
+            // Only matches are copied, so only their reference counts are touched.
+            // In runs between looks at the clock, each a plain loop.
+            std::size_t i = scan.next;
+            while (i < size) {
+                const std::size_t run = std::min({size - i, left, timed ? CLOCK_EVERY : left});
+                for (const std::size_t end = i + run; i < end; ++i)
+                    consider(chunk, i);
+                left -= run;
+                if (left == 0 || (timed && Clock::now() >= deadline)) {
+                    out_of_budget = i < size || scan.chunk + 1 < names.chunks.size();
+                    break;
+                }
             }
-            while (!out_of_budget && next_other < others.size() && others[next_other] < index) {
-                consider(others[next_other++]);
+            scan.next = i;
+        } else {
+            const std::string_view text = chunk.exact;
+            const auto& starts = chunk.starts;
+            const auto find = seed->case_sensitive ? find_bytes : find_caseless;
+            // Caseless plain text is looked for in ASCII names only; the other names
+            // are filtered one by one, in their places in the order.
+            const std::span<const std::uint32_t> others =
+                seed->case_sensitive ? std::span<const std::uint32_t>() : chunk.non_ascii;
+            std::size_t next_other = scan.next_other;
+            std::size_t from = scan.from;
+            auto start_it = starts.begin() + static_cast<std::ptrdiff_t>(scan.start);
+            while (!out_of_budget) {
+                const std::size_t hit = find(text, seed->needle, from);
+                std::size_t index = size;
+                if (hit != std::string_view::npos) {
+                    start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
+                    index = static_cast<std::size_t>(start_it - starts.begin());
+                }
+                while (!out_of_budget && next_other < others.size() && others[next_other] < index) {
+                    consider(chunk, others[next_other++]);
+                    out_of_budget = spent();
+                }
+                if (out_of_budget || hit == std::string_view::npos)
+                    break;
+                if (seed->case_sensitive || chunk.ascii(index))
+                    consider(chunk, index);
+                from = starts[index + 1];
                 out_of_budget = spent();
             }
-            if (out_of_budget)
-                break;
-            if (hit == std::string_view::npos) {
-                done = true;
-                break;
-            }
-            if (seed->case_sensitive || names.ascii(index))
-                consider(index);
-            from = starts[index + 1];
-            out_of_budget = spent();
+            scan.next_other = next_other;
+            scan.from = from;
+            scan.start = static_cast<std::size_t>(start_it - starts.begin());
         }
-        scan.next_other = next_other;
-        scan.from = from;
-        scan.start = static_cast<std::size_t>(start_it - starts.begin());
+        if (out_of_budget)
+            break;
+        scan.next = scan.from = scan.next_other = scan.start = 0;
     }
+    const bool done = scan.chunk == names.chunks.size();
     if (!done)
         return false;
     // The collection moved on meanwhile and may have numbered its records anew: the keys taken
@@ -737,16 +740,22 @@ SearchResults::~SearchResults() {
 }
 
 const std::vector<std::shared_ptr<RefRecord>>& SearchResults::get_refs() const {
-    return all_ ? all_->records : refs_;
+    return all_ ? all_->records() : refs_;
+}
+
+std::size_t SearchResults::len() const {
+    return all_ ? all_->size() : refs_.size();
 }
 
 void SearchResults::own_records() {
     if (!all_)
         return;
     // With room to take in new records where they belong, without growing the lists at once.
-    const std::size_t room = all_->records.size() + all_->records.size() / 8 + 16;
+    const std::size_t room = all_->size() + all_->size() / 8 + 16;
     refs_.reserve(room);
-    refs_.assign(all_->records.begin(), all_->records.end());
+    refs_.clear();
+    for (const auto& chunk : all_->chunks)
+        refs_.insert(refs_.end(), chunk->records.begin(), chunk->records.end());
     if (epoch_ != 0) {
         keys_.reserve(room);
         for (const auto& record : refs_)

@@ -173,7 +173,7 @@ public:
     // Drops these records (compared by identity).
     void remove(std::span<const std::shared_ptr<RefRecord>> records) override;
 
-    std::size_t len() const { return get_refs().size(); }
+    std::size_t len() const;
     const std::vector<std::shared_ptr<RefRecord>>& get_refs() const;
     std::optional<TimePoint> get_last_updated() const { return last_updated_; }
     const SearchParams& get_params() const { return params_; }
@@ -192,8 +192,10 @@ private:
     struct Scan {
         std::shared_ptr<const SortedRefs::Index> names;
         TimePoint now;
-        // The next record to look at (without a seed); with one, where the next look for it
-        // starts, the next name it does not apply to and the name the last hit lay in.
+        // The chunk looked at, and in it the next record to look at (without a seed); with one,
+        // where the next look for it starts, the next name it does not apply to and the name the
+        // last hit lay in.
+        std::size_t chunk = 0;
         std::size_t next = 0;
         std::size_t from = 0;
         std::size_t next_other = 0;

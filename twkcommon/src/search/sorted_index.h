@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,9 @@ struct NameView {
     RefValue::Kind kind;
 };
 
-struct SortedRefs::Index {
+// A run of neighbouring records in result order with their names laid out one after another. A
+// change moves the bytes of one chunk only, and a chunk a result set still reads is copied alone.
+struct SortedChunk {
     using Records = std::vector<std::shared_ptr<RefRecord>>;
 
     static constexpr std::uint8_t ASCII = 1;
@@ -33,20 +36,19 @@ struct SortedRefs::Index {
     // Every name followed by a NUL; starts has one entry more than there are names.
     std::string exact;
     std::vector<std::uint32_t> starts{0};
+    // SAME_AS_PREVIOUS says the record equals the one before it. Equal records never lie in two
+    // chunks, so the first of a chunk never has it.
     std::vector<std::uint8_t> flags;
     std::vector<std::uint32_t> non_ascii;
-    // The epoch of the records' order keys; 0 while they have none from here.
-    std::uint32_t epoch = 0;
     // Whether some record is equal to the one before it.
     bool has_equal_neighbours = false;
-    // The collection went on with a copy, so records it took in since are missing here.
-    bool superseded = false;
 
     std::size_t size() const { return records.size(); }
     std::string_view exact_name(std::size_t i) const {
         return std::string_view(exact).substr(starts[i], starts[i + 1] - starts[i] - 1);
     }
     bool ascii(std::size_t i) const { return (flags[i] & ASCII) != 0; }
+    bool same_as_previous(std::size_t i) const { return (flags[i] & SAME_AS_PREVIOUS) != 0; }
     NameView view(std::size_t i) const {
         return {exact_name(i), ascii(i), static_cast<RefValue::Kind>(flags[i] >> KIND_SHIFT)};
     }
@@ -62,47 +64,11 @@ struct SortedRefs::Index {
         const auto c = compare_names(name, name_ascii, exact_name(i), ascii(i));
         return upper ? c >= 0 : c > 0;
     }
-    // The first place in [lo, hi) not before the name's bound.
-    std::size_t bound(std::string_view name, bool name_ascii, std::size_t lo, std::size_t hi,
-                      bool upper) const {
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (before(name, name_ascii, mid, upper))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    }
-    // The same over all places, galloping outward from a place near the bound: names in order
-    // cost a few comparisons each, so a large batch costs about a merge with the present names.
+    // The first place not before the name's bound, galloping outward from a place near it: names
+    // in order cost a few comparisons each, so a large batch costs about a merge with the present
+    // names.
     std::size_t bound_near(std::string_view name, bool name_ascii, std::size_t hint,
-                           bool upper) const {
-        const auto lies_before = [&](std::size_t i) { return before(name, name_ascii, i, upper); };
-        // Everything below lo lies before the bound, nothing from hi on does.
-        std::size_t lo = 0;
-        std::size_t hi = std::min(hint, size());
-        std::size_t step = 1;
-        if (hi < size() && lies_before(hi)) {
-            do {
-                lo = hi + 1;
-                hi = lo + step - 1;
-                step *= 2;
-            } while (hi < size() && lies_before(hi));
-            hi = std::min(hi, size());
-        } else {
-            while (hi > 0) {
-                const std::size_t probe = hi > step ? hi - step : 0;
-                if (lies_before(probe)) {
-                    lo = probe + 1;
-                    break;
-                }
-                hi = probe;
-                step *= 2;
-            }
-        }
-        return bound(name, name_ascii, lo, hi, upper);
-    }
+                           bool upper) const;
 
     void reserve(std::size_t count, std::size_t bytes) {
         kolv::make_room(records, count);
@@ -118,26 +84,68 @@ struct SortedRefs::Index {
         flags.push_back(record_flags);
     }
     // What follows from the flags, after they changed.
-    void derive_from_flags() {
-        non_ascii.clear();
-        has_equal_neighbours = false;
-        for (std::size_t i = 0; i < size(); ++i) {
-            if (!ascii(i))
-                non_ascii.push_back(static_cast<std::uint32_t>(i));
-            has_equal_neighbours = has_equal_neighbours || (flags[i] & SAME_AS_PREVIOUS) != 0;
-        }
-        non_ascii.shrink_to_fit();
-    }
+    void derive_from_flags();
+    // Puts records given in result order at the places given (ascending, in the chunk as it is),
+    // each run of present records moving once, from the back. same tells which of them equal
+    // the record before them. The places become those the records went to.
+    void insert(std::span<std::shared_ptr<RefRecord>> added, std::span<std::size_t> at,
+                std::span<const bool> same);
+};
 
-    // Puts records given in result order into their places, in the lists as they are: each run
-    // of present records moves once, from the back, by the records and bytes put before it. Of
-    // equal ones the present record comes first. Returns the places the records went to.
+struct SortedRefs::Index {
+    using Records = std::vector<std::shared_ptr<RefRecord>>;
+    using Chunk = SortedChunk;
+
+    // Records of a chunk cut from a larger one or laid out afresh; a chunk that grows past twice
+    // this is cut.
+    std::size_t chunk_records = SortedRefs::CHUNK_RECORDS;
+    // In order, none empty; a chunk a result set still reads is shared with it.
+    std::vector<std::shared_ptr<Chunk>> chunks;
+    // The place of each chunk's first record among all; one entry more than there are chunks.
+    std::vector<std::size_t> firsts{0};
+    // Bytes of all names laid out, each with a NUL.
+    std::size_t name_bytes = 0;
+    // The epoch of the records' order keys; 0 while they have none from here.
+    std::uint32_t epoch = 0;
+    // Whether some record is equal to the one before it.
+    bool has_equal_neighbours = false;
+    // The collection went on with a copy, so records it took in since are missing here.
+    bool superseded = false;
+
+    std::size_t size() const { return firsts.back(); }
+    // Every record in one list, made when first asked for after a change.
+    const Records& records() const;
+    // The chunk that holds the name's bound (upper or lower, as Chunk::before), galloping from
+    // the chunk given; chunks.size() when the bound is after every record.
+    std::size_t chunk_of(std::string_view name, bool name_ascii, std::size_t hint,
+                         bool upper) const;
+    // The record at a place among all.
+    RefRecord& at(std::size_t place) const;
+
+    // Puts records given in result order into their places; of equal ones the present record
+    // comes first. Returns the places among all that the records went to, ascending.
     std::vector<std::size_t> insert(Records& added);
-
     // Gives keys to the records at the places given (in order), spread between their
     // neighbours' keys; all records are numbered anew under a new epoch when some run does not
     // fit.
     void assign_keys(const std::vector<std::size_t>& fresh);
+    // Lays out a record after the others, in a new chunk when the last one is full; then, after
+    // the last one, finish_appends.
+    void append(std::shared_ptr<RefRecord> record, std::uint8_t record_flags);
+    void finish_appends();
+
+private:
+    // Copies the chunk first when a result set shares it.
+    Chunk& own_chunk(std::size_t c);
+    // Cuts an overgrown chunk into chunks of the usual size, none between equal records.
+    void split(std::size_t c);
+    // What follows from the chunks, after they changed.
+    void derive_from_chunks();
+    // Lets the list of every record go, after a change.
+    void drop_flat();
+
+    mutable Records flat_;
+    mutable bool flat_made_ = false;
 };
 
 } // namespace twk
