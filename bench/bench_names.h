@@ -12,6 +12,14 @@ namespace twk_bench {
 
 constexpr std::size_t RECORD_COUNT = 100'000;
 
+// The search benchmarks' count: RECORD_COUNT, or TWK_BENCH_RECORDS where set, for the figures of
+// a larger collection (TWK_BENCH_RECORDS=1000000 for a million).
+inline std::size_t search_record_count() {
+    const char* text = std::getenv("TWK_BENCH_RECORDS");
+    const long long count = text ? std::atoll(text) : 0;
+    return count > 0 ? static_cast<std::size_t>(count) : RECORD_COUNT;
+}
+
 // Figures over a handful of stand-in names would say nothing about the real collection: without
 // the simulator's lists the benchmark stops with a message instead.
 inline void require_real_lists() {

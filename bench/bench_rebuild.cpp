@@ -7,6 +7,7 @@
 #include "tests/support_gl/recording_gl.h"
 #include "tests/tool_windows/fake_refs.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/ui/result_line.h"
 #include "twkplugin/src/ui/selectable_list.h"
 

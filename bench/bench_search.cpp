@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -236,6 +237,11 @@ void collection_memory(benchmark::State& state) {
 }
 BENCHMARK(collection_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 double seconds_since(twk::TimePoint start) {
     return std::chrono::duration<double>(twk::Clock::now() - start).count();
 }
@@ -302,7 +308,8 @@ void search_after_change(benchmark::State& state, const std::string& text, int b
     const SearchParams p = params(text, false);
     std::size_t batch = 0;
     double unchanged = 0;
-    double adding = 0;
+    std::vector<double> adds;
+    std::vector<double> lookups;
     const auto timed_search = [&] {
         const auto start = twk::Clock::now();
         benchmark::DoNotOptimize(SearchResults::create(p, w.refs.get_sorted_refs())->len());
@@ -316,15 +323,27 @@ void search_after_change(benchmark::State& state, const std::string& text, int b
             w.host->datarefs().define(names.back(), xphost::DataType::Float, true);
         }
         ++batch;
-        const auto start = twk::Clock::now();
+        auto start = twk::Clock::now();
         w.refs.add(names, twk::RefSource::Plugin);
-        adding += seconds_since(start);
+        adds.push_back(seconds_since(start));
         state.SetIterationTime(timed_search());
         unchanged += timed_search();
+        // What no add can do without: the host's lookups of the names, as a dataref and as a
+        // command, with the caches left as cold by the searches as the add found them.
+        start = twk::Clock::now();
+        for (const std::string& name : names) {
+            benchmark::DoNotOptimize(twk::records_sdk().find_dataref(name.c_str()));
+            benchmark::DoNotOptimize(twk::records_sdk().find_command(name.c_str()));
+        }
+        lookups.push_back(seconds_since(start));
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["unchanged_ms"] = benchmark::Counter(unchanged * 1e3 / iterations);
-    state.counters["add_ms"] = benchmark::Counter(adding * 1e3 / iterations);
+    // The median add, and the longest: now and then an add grows the collection's lists.
+    state.counters["add_ms"] = benchmark::Counter(median_of(adds) * 1e3);
+    state.counters["add_max_ms"] =
+        benchmark::Counter(*std::max_element(adds.begin(), adds.end()) * 1e3);
+    state.counters["lookup_ms"] = benchmark::Counter(median_of(lookups) * 1e3);
 }
 // Last: the collection grows by each round.
 BENCHMARK_CAPTURE(search_after_change, literal, std::string("engn"), 20)
@@ -365,9 +384,18 @@ int main(int argc, char** argv) {
     reporter.print_ratio("literal_after_one_name", "search_after_change/one_name",
                          reporter.counter("search_after_change/one_name", "unchanged_ms"),
                          "target <= 1.2");
-    for (const char* batch : {"literal", "one_name"})
-        if (const auto ms = reporter.counter(std::string("search_after_change/") + batch, "add_ms"))
-            std::printf("case add_%s: %.3f ms per add of its batch\n", batch, *ms);
+    for (const char* batch : {"literal", "one_name"}) {
+        const std::string bench = std::string("search_after_change/") + batch;
+        const auto ms = reporter.counter(bench, "add_ms");
+        const auto longest = reporter.counter(bench, "add_max_ms");
+        const auto anchor = reporter.counter(bench, "lookup_ms");
+        if (ms && longest && anchor)
+            std::printf("case add_%s: %.3f ms, anchor %.3f ms, ratio %.2f (median add of its "
+                        "batch to %zu records, longest %.3f ms; the anchor the host's lookups of "
+                        "its names; target <= 0.02 ms at 1,000,000)\n",
+                        batch, *ms, *anchor, *ms / *anchor,
+                        twk_bench::world().refs.get_refs().size(), *longest);
+    }
     reporter.print_ratio("add_known_names", "add_known_names",
                          reporter.counter("add_known_names", "hash_lookup_ms"),
                          "timed in turn; target <= 1.3");

@@ -1,9 +1,11 @@
-// What the search and update benchmarks share: a stand-in host with 100,000 real-shaped names.
+// What the search and update benchmarks share: a stand-in host with 100,000 real-shaped names (or
+// as many as TWK_BENCH_RECORDS says).
 #pragma once
 
 #include "bench/bench_names.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
+#include "twkcommon/src/search/searcher.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"
@@ -37,7 +39,7 @@ struct World {
 };
 
 inline World& world() {
-    static World w(RECORD_COUNT);
+    static World w(search_record_count());
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include "bench/bench_search.h"
 #include "bench/bench_watch.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/watch/snapshot.h"
 #include "xphost/src/host.h"

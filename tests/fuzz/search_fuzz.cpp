@@ -1,6 +1,7 @@
 // Fuzz target: any search text with any switches, over a few records of every kind; the set
-// built over the sorted records, the one built over a plain list and the one filled by updates
-// must all hold exactly the names the filter passes, in result order, each once. Every name a
+// built over the sorted records (in one chunk, or in chunks of two and searched a record a step),
+// the one built over a plain list and the one filled by updates must all hold exactly the names
+// the filter passes, in result order, each once. Every name a
 // term matches holds the text the term says it demands.
 #include "kolv/src/util/unicode.h"
 #include "twkcommon/src/search/records_sdk.h"
@@ -89,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sorted.insert(RECORDS);
         return sorted;
     }();
+    // The same in chunks of two records, taken in one by one: chunks cut and records landing at
+    // every chunk's ends.
+    static const twk::SortedRefs SMALL_CHUNKS = [] {
+        twk::SortedRefs sorted(2);
+        for (const auto& record : RECORDS)
+            sorted.insert({record});
+        return sorted;
+    }();
     if (size == 0)
         return 0;
 
@@ -114,6 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto* terms : {&params.include_terms, &params.exclude_terms})
         check_required(*terms, RECORDS);
     check_set(*twk::SearchResults::create(params, SORTED), expected);
+    check_set(*twk::SearchResults::create(params, SMALL_CHUNKS), expected);
+    const twk::SearchBudget one{1, std::nullopt};
+    const auto stepped = twk::SearchResults::start(params, SMALL_CHUNKS, one);
+    while (!stepped->step(one)) {
+    }
+    check_set(*stepped, expected);
     check_set(*twk::SearchResults::create(params, RECORDS), expected);
     auto filled = twk::SearchResults::create(params, Records{});
     filled->update(RECORDS);

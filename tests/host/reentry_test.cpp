@@ -3,6 +3,7 @@
 #include "tests/host/plugin_host.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/records_sdk.h"
+#include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/search_api.h"
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"

@@ -1,6 +1,7 @@
 // The reference collection: adding names, the spread update schedule, result-set feeding,
 // deprecated names and the last-run files.
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/searcher.h"
 
 #include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"

@@ -1,6 +1,7 @@
 // Result sets fed batch after batch hold exactly what a set made afresh from the collection holds.
 #include "tests/search/host_fixture.h"
 #include "twkcommon/src/search/allrefs.h"
+#include "twkcommon/src/search/searcher.h"
 
 #include <gtest/gtest.h>
 

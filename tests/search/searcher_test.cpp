@@ -675,6 +675,102 @@ TEST_F(SearchTest, LayoutTakesBatchesInWhereverTheyLand) {
     }
 }
 
+// A collection of thousands, grown by a large batch and then by many small ones (names landing
+// all over, datarefs joined by commands of their name), read by sets that share its layout and by
+// searches in steps meanwhile: every search agrees with filtering record by record, a shared
+// set keeps what it had, every name is found with all its records.
+TEST_F(SearchTest, LargeLayoutGrownInSmallBatchesAgreesWithRecordByRecordFiltering) {
+    twk_test::ManualClock clock;
+    const auto name_of = [](int i) {
+        const int spread = (i * 7919) % 10007;
+        return (spread % 3 == 0   ? "g/"
+                : spread % 3 == 1 ? "G/"
+                                  : "h/\xC3\xA4") +
+               std::to_string(spread) + (i % 5 == 0 ? "/engn" : "/x");
+    };
+    Names first;
+    for (int i = 0; i < 500; ++i)
+        first.push_back(name_of(i));
+    publish(first);
+    int next = 500;
+    const twk::SearchBudget budget{37, std::nullopt};
+    // Small batches until chunks were cut, then a large one, then small ones again.
+    for (int batch = 0; batch < 170; ++batch) {
+        SCOPED_TRACE(testing::Message() << "batch " << batch);
+        const auto shared = SearchResults::create(params(""), refs.get_sorted_refs());
+        const Names held = names(*shared);
+        const auto sliced = SearchResults::start(params("engn"), refs.get_sorted_refs(), budget);
+        const Names engn = search("engn");
+        Names datarefs;
+        Names commands;
+        for (int k = 0; k < (batch == 150 ? 3000 : 20); ++k) {
+            datarefs.push_back(name_of(next++));
+            // A command of the same name makes a second record equal to the first.
+            if (k % 4 == 0)
+                commands.push_back(datarefs.back());
+        }
+        publish(datarefs, commands);
+        run_to_end(*sliced, budget);
+        EXPECT_EQ(names(*sliced), engn);
+        EXPECT_EQ(names(*shared), held);
+        if (batch % 8 != 0 && batch != 150)
+            continue;
+        for (const std::string text : {"", "g/1", "engn", "\xC3\xA4", "-x"}) {
+            const auto p = params(text);
+            EXPECT_EQ(SearchResults::create(p, refs.get_sorted_refs())->get_refs(),
+                      SearchResults::create(p, refs.get_refs())->get_refs())
+                << "'" << text << "'";
+        }
+        const auto stepped = SearchResults::start(params("engn"), refs.get_sorted_refs(), budget);
+        run_to_end(*stepped, budget);
+        EXPECT_EQ(stepped->get_refs(),
+                  SearchResults::create(params("engn"), refs.get_refs())->get_refs());
+    }
+    const auto& all = refs.get_sorted_refs().records();
+    ASSERT_EQ(all.size(), refs.get_refs().size());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), twk::RefOrder{}));
+    for (const auto& record : refs.get_refs()) {
+        const auto found = refs.get_sorted_refs().find(record->get_name());
+        EXPECT_NE(std::find(found.begin(), found.end(), record), found.end()) << record->get_name();
+    }
+}
+
+// In chunks of two, records taken in one at a time land at every chunk's ends; a command that
+// joins a dataref of its name stays beside it whichever chunk that is in. Lookups, searches at
+// once and in steps agree with the records taken one by one.
+TEST_F(SearchTest, SmallChunksKeepEqualRecordsTogether) {
+    twk::SortedRefs sorted(2);
+    std::vector<std::shared_ptr<twk::RefRecord>> all;
+    Names order;
+    for (int i = 0; i < 24; ++i)
+        order.push_back("n/" + std::to_string((i * 7) % 24 + 10));
+    for (const std::string& name : order) {
+        define_float(name);
+        all.push_back(twk::RefRecord::make_dataref(name, RefSource::Xplane));
+        sorted.insert({all.back()});
+    }
+    for (const std::string& name : order) {
+        define_command(name);
+        all.push_back(twk::RefRecord::make_command(name, RefSource::Xplane));
+        sorted.insert({all.back()});
+    }
+    for (const std::string& name : order) {
+        const auto found = sorted.find(name);
+        ASSERT_EQ(found.size(), 2u) << name;
+        EXPECT_EQ(found[0]->get_value().kind(), twk::RefValue::Kind::Dataref) << name;
+        EXPECT_EQ(found[1]->get_value().kind(), twk::RefValue::Kind::Command) << name;
+    }
+    const twk::SearchBudget one{1, std::nullopt};
+    for (const std::string text : {"", "n/", "1", "-2"}) {
+        const auto p = params(text);
+        const auto expected = SearchResults::create(p, all)->get_refs();
+        EXPECT_EQ(SearchResults::create(p, sorted)->get_refs(), expected) << text;
+        const auto stepped = SearchResults::start(p, sorted, one);
+        run_to_end(*stepped, one);
+        EXPECT_EQ(stepped->get_refs(), expected) << text;
+    }
+}
+
 // A record equal to one the layout holds, given in a later batch, goes after it and is the one
 // a set lists.
 TEST_F(SearchTest, LayoutPutsARecordEqualToAPresentOneAfterIt) {

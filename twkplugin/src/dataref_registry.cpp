@@ -1,7 +1,6 @@
 // Reading the simulator's dataref registry over several frames, and attaching listed metadata.
 #include "twkplugin/src/dataref_registry.h"
 
-#include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -126,22 +125,15 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
     // Names first found in a list or a binary learn their owner as well as the new ones.
     for (const Found& f : found)
         if (f.owner != nullptr)
-            attach_owner(refs.get_sorted_refs().records(), f.name, f.owner->owner);
+            attach_owner(refs.get_sorted_refs(), f.name, f.owner->owner);
     if (!reading())
         finish_pass();
     return read;
 }
 
-void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
-                  std::string_view owner) {
-    const bool ascii = kolv::is_ascii(name);
-    auto it =
-        std::lower_bound(sorted.begin(), sorted.end(), name,
-                         [ascii](const std::shared_ptr<RefRecord>& r, std::string_view n) {
-                             return compare_names(r->get_name(), r->name_is_ascii(), n, ascii) < 0;
-                         });
-    for (; it != sorted.end() && (*it)->get_name() == name; ++it) {
-        RefRecord& record = **it;
+void attach_owner(const SortedRefs& sorted, std::string_view name, std::string_view owner) {
+    for (const auto& found : sorted.find(name)) {
+        RefRecord& record = *found;
         const RefInfo* had = record.get_info();
         if (record.get_value().kind() != RefValue::Kind::Command && (!had || had->owner.empty()))
             record.set_info(REF_INFO_POOL.with_owner(had, owner));

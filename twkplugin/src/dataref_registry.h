@@ -4,6 +4,7 @@
 
 #include "twkcommon/src/search/ref.h"
 #include "twkcommon/src/search/ref_info.h"
+#include "twkcommon/src/search/sorted_refs.h"
 #include "xplm/xplm.h"
 
 #include <cstddef>
@@ -38,10 +39,9 @@ std::optional<std::string> registered_owner(XPLMDataRef handle);
 
 inline constexpr const char* DATAREF_NOTIFICATIONS = "XPLM_WANTS_DATAREF_NOTIFICATIONS";
 
-// Gives the dataref records of the name in a collection's result-ordered records this owner,
-// unless they have one.
-void attach_owner(const std::vector<std::shared_ptr<RefRecord>>& sorted, std::string_view name,
-                  std::string_view owner);
+// Gives the dataref records of the name in a collection's sorted records this owner, unless they
+// have one.
+void attach_owner(const SortedRefs& sorted, std::string_view name, std::string_view owner);
 
 class DatarefRegistry {
 public:

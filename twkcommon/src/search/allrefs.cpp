@@ -104,7 +104,7 @@ std::string lines_of(std::vector<std::string_view>& names, std::size_t& left_out
 
 } // namespace
 
-void RefRecords::add_search_results(std::weak_ptr<SearchResults> results) {
+void RefRecords::add_search_results(std::weak_ptr<RecordSink> results) {
     search_results_.push_back(std::move(results));
 }
 

@@ -3,8 +3,9 @@
 
 #include "kolv/src/util/result.h"
 #include "twkcommon/src/search/name_table.h"
+#include "twkcommon/src/search/record_sink.h"
 #include "twkcommon/src/search/ref.h"
-#include "twkcommon/src/search/searcher.h"
+#include "twkcommon/src/search/sorted_refs.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,14 +44,15 @@ public:
 
     // Every record, in the order created.
     const std::vector<std::shared_ptr<RefRecord>>& get_refs() const { return refs_; }
-    // Every record in result order, the input SearchResults::create is quickest with.
+    // Every record in result order, the input a search of all records is quickest with.
     const SortedRefs& get_sorted_refs() const { return sorted_refs_; }
 
     // Where the handlers of the commands of this collection note their runs.
     const std::shared_ptr<CommandActivations>& command_activations() const { return activations_; }
 
-    // The set hears of new and changed records from the next update on, while it exists.
-    void add_search_results(std::weak_ptr<SearchResults> results);
+    // The sink (a result set) hears of new, changed and removed records from the next update
+    // on, while it exists.
+    void add_search_results(std::weak_ptr<RecordSink> results);
 
     // Resolves each name not yet known as a dataref and as a command; the first source of a
     // name stays, except that a name known only from a list file (the last run's) takes the
@@ -161,7 +163,7 @@ private:
     // The records of refs_ from here on are new since the last update.
     std::size_t first_new_ = 0;
     std::size_t max_name_bytes_;
-    std::vector<std::weak_ptr<SearchResults>> search_results_;
+    std::vector<std::weak_ptr<RecordSink>> search_results_;
     UpdateStructures update_buffers_;
     std::shared_ptr<CommandActivations> activations_ = std::make_shared<CommandActivations>();
     std::vector<PendingNames> pending_;

@@ -1,6 +1,7 @@
 // Term compilation with PCRE2, plain-text shortcuts, the filter and result-set maintenance.
 #include "twkcommon/src/search/searcher.h"
 #include "twkcommon/src/search/required_literal.h"
+#include "twkcommon/src/search/sorted_index.h"
 
 #include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
@@ -435,13 +436,6 @@ void SearchParams::set_search_terms(std::string_view text) {
 
 namespace {
 
-// What the filter reads of a record, wherever it is kept.
-struct NameView {
-    std::string_view name;
-    bool ascii;
-    RefValue::Kind kind;
-};
-
 bool matches_fact(const FactTerm& fact, const RefRecord& record) {
     const std::string text = record_fact_text(record, fact.fact);
     return fact.term.matches(text, kolv::is_ascii(text));
@@ -531,14 +525,6 @@ void sort_unique(Records& records) {
     records.resize(out);
 }
 
-// Order keys are spread this far apart when (re)numbered, leaving room for records put between.
-constexpr std::uint64_t KEY_SPACING = std::uint64_t{1} << 32;
-
-std::uint32_t next_epoch() {
-    static std::uint32_t last = 0;
-    return ++last;
-}
-
 // Every term list of the parameters.
 std::array<const std::vector<SearchTerm>*, 4> all_terms(const SearchParams& params) {
     return {&params.include_terms, &params.exclude_terms, &params.description_include_terms,
@@ -566,293 +552,6 @@ std::string SearchParams::unsure_reason() const {
 bool SearchParams::filter(const RefRecord& record, TimePoint now) const {
     const NameView view{record.get_name(), record.name_is_ascii(), record.get_value().kind()};
     return passes(*this, view, record, now);
-}
-
-// ---- the sorted collection --------------------------------------------------------------------
-
-struct SortedRefs::Index {
-    static constexpr std::uint8_t ASCII = 1;
-    static constexpr std::uint8_t SAME_AS_PREVIOUS = 2;
-    // The bits from here up hold the record's value kind.
-    static constexpr int KIND_SHIFT = 2;
-
-    Records records;
-    // Every name followed by a NUL; starts has one entry more than there are names.
-    std::string exact;
-    std::vector<std::uint32_t> starts{0};
-    std::vector<std::uint8_t> flags;
-    std::vector<std::uint32_t> non_ascii;
-    // The epoch of the records' order keys; 0 while they have none from here.
-    std::uint32_t epoch = 0;
-    // Whether some record is equal to the one before it.
-    bool has_equal_neighbours = false;
-    // The collection went on with a copy, so records it took in since are missing here.
-    bool superseded = false;
-
-    std::size_t size() const { return records.size(); }
-    std::string_view exact_name(std::size_t i) const {
-        return std::string_view(exact).substr(starts[i], starts[i + 1] - starts[i] - 1);
-    }
-    bool ascii(std::size_t i) const { return (flags[i] & ASCII) != 0; }
-    NameView view(std::size_t i) const {
-        return {exact_name(i), ascii(i), static_cast<RefValue::Kind>(flags[i] >> KIND_SHIFT)};
-    }
-    static std::uint8_t flags_of(const RefRecord& record, bool same) {
-        return static_cast<std::uint8_t>((record.name_is_ascii() ? ASCII : 0) |
-                                         (same ? SAME_AS_PREVIOUS : 0) |
-                                         static_cast<int>(record.get_value().kind()) << KIND_SHIFT);
-    }
-
-    // Whether place i lies before the name's bound: the bound is after the records equal to the
-    // name (upper) or at the first of them.
-    bool before(std::string_view name, bool name_ascii, std::size_t i, bool upper) const {
-        const auto c = compare_names(name, name_ascii, exact_name(i), ascii(i));
-        return upper ? c >= 0 : c > 0;
-    }
-    // The first place in [lo, hi) not before the name's bound.
-    std::size_t bound(std::string_view name, bool name_ascii, std::size_t lo, std::size_t hi,
-                      bool upper) const {
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (before(name, name_ascii, mid, upper))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    }
-    // The same over all places, galloping outward from a place near the bound: names in order
-    // cost a few comparisons each, so a large batch costs about a merge with the present names.
-    std::size_t bound_near(std::string_view name, bool name_ascii, std::size_t hint,
-                           bool upper) const {
-        const auto lies_before = [&](std::size_t i) { return before(name, name_ascii, i, upper); };
-        // Everything below lo lies before the bound, nothing from hi on does.
-        std::size_t lo = 0;
-        std::size_t hi = std::min(hint, size());
-        std::size_t step = 1;
-        if (hi < size() && lies_before(hi)) {
-            do {
-                lo = hi + 1;
-                hi = lo + step - 1;
-                step *= 2;
-            } while (hi < size() && lies_before(hi));
-            hi = std::min(hi, size());
-        } else {
-            while (hi > 0) {
-                const std::size_t probe = hi > step ? hi - step : 0;
-                if (lies_before(probe)) {
-                    lo = probe + 1;
-                    break;
-                }
-                hi = probe;
-                step *= 2;
-            }
-        }
-        return bound(name, name_ascii, lo, hi, upper);
-    }
-
-    void reserve(std::size_t count, std::size_t bytes) {
-        kolv::make_room(records, count);
-        kolv::make_room(flags, count);
-        kolv::make_room(starts, count + 1);
-        kolv::make_room(exact, bytes);
-    }
-    // Appends a record whose place is at the end.
-    void push(std::shared_ptr<RefRecord> record, std::string_view name, std::uint8_t record_flags) {
-        records.push_back(std::move(record));
-        exact.append(name).push_back('\0');
-        starts.push_back(static_cast<std::uint32_t>(exact.size()));
-        flags.push_back(record_flags);
-    }
-    // What follows from the flags, after they changed.
-    void derive_from_flags() {
-        non_ascii.clear();
-        has_equal_neighbours = false;
-        for (std::size_t i = 0; i < size(); ++i) {
-            if (!ascii(i))
-                non_ascii.push_back(static_cast<std::uint32_t>(i));
-            has_equal_neighbours = has_equal_neighbours || (flags[i] & SAME_AS_PREVIOUS) != 0;
-        }
-        non_ascii.shrink_to_fit();
-    }
-
-    // Puts records given in result order into their places, in the lists as they are: each run
-    // of present records moves once, from the back, by the records and bytes put before it. Of
-    // equal ones the present record comes first. Returns the places the records went to.
-    std::vector<std::size_t> insert(Records& added) {
-        const std::size_t n = size();
-        const std::size_t m = added.size();
-        std::vector<std::size_t> at(m);
-        std::vector<bool> same(m);
-        std::size_t bytes = 0;
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::string_view name = added[k]->get_name();
-            at[k] = bound_near(name, added[k]->name_is_ascii(), k > 0 ? at[k - 1] : 0, true);
-            if (k > 0 && at[k - 1] == at[k])
-                same[k] = added[k - 1]->get_name() == name;
-            else
-                same[k] = at[k] > 0 && exact_name(at[k] - 1) == name;
-            bytes += name.size() + 1;
-        }
-        const std::size_t old_bytes = exact.size();
-        reserve(n + m, old_bytes + bytes);
-        records.resize(n + m);
-        flags.resize(n + m);
-        starts.resize(n + m + 1);
-        exact.resize(old_bytes + bytes);
-        starts[n + m] = static_cast<std::uint32_t>(old_bytes + bytes);
-        std::size_t end = n;
-        for (std::size_t k = m; k-- > 0;) {
-            const std::size_t p = at[k];
-            const std::string_view name = added[k]->get_name();
-            // Bytes of the added records up to k, before and after it.
-            const std::size_t shift = bytes;
-            bytes -= name.size() + 1;
-            const std::size_t run_start = starts[p];
-            std::memmove(exact.data() + run_start + shift, exact.data() + run_start,
-                         starts[end] - run_start);
-            for (std::size_t i = end; i-- > p;)
-                starts[i + k + 1] = static_cast<std::uint32_t>(starts[i] + shift);
-            std::move_backward(records.begin() + static_cast<std::ptrdiff_t>(p),
-                               records.begin() + static_cast<std::ptrdiff_t>(end),
-                               records.begin() + static_cast<std::ptrdiff_t>(end + k + 1));
-            std::copy_backward(flags.begin() + static_cast<std::ptrdiff_t>(p),
-                               flags.begin() + static_cast<std::ptrdiff_t>(end),
-                               flags.begin() + static_cast<std::ptrdiff_t>(end + k + 1));
-            const std::size_t place = p + k;
-            const std::size_t start = run_start + bytes;
-            std::memcpy(exact.data() + start, name.data(), name.size());
-            exact[start + name.size()] = '\0';
-            starts[place] = static_cast<std::uint32_t>(start);
-            flags[place] = flags_of(*added[k], same[k]);
-            records[place] = std::move(added[k]);
-            at[k] = place;
-            end = p;
-        }
-        derive_from_flags();
-        return at;
-    }
-
-    // Gives keys to the records at the places given (in order), spread between their
-    // neighbours' keys; all records are numbered anew under a new epoch when some run does not
-    // fit.
-    void assign_keys(const std::vector<std::size_t>& fresh) {
-        const std::size_t n = size();
-        const auto key = [&](std::size_t i) -> std::uint64_t& { return records[i]->order_key_; };
-        bool fits = epoch != 0;
-        for (std::size_t k = 0; fits && k < fresh.size();) {
-            std::size_t run = k + 1;
-            while (run < fresh.size() && fresh[run] == fresh[run - 1] + 1)
-                ++run;
-            const std::size_t first = fresh[k];
-            const std::size_t after = fresh[run - 1] + 1;
-            const std::uint64_t count = run - k;
-            const std::uint64_t low = first > 0 ? key(first - 1) : 0;
-            const std::uint64_t high = after < n ? key(after) : low + (count + 1) * KEY_SPACING;
-            if (high < low || high - low <= count) {
-                fits = false;
-                break;
-            }
-            const std::uint64_t step = (high - low) / (count + 1);
-            for (std::size_t i = first; i < after; ++i)
-                key(i) = low + step * (i - first + 1);
-            k = run;
-        }
-        if (fits) {
-            for (std::size_t i : fresh)
-                records[i]->order_epoch_ = epoch;
-            return;
-        }
-        epoch = next_epoch();
-        for (std::size_t i = 0; i < n; ++i) {
-            key(i) = (i + 1) * KEY_SPACING;
-            records[i]->order_epoch_ = epoch;
-        }
-    }
-};
-
-SortedRefs::SortedRefs() : index_(std::make_shared<Index>()) {}
-
-const std::vector<std::shared_ptr<RefRecord>>& SortedRefs::records() const {
-    return index_->records;
-}
-
-std::size_t SortedRefs::name_bytes() const {
-    return index_->exact.size();
-}
-
-std::span<const std::shared_ptr<RefRecord>> SortedRefs::find(std::string_view name) const {
-    const Index& index = *index_;
-    hint_ = index.bound_near(name, kolv::is_ascii(name), hint_, false);
-    std::size_t end = hint_;
-    while (end < index.size() && index.exact_name(end) == name)
-        ++end;
-    return {index.records.data() + hint_, end - hint_};
-}
-
-std::size_t SortedRefs::layout_bytes() const {
-    const Index& index = *index_;
-    return index.records.capacity() * sizeof(std::shared_ptr<RefRecord>) + index.exact.capacity() +
-           (index.starts.capacity() + index.non_ascii.capacity()) * sizeof(std::uint32_t) +
-           index.flags.capacity();
-}
-
-void SortedRefs::insert(std::vector<std::shared_ptr<RefRecord>> records) {
-    if (records.empty())
-        return;
-    // Stable, so that a dataref stays before the command of the same name created after it.
-    std::stable_sort(records.begin(), records.end(), RefOrder{});
-    // A record keyed by another collection keeps its key; this one then orders by name alone.
-    keyed_ = keyed_ && std::all_of(records.begin(), records.end(),
-                                   [](const auto& r) { return r->order_epoch_ == 0; });
-    // A layout a result set shares stays as it is; the collection goes on with a copy.
-    if (index_.use_count() > 1) {
-        const Index& shared = *index_;
-        std::size_t bytes = shared.exact.size();
-        for (const auto& record : records)
-            bytes += record->get_name().size() + 1;
-        auto copy = std::make_shared<Index>();
-        copy->reserve(shared.size() + records.size(), bytes);
-        copy->records = shared.records;
-        copy->exact = shared.exact;
-        copy->starts = shared.starts;
-        copy->flags = shared.flags;
-        copy->epoch = shared.epoch;
-        index_->superseded = true;
-        index_ = std::move(copy);
-    }
-    const std::vector<std::size_t> places = index_->insert(records);
-    if (keyed_)
-        index_->assign_keys(places);
-    else
-        index_->epoch = 0;
-}
-
-void SortedRefs::remove_if(const std::function<bool(const RefRecord&)>& drop) {
-    Index& old = *index_;
-    auto kept = std::make_shared<Index>();
-    kept->reserve(old.size(), old.exact.size());
-    kept->epoch = old.epoch;
-    // Equal records lie side by side, so a record stays equal to the one before it only while
-    // that one stays.
-    bool previous_kept = false;
-    for (std::size_t i = 0; i < old.size(); ++i) {
-        if (drop(*old.records[i])) {
-            // Out of the collection: no set may place it by its key any more.
-            if (keyed_)
-                old.records[i]->order_epoch_ = 0;
-            previous_kept = false;
-            continue;
-        }
-        auto record_flags = old.flags[i];
-        if (!previous_kept)
-            record_flags &= static_cast<std::uint8_t>(~Index::SAME_AS_PREVIOUS);
-        kept->push(old.records[i], old.exact_name(i), record_flags);
-        previous_kept = true;
-    }
-    kept->derive_from_flags();
-    old.superseded = true;
-    index_ = std::move(kept);
 }
 
 // ---- result sets -----------------------------------------------------------------------------
@@ -909,17 +608,16 @@ bool SearchResults::step(const SearchBudget& budget) {
     Scan& scan = *scan_;
     const TimePoint now = scan.now;
     const SortedRefs::Index& names = *scan.names;
-    const Records& records = names.records;
     const SearchParams& p = params_;
     Records& refs = refs_;
     std::vector<std::uint64_t>& keys = keys_;
     const bool keyed = epoch_ != 0;
-    const auto consider = [&](std::size_t i) TWK_ALWAYS_INLINE {
-        if (!passes(p, names.view(i), *records[i], now))
+    const auto consider = [&](const SortedChunk& chunk, std::size_t i) TWK_ALWAYS_INLINE {
+        const Records& records = chunk.records;
+        if (!passes(p, chunk.view(i), *records[i], now))
             return;
-        // Equal records lie side by side; the later one stays.
-        if ((names.flags[i] & SortedRefs::Index::SAME_AS_PREVIOUS) != 0 && !refs.empty() &&
-            refs.back() == records[i - 1]) {
+        // Equal records lie side by side, in one chunk; the later one stays.
+        if (chunk.same_as_previous(i) && !refs.empty() && refs.back() == records[i - 1]) {
             refs.back() = records[i];
             if (keyed)
                 keys.back() = records[i]->order_key_;
@@ -943,60 +641,64 @@ bool SearchResults::step(const SearchBudget& budget) {
         return Clock::now() >= deadline;
     };
 
-    bool done = false;
-    if (const std::optional<SearchTerm::Literal> seed = search_seed(p); !seed) {
-        // Only matches are copied, so only their reference counts are touched.
-        // In runs between looks at the clock, each a plain loop.
-        std::size_t i = scan.next;
-        while (i < records.size()) {
-            const std::size_t run =
-                std::min({records.size() - i, left, timed ? CLOCK_EVERY : left});
-            for (const std::size_t end = i + run; i < end; ++i)
-                consider(i);
-            left -= run;
-            if (left == 0 || (timed && Clock::now() >= deadline))
-                break;
-        }
-        scan.next = i;
-        done = i == records.size();
-    } else {
-        const std::string_view text = names.exact;
-        const auto& starts = names.starts;
-        const auto find = seed->case_sensitive ? find_bytes : find_caseless;
-        // Caseless plain text is looked for in ASCII names only; the other names
-        // are filtered one by one, in their places in the order.
-        const std::span<const std::uint32_t> others =
-            seed->case_sensitive ? std::span<const std::uint32_t>() : names.non_ascii;
-        std::size_t next_other = scan.next_other;
-        std::size_t from = scan.from;
-        auto start_it = starts.begin() + static_cast<std::ptrdiff_t>(scan.start);
-        bool out_of_budget = false;
-        while (!out_of_budget) {
-            const std::size_t hit = find(text, seed->needle, from);
-            std::size_t index = records.size();
-            if (hit != std::string_view::npos) {
-                start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
-                index = static_cast<std::size_t>(start_it - starts.begin());
+    const std::optional<SearchTerm::Literal> seed = search_seed(p);
+    bool out_of_budget = false;
+    for (; !out_of_budget && scan.chunk < names.chunks.size(); ++scan.chunk) {
+        const SortedChunk& chunk = *names.chunks[scan.chunk];
+        const std::size_t size = chunk.size();
+        if (!seed) {
+            // Only matches are copied, so only their reference counts are touched.
+            // In runs between looks at the clock, each a plain loop.
+            std::size_t i = scan.next;
+            while (i < size) {
+                const std::size_t run = std::min({size - i, left, timed ? CLOCK_EVERY : left});
+                for (const std::size_t end = i + run; i < end; ++i)
+                    consider(chunk, i);
+                left -= run;
+                if (left == 0 || (timed && Clock::now() >= deadline)) {
+                    out_of_budget = i < size || scan.chunk + 1 < names.chunks.size();
+                    break;
+                }
             }
-            while (!out_of_budget && next_other < others.size() && others[next_other] < index) {
-                consider(others[next_other++]);
+            scan.next = i;
+        } else {
+            const std::string_view text = chunk.exact;
+            const auto& starts = chunk.starts;
+            const auto find = seed->case_sensitive ? find_bytes : find_caseless;
+            // Caseless plain text is looked for in ASCII names only; the other names
+            // are filtered one by one, in their places in the order.
+            const std::span<const std::uint32_t> others =
+                seed->case_sensitive ? std::span<const std::uint32_t>() : chunk.non_ascii;
+            std::size_t next_other = scan.next_other;
+            std::size_t from = scan.from;
+            auto start_it = starts.begin() + static_cast<std::ptrdiff_t>(scan.start);
+            while (!out_of_budget) {
+                const std::size_t hit = find(text, seed->needle, from);
+                std::size_t index = size;
+                if (hit != std::string_view::npos) {
+                    start_it = std::prev(std::upper_bound(start_it, starts.end(), hit));
+                    index = static_cast<std::size_t>(start_it - starts.begin());
+                }
+                while (!out_of_budget && next_other < others.size() && others[next_other] < index) {
+                    consider(chunk, others[next_other++]);
+                    out_of_budget = spent();
+                }
+                if (out_of_budget || hit == std::string_view::npos)
+                    break;
+                if (seed->case_sensitive || chunk.ascii(index))
+                    consider(chunk, index);
+                from = starts[index + 1];
                 out_of_budget = spent();
             }
-            if (out_of_budget)
-                break;
-            if (hit == std::string_view::npos) {
-                done = true;
-                break;
-            }
-            if (seed->case_sensitive || names.ascii(index))
-                consider(index);
-            from = starts[index + 1];
-            out_of_budget = spent();
+            scan.next_other = next_other;
+            scan.from = from;
+            scan.start = static_cast<std::size_t>(start_it - starts.begin());
         }
-        scan.next_other = next_other;
-        scan.from = from;
-        scan.start = static_cast<std::size_t>(start_it - starts.begin());
+        if (out_of_budget)
+            break;
+        scan.next = scan.from = scan.next_other = scan.start = 0;
     }
+    const bool done = scan.chunk == names.chunks.size();
     if (!done)
         return false;
     // The collection moved on meanwhile and may have numbered its records anew: the keys taken
@@ -1038,16 +740,22 @@ SearchResults::~SearchResults() {
 }
 
 const std::vector<std::shared_ptr<RefRecord>>& SearchResults::get_refs() const {
-    return all_ ? all_->records : refs_;
+    return all_ ? all_->records() : refs_;
+}
+
+std::size_t SearchResults::len() const {
+    return all_ ? all_->size() : refs_.size();
 }
 
 void SearchResults::own_records() {
     if (!all_)
         return;
     // With room to take in new records where they belong, without growing the lists at once.
-    const std::size_t room = all_->records.size() + all_->records.size() / 8 + 16;
+    const std::size_t room = all_->size() + all_->size() / 8 + 16;
     refs_.reserve(room);
-    refs_.assign(all_->records.begin(), all_->records.end());
+    refs_.clear();
+    for (const auto& chunk : all_->chunks)
+        refs_.insert(refs_.end(), chunk->records.begin(), chunk->records.end());
     if (epoch_ != 0) {
         keys_.reserve(room);
         for (const auto& record : refs_)

@@ -3,7 +3,9 @@
 
 #include "kolv/src/util/result.h"
 #include "twkcommon/src/search/clock.h"
+#include "twkcommon/src/search/record_sink.h"
 #include "twkcommon/src/search/ref.h"
+#include "twkcommon/src/search/sorted_refs.h"
 
 #include <cstdint>
 #include <functional>
@@ -136,41 +138,6 @@ struct SearchParams {
     bool filter(const RefRecord& record, TimePoint now) const;
 };
 
-// Records in result order, with their names also laid out one after another, so that a search
-// over all of them reads memory in order instead of visiting record after record. The layout is
-// kept up to date on every change, in place of a rebuild on the next search.
-class SortedRefs {
-public:
-    SortedRefs();
-
-    // Puts the records in their places; one equal to a record present goes after it.
-    void insert(std::vector<std::shared_ptr<RefRecord>> records);
-    void remove_if(const std::function<bool(const RefRecord&)>& drop);
-
-    const std::vector<std::shared_ptr<RefRecord>>& records() const;
-    std::size_t size() const { return records().size(); }
-    // Whether some record has exactly this name.
-    bool contains(std::string_view name) const { return !find(name).empty(); }
-    // The records with exactly this name: a dataref and a command may share it.
-    std::span<const std::shared_ptr<RefRecord>> find(std::string_view name) const;
-    // Bytes of all names laid out, each with a NUL.
-    std::size_t name_bytes() const;
-
-    // Heap bytes of the name layout and the record handles, beyond the records themselves.
-    std::size_t layout_bytes() const;
-
-private:
-    friend class SearchResults;
-    struct Index;
-
-    // Shared with the result sets that hold every record; copied before a change while shared.
-    std::shared_ptr<Index> index_;
-    // Whether every record's order key comes from this collection.
-    bool keyed_ = true;
-    // Where the last lookup ended: names are mostly looked up in the order of their lists.
-    mutable std::size_t hint_ = 0;
-};
-
 // How much of a search one step may do: records looked at, and time on the records' clock.
 struct SearchBudget {
     std::size_t records = std::numeric_limits<std::size_t>::max();
@@ -181,7 +148,7 @@ inline constexpr SearchBudget FRAME_SEARCH_BUDGET{std::numeric_limits<std::size_
                                                   std::chrono::milliseconds(2)};
 
 // The matching records, sorted in result order and unique by exact name.
-class SearchResults {
+class SearchResults final : public RecordSink {
 public:
     // The set of the matching ones among all records of a collection.
     static std::shared_ptr<SearchResults> create(SearchParams params, const SortedRefs& records);
@@ -199,14 +166,14 @@ public:
     create(SearchParams params, std::span<const std::shared_ptr<RefRecord>> records);
 
     SearchResults(const SearchResults&) = default;
-    ~SearchResults();
+    ~SearchResults() override;
 
     // Takes in the matching ones; a record equal to one in the set replaces it.
-    void update(std::span<const std::shared_ptr<RefRecord>> records);
+    void update(std::span<const std::shared_ptr<RefRecord>> records) override;
     // Drops these records (compared by identity).
-    void remove(std::span<const std::shared_ptr<RefRecord>> records);
+    void remove(std::span<const std::shared_ptr<RefRecord>> records) override;
 
-    std::size_t len() const { return get_refs().size(); }
+    std::size_t len() const;
     const std::vector<std::shared_ptr<RefRecord>>& get_refs() const;
     std::optional<TimePoint> get_last_updated() const { return last_updated_; }
     const SearchParams& get_params() const { return params_; }
@@ -225,8 +192,10 @@ private:
     struct Scan {
         std::shared_ptr<const SortedRefs::Index> names;
         TimePoint now;
-        // The next record to look at (without a seed); with one, where the next look for it
-        // starts, the next name it does not apply to and the name the last hit lay in.
+        // The chunk looked at, and in it the next record to look at (without a seed); with one,
+        // where the next look for it starts, the next name it does not apply to and the name the
+        // last hit lay in.
+        std::size_t chunk = 0;
         std::size_t next = 0;
         std::size_t from = 0;
         std::size_t next_other = 0;
