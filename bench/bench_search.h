@@ -2,8 +2,8 @@
 #pragma once
 
 #include "bench/bench_names.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"
@@ -19,7 +19,7 @@ struct World {
     std::unique_ptr<xphost::Host> host;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     twk::RefRecords refs;
 
     explicit World(std::size_t count) {

@@ -1,8 +1,8 @@
 // The web server's share of a frame while 50 socket clients each follow 1,000 datarefs that all
 // change every frame, against the same frames with no client (the anchor, in the same run);
 // every client's update rate and the memory before and after the loaded frames.
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
@@ -75,7 +75,7 @@ void client(std::uint16_t port, std::atomic<int>& ready, std::atomic<long>& upda
 
 void web_50_clients_1000_subscriptions(benchmark::State& state) {
     xphost::Host host(xphost::HostOptions::bare());
-    const twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    const kolv::sim::XplmScope sdk;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
     for (int i = 0; i < SUBSCRIPTIONS; ++i) {

@@ -11,9 +11,6 @@ namespace {
 
 std::mutex LOCK;
 std::vector<twk_test::GlCall> CALLS;
-int XPLANE_VERSION = 12004;
-int XPLM_VERSION = 410;
-int HOST_ID = 1;
 int NEXT_TEXTURE = 1;
 // The scissor state the recorded calls left, for the clip stack's queries.
 bool SCISSOR_ENABLED = false;
@@ -131,16 +128,6 @@ XPLM_API void XPLMGenerateTextureNumbers(int* textures, int count) {
     }
     record("XPLMGenerateTextureNumbers", {double(count)});
 }
-XPLM_API void XPLMGetVersions(int* xplane, int* xplm, XPLMHostApplicationID* host) {
-    std::lock_guard guard(LOCK);
-    if (xplane != nullptr)
-        *xplane = XPLANE_VERSION;
-    if (xplm != nullptr)
-        *xplm = XPLM_VERSION;
-    if (host != nullptr)
-        *host = HOST_ID;
-}
-
 namespace twk_test {
 
 std::string GlCall::text() const {
@@ -168,13 +155,6 @@ void clear_recorded_gl_calls() {
     std::lock_guard guard(LOCK);
     CALLS.clear();
     SCISSOR_ENABLED = false;
-}
-
-void set_host_versions(int xplane, int xplm, int host_id) {
-    std::lock_guard guard(LOCK);
-    XPLANE_VERSION = xplane;
-    XPLM_VERSION = xplm;
-    HOST_ID = host_id;
 }
 
 } // namespace twk_test

@@ -25,7 +25,4 @@ std::vector<std::string> recorded_gl_texts();
 // Also turns the recorded scissor test off.
 void clear_recorded_gl_calls();
 
-// What XPLMGetVersions reports; 12004, 410, 1 unless a test changes it.
-void set_host_versions(int xplane, int xplm, int host_id);
-
 } // namespace twk_test

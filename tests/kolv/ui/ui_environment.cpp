@@ -1,6 +1,7 @@
 // Every toolkit test runs with the log sink installed and the recording GL resolved.
 #include "kolv/src/gl.h"
 #include "kolv/src/xplog.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 class UiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        kolv::init_xplog("Tarnwick");
+        kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
         kolv::gl::load_gl_functions();
     }
 };
