@@ -41,8 +41,13 @@ public:
     // "begin name", "end name" and "once name", in the order the commands were driven.
     std::vector<std::string> command_calls;
 
+    // What the simulator's clock reports.
+    float elapsed = 0.0f;
+
     // Forgets every dataref, command and call; handles given out before are dangling.
     void reset();
+    // Lookups no longer find the dataref; handles given out before stay valid.
+    void hide_dataref(const std::string& name) { by_name_.erase(name); }
 
     // The dataref's entry, which stays where it is for the life of the simulator.
     Dataref& define_dataref(const std::string& name, int types, bool writable = true);
@@ -81,8 +86,7 @@ public:
     // No registry.
     std::optional<kolv::sim::RegistryCalls> registry_calls() override { return std::nullopt; }
 
-    // The clock stands still: searches do not read it.
-    float elapsed_time() override { return 0.0f; }
+    float elapsed_time() override { return elapsed; }
     int cycle_number() override { return 0; }
 
 private:

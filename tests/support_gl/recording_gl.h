@@ -22,6 +22,8 @@ struct GlCall {
 std::vector<GlCall> recorded_gl_calls();
 // The recorded calls as text(), one per call.
 std::vector<std::string> recorded_gl_texts();
+// Records a call made some other way than through GL (the in-memory screen's graphics calls).
+void record_gl_call(const char* function, std::vector<double> args);
 // Also turns the recorded scissor test off.
 void clear_recorded_gl_calls();
 

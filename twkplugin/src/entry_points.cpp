@@ -1,6 +1,7 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
 #include "kolv/src/guard.h"
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/sim/services.h"
 #include "kolv/src/sim/values.h"
 #include "kolv/src/xplane_ui/font.h"
@@ -60,6 +61,7 @@ int fail_start(const std::string& text) {
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     kolv::note_main_thread();
     kolv::sim::install_values(&kolv::sim::xplm_values());
+    kolv::sim::install_screen(&kolv::sim::xplm_screen());
     kolv::sim::install_services(&kolv::sim::xplm_services());
     return kolv::guarded_or(
         [&] {

@@ -1,6 +1,7 @@
 // The toolkit inside the stand-in host: the About window drawn with real OpenGL, and mouse input
 // routed by the host reaching the widgets.
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
@@ -49,6 +50,7 @@ protected:
     }
 
     xphost::Host host{xphost::HostOptions::bare()};
+    const kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };
