@@ -72,7 +72,8 @@ std::vector<Unit> units() {
         if (paths.empty())
             continue;
         Unit unit{in_project(paths.front(), root), {}};
-        if (unit.source.empty())
+        // A source since removed left its dependency file behind in an incremental build.
+        if (unit.source.empty() || !fs::exists(root / unit.source))
             continue;
         for (std::size_t i = 1; i < paths.size(); ++i)
             if (std::string used = in_project(paths[i], root); !used.empty())
