@@ -55,6 +55,25 @@ protected:
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };
 
+// The SDK's window record as the toolkit fills it: the host knows its layout (it refuses any
+// other size), and the window floats with the decoration asked for.
+TEST_F(UiHost, WindowsAreFloatingWithTheDecorationAskedFor) {
+    const std::pair<kolv::sim::Decoration, XPLMWindowDecoration> cases[] = {
+        {kolv::sim::Decoration::RoundRectangle, xplm_WindowDecorationRoundRectangle},
+        {kolv::sim::Decoration::SelfDecorated, xplm_WindowDecorationSelfDecorated},
+        {kolv::sim::Decoration::None, xplm_WindowDecorationNone}};
+    for (const auto& [decoration, expected] : cases) {
+        auto window = as_plugin([&] { return std::make_unique<kolv::Window>(decoration); });
+        const auto info = host.windows().info(window->window_id());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->layer, xplm_WindowLayerFloatingWindows);
+        EXPECT_EQ(info->decoration, expected);
+        EXPECT_EQ(info->geometry, (xphost::Rect{0, 800, 500, 500}));
+        EXPECT_TRUE(info->visible);
+        as_plugin([&] { window.reset(); });
+    }
+}
+
 TEST_F(UiHost, AboutWindowGrowsToFitItsTextAndDrawsIt) {
     auto about = as_plugin([] { return twk::AboutWindow::create(); });
     auto window = about->get_window();
