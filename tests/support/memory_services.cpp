@@ -64,48 +64,4 @@ void MemoryServices::versions(int* simulator, int* sdk, int* host) {
     *host = 1;
 }
 
-kolv::sim::MenuId MemoryServices::plugins_menu() {
-    if (menus.empty())
-        menus.push_back({"Plugins", {}, {}});
-    return &menus.front();
-}
-
-int MemoryServices::append_menu_item(kolv::sim::MenuId menu, const char* name, void*) {
-    Menu& m = menu_entry(menu);
-    m.items.emplace_back(name);
-    m.checks.push_back(kolv::sim::MenuCheck::None);
-    return static_cast<int>(m.items.size()) - 1;
-}
-
-void MemoryServices::append_menu_separator(kolv::sim::MenuId menu) {
-    append_menu_item(menu, "-", nullptr);
-}
-
-kolv::sim::MenuId MemoryServices::create_menu(const char* name, kolv::sim::MenuId, int,
-                                              kolv::sim::MenuHandler, void*) {
-    plugins_menu();
-    menus.push_back({name, {}, {}});
-    return &menus.back();
-}
-
-void MemoryServices::check_menu_item(kolv::sim::MenuId menu, int index,
-                                     kolv::sim::MenuCheck check) {
-    Menu& m = menu_entry(menu);
-    if (index >= 0 && static_cast<std::size_t>(index) < m.checks.size())
-        m.checks[static_cast<std::size_t>(index)] = check;
-}
-
-kolv::sim::MenuCheck MemoryServices::menu_item_check(kolv::sim::MenuId menu, int index) {
-    const Menu& m = menu_entry(menu);
-    return index >= 0 && static_cast<std::size_t>(index) < m.checks.size()
-               ? m.checks[static_cast<std::size_t>(index)]
-               : kolv::sim::MenuCheck::None;
-}
-
-kolv::sim::DataRef MemoryServices::publish_int(const char* name, kolv::sim::IntGetter get,
-                                               kolv::sim::IntSetter set, void* refcon) {
-    published.push_back({name, get, set, refcon});
-    return &published.back();
-}
-
 } // namespace twk_test
