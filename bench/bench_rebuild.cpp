@@ -5,6 +5,7 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "tests/support/memory_values.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/ui/result_line.h"
@@ -32,6 +33,7 @@ struct World {
     std::shared_ptr<twk::ResultLineContext> context = std::make_shared<twk::ResultLineContext>();
 
     World() {
+        memory_screen::install();
         kolv::gl::load_gl_functions();
         if (!kolv::install_main_font().ok()) {
             std::fprintf(stderr, "main font could not be built\n");

@@ -181,6 +181,9 @@ namespace memory_screen {
 void install() {
     static MemoryScreen screen;
     kolv::sim::install_screen(&screen);
+}
+
+void install_datarefs() {
     screen_values().define(state());
     kolv::sim::install_values(&screen_values().values);
 }

@@ -21,8 +21,10 @@ struct MemoryWindow {
     bool destroyed = false;
 };
 
-// Installs the in-memory screen and its datarefs for the whole process.
+// Installs the in-memory screen for the whole process.
 void install();
+// Installs the datarefs the toolkit reads (VR and the view) for the whole process, as values.
+void install_datarefs();
 // Forgets every window and call; the screen becomes (0, 1080, 1920, 0), VR off, one pixel per
 // boxel.
 void reset();

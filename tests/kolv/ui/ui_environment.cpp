@@ -13,6 +13,7 @@ class UiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         memory_screen::install();
+        memory_screen::install_datarefs();
         kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
         kolv::gl::load_gl_functions();
     }
