@@ -75,7 +75,7 @@ void client(std::uint16_t port, std::atomic<int>& ready, std::atomic<long>& upda
 
 void web_50_clients_1000_subscriptions(benchmark::State& state) {
     xphost::Host host(xphost::HostOptions::bare());
-    const kolv::sim::XplmScope sdk;
+    kolv::sim::XplmScope sdk;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
     for (int i = 0; i < SUBSCRIPTIONS; ++i) {

@@ -82,7 +82,7 @@ void check_required(const std::vector<twk::SearchTerm>& terms, const Records& re
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static xphost::Host HOST(xphost::HostOptions::bare());
-    static const kolv::sim::XplmScope SDK;
+    static kolv::sim::XplmScope SDK;
     static const Records RECORDS = make_records(HOST);
     static const twk::SortedRefs SORTED = [] {
         twk::SortedRefs sorted;

@@ -110,7 +110,7 @@ class ScrolledContainerClips : public UiTest, public ::testing::WithParamInterfa
 protected:
     ScrolledContainerClips() : UiTest(host_at(GetParam())) {}
 
-    const kolv::sim::XplmScope sdk;
+    kolv::sim::XplmScope sdk;
 
     void SetUp() override {
         if (xphost::Render::instance() == nullptr)

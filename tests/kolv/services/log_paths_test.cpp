@@ -58,7 +58,7 @@ TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
         const auto world = dir.path() / "world";
         std::filesystem::create_directories(world / "Output" / "preferences");
         xphost::Host host({.world_dir = world});
-        const kolv::sim::XplmScope sdk;
+        kolv::sim::XplmScope sdk;
         auto prefs = kolv::get_prefs_path("tarnwick");
         ASSERT_TRUE(prefs.ok()) << prefs.error_text();
         EXPECT_EQ(std::filesystem::weakly_canonical(prefs.value()),
@@ -72,7 +72,7 @@ TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
         const auto world = dir.path() / "world-\xff";
         std::filesystem::create_directories(world / "Output" / "preferences");
         xphost::Host host({.world_dir = world});
-        const kolv::sim::XplmScope sdk;
+        kolv::sim::XplmScope sdk;
         EXPECT_FALSE(kolv::get_prefs_path("tarnwick").ok());
         EXPECT_FALSE(kolv::get_xplane_system_path().ok());
     }

@@ -149,7 +149,7 @@ protected:
     }
 
     xphost::Host host{host_at(GetParam())};
-    const kolv::sim::XplmScope sdk;
+    kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::optional<kolv::KOLVFont> font;

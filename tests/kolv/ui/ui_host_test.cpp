@@ -50,7 +50,7 @@ protected:
     }
 
     xphost::Host host{xphost::HostOptions::bare()};
-    const kolv::sim::XplmScope sdk;
+    kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };
@@ -63,7 +63,8 @@ TEST_F(UiHost, WindowsAreFloatingWithTheDecorationAskedFor) {
         {kolv::sim::Decoration::SelfDecorated, xplm_WindowDecorationSelfDecorated},
         {kolv::sim::Decoration::None, xplm_WindowDecorationNone}};
     for (const auto& [decoration, expected] : cases) {
-        auto window = as_plugin([&] { return std::make_unique<kolv::Window>(decoration); });
+        const kolv::sim::Decoration asked = decoration;
+        auto window = as_plugin([&] { return std::make_unique<kolv::Window>(asked); });
         const auto info = host.windows().info(window->window_id());
         ASSERT_TRUE(info);
         EXPECT_EQ(info->layer, xplm_WindowLayerFloatingWindows);
