@@ -2,6 +2,7 @@
 // rows appear or values change; and making the atlas, at start and for a new UI scale.
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@ namespace {
 
 const kolv::KOLVFont& font() {
     static const kolv::KOLVFont built = [] {
+        memory_screen::install();
         kolv::gl::load_gl_functions();
         auto font = kolv::KOLVFont::create();
         if (!font.ok() || !font->build().ok())
@@ -41,6 +43,7 @@ void measure_row(benchmark::State& state) {
 BENCHMARK(measure_row);
 
 void build_atlas(benchmark::State& state) {
+    memory_screen::install();
     kolv::gl::load_gl_functions();
     for (auto _ : state) {
         auto f = kolv::KOLVFont::create();
@@ -54,6 +57,7 @@ BENCHMARK(build_atlas)->Unit(benchmark::kMillisecond);
 // build_atlas, the start-up atlas at 2, is the anchor. Alternating a hair apart forces a new
 // atlas every time.
 void remake_atlas(benchmark::State& state) {
+    memory_screen::install();
     kolv::gl::load_gl_functions();
     auto f = kolv::KOLVFont::create();
     if (!f.ok() || !f->build().ok())

@@ -4,8 +4,9 @@
 #include "bench/bench_summary.h"
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/font.h"
+#include "tests/support/memory_values.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/tool_windows/fake_refs.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/ui/result_line.h"
@@ -26,11 +27,14 @@ using Records = std::vector<std::shared_ptr<twk::RefRecord>>;
 constexpr kolv::Rect VIEW{0, 100'000, 400, 100'000 - 300};
 
 struct World {
+    twk_test::MemoryValues sim;
+    kolv::sim::ValuesScope installed{sim};
     twk::RefRecords refs;
     std::shared_ptr<twk::SearchResults> everything;
     std::shared_ptr<twk::ResultLineContext> context = std::make_shared<twk::ResultLineContext>();
 
     World() {
+        memory_screen::install();
         kolv::gl::load_gl_functions();
         if (!kolv::install_main_font().ok()) {
             std::fprintf(stderr, "main font could not be built\n");
@@ -38,7 +42,7 @@ struct World {
         }
         const auto names = twk_bench::real_shaped_names(twk_bench::RECORD_COUNT);
         for (std::size_t i = 0; i < names.size(); ++i)
-            fake_refs::define_float(names[i], static_cast<float>(i));
+            sim.define_dataref(names[i], kolv::sim::TYPE_FLOAT).float_value = static_cast<float>(i);
         refs.add(names, twk::RefSource::Xplane);
         everything = twk::SearchResults::create(twk::SearchParams{}, refs.get_sorted_refs());
     }

@@ -332,8 +332,8 @@ void search_after_change(benchmark::State& state, const std::string& text, int b
         // command, with the caches left as cold by the searches as the add found them.
         start = twk::Clock::now();
         for (const std::string& name : names) {
-            benchmark::DoNotOptimize(twk::records_sdk().find_dataref(name.c_str()));
-            benchmark::DoNotOptimize(twk::records_sdk().find_command(name.c_str()));
+            benchmark::DoNotOptimize(kolv::sim::values().find_dataref(name.c_str()));
+            benchmark::DoNotOptimize(kolv::sim::values().find_command(name.c_str()));
         }
         lookups.push_back(seconds_since(start));
     }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bench/bench_names.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
@@ -21,7 +21,7 @@ struct World {
     std::unique_ptr<xphost::Host> host;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     twk::RefRecords refs;
 
     explicit World(std::size_t count) {

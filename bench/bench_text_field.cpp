@@ -7,6 +7,7 @@
 #include "kolv/src/os/clipboard.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
+#include "tests/support_gl/memory_screen.h"
 #include "xplm/xplm.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,7 @@ constexpr std::size_t PASTE_SIZE = 10u << 20;
 
 void install_font() {
     static const bool ready = [] {
+        memory_screen::install();
         kolv::gl::load_gl_functions();
         return kolv::install_main_font().ok();
     }();

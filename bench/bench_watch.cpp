@@ -3,6 +3,7 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/font.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
 #include "twkplugin/src/ui/history_plot.h"
 
@@ -20,6 +21,7 @@ void plot_draw_3600(benchmark::State& state) {
         history->add(i / 60.0, std::sin(i / 60.0));
     twk::HistoryPlot plot(history);
     plot.set_bounds(bounds);
+    memory_screen::install();
     kolv::gl::load_gl_functions();
     if (!kolv::install_main_font().ok()) {
         state.SkipWithError("main font could not be built");

@@ -2,8 +2,8 @@
 // change every frame, against the same frames with no client (the anchor, in the same run);
 // every client's update rate and the memory before and after the loaded frames. The loaded and
 // the idle part last TWK_BENCH_WEB_SECONDS each (10 by default; 60 for the long run).
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/prefs.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
@@ -83,7 +83,7 @@ void client(std::uint16_t port, std::atomic<int>& ready, std::atomic<long>& upda
 
 void web_50_clients_1000_subscriptions(benchmark::State& state) {
     xphost::Host host(xphost::HostOptions::bare());
-    const twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     std::vector<std::string> names;
     std::vector<XPLMDataRef> handles;
     for (int i = 0; i < SUBSCRIPTIONS; ++i) {

@@ -1,9 +1,9 @@
 // Path lookups through the SDK: 512-byte zero-filled buffers, text up to the first NUL, UTF-8 only.
 #include "kolv/src/paths.h"
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
-#include "xplm/xplm.h"
 
 #include <array>
 #include <cstring>
@@ -25,7 +25,7 @@ Result<std::filesystem::path> path_from_buffer(const PathBuffer& buffer) {
 
 Result<std::filesystem::path> get_prefs_path(std::string_view stem) {
     PathBuffer buffer{};
-    XPLMGetPrefsPath(buffer.data());
+    sim::services().prefs_path(buffer.data());
     auto host_prefs = path_from_buffer(buffer);
     if (!host_prefs)
         return host_prefs;
@@ -34,20 +34,20 @@ Result<std::filesystem::path> get_prefs_path(std::string_view stem) {
 
 Result<std::filesystem::path> get_xplane_system_path() {
     PathBuffer buffer{};
-    XPLMGetSystemPath(buffer.data());
+    sim::services().system_path(buffer.data());
     return path_from_buffer(buffer);
 }
 
 Result<std::filesystem::path> get_aircraft_path(int index) {
     PathBuffer file{};
     PathBuffer path{};
-    XPLMGetNthAircraftModel(index, file.data(), path.data());
+    sim::services().aircraft_model(index, file.data(), path.data());
     return path_from_buffer(path);
 }
 
 Result<std::filesystem::path> get_plugin_path(int plugin_id) {
     PathBuffer buffer{};
-    XPLMGetPluginInfo(plugin_id, nullptr, buffer.data(), nullptr, nullptr);
+    sim::services().plugin_info(plugin_id, nullptr, buffer.data(), nullptr, nullptr);
     auto path = path_from_buffer(buffer);
     if (path)
         return path;

@@ -1,7 +1,5 @@
-// The host-log sink: one per process, prefix and level name, one XPLMDebugString call a line.
+// The host-log sink: one per process, prefix and level name, one write to the host log a line.
 #include "kolv/src/xplog.h"
-
-#include "xplm/xplm.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,16 +13,18 @@ namespace {
 
 class XPLogInternal {
 public:
-    explicit XPLogInternal(std::string prefix) : prefix_(std::move(prefix)) {}
+    XPLogInternal(std::string prefix, sim::LogWriter write)
+        : prefix_(std::move(prefix)), write_(write) {}
     bool enabled() const { return true; }
     void log(LogLevel level, std::string_view message) const {
         const std::string line = format_log_line(prefix_, level, message);
-        XPLMDebugString(line.c_str());
+        write_(line.c_str());
     }
     void flush() const {}
 
 private:
     std::string prefix_;
+    sim::LogWriter write_;
 };
 
 std::once_flag SINK_ONCE;
@@ -59,10 +59,10 @@ std::string format_log_line(std::string_view prefix, LogLevel level, std::string
     return line;
 }
 
-void init_xplog(std::string prefix) {
+void init_xplog(std::string prefix, sim::LogWriter write) {
     bool installed = false;
     std::call_once(SINK_ONCE, [&] {
-        SINK_STORAGE = std::make_unique<const XPLogInternal>(std::move(prefix));
+        SINK_STORAGE = std::make_unique<const XPLogInternal>(std::move(prefix), write);
         SINK.store(SINK_STORAGE.get(), std::memory_order_release);
         installed = true;
     });

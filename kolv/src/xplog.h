@@ -1,6 +1,7 @@
 // The log: level-filtered lines to the host's log through one process-wide sink.
 #pragma once
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/util/path_text.h"
 
 #include <atomic>
@@ -25,8 +26,9 @@ inline bool log_enabled(LogLevel level) {
 
 const char* log_level_name(LogLevel level);
 
-// Installs the sink with its prefix (once per process) and sets the filter to trace.
-void init_xplog(std::string prefix);
+// Installs the sink with its prefix and the simulator's log writer (once per process) and sets
+// the filter to trace.
+void init_xplog(std::string prefix, sim::LogWriter write);
 
 // Writes one line through the installed sink, unfiltered; callers use the TWK_* macros.
 void log_write(LogLevel level, std::string_view message);

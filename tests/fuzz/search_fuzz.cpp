@@ -3,8 +3,8 @@
 // the one built over a plain list and the one filled by updates must all hold exactly the names
 // the filter passes, in result order, each once. Every name a
 // term matches holds the text the term says it demands.
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/util/unicode.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
@@ -83,7 +83,7 @@ void check_required(const std::vector<twk::SearchTerm>& terms, const Records& re
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static xphost::Host HOST(xphost::HostOptions::bare());
-    static const twk::RecordsSdkScope SDK{twk::xplm_records_sdk()};
+    static kolv::sim::XplmScope SDK;
     static const Records RECORDS = make_records(HOST);
     static const twk::SortedRefs SORTED = [] {
         twk::SortedRefs sorted;

@@ -1,8 +1,8 @@
 // Fuzz target: what a client sends the web server. The input's first byte picks a REST request
 // (method, target line, body) or a socket message for the API over datarefs of every kind, or a
 // request's header fields for the access rules; nothing may crash, and every JSON reply parses.
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
 #include "twkplugin/src/web/web_api.h"
@@ -21,7 +21,7 @@ namespace {
 
 struct World {
     xphost::Host host{xphost::HostOptions::bare()};
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     std::unique_ptr<twk::WebApi> api;
     std::unique_ptr<twkweb::Server> server;

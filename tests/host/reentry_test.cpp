@@ -1,8 +1,8 @@
 // A peer plug-in that calls back into us from every call we make into it: its dataref reads and
 // writes, its command handler and the search callback we call it with.
+#include "kolv/src/sim/xplm_scope.h"
 #include "tests/host/plugin_host.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkcommon/src/search/searcher.h"
 #include "twkplugin/src/search_api.h"
 #include "xphost/src/sim/commands.h"
@@ -140,7 +140,7 @@ class ReentryHarness : public ::testing::Test {
 protected:
     PluginHost world;
     xphost::Host& host = world.make_host();
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     std::shared_ptr<twk::RefRecords> refs = std::make_shared<twk::RefRecords>();
     XPLMPluginID twk_id =
         host.plugins().add_fake({"Tarnwick", "/twk.xpl", TWK_SIGNATURE, ""},

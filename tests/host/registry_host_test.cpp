@@ -100,7 +100,7 @@ struct HostileRegistry {
             out[i] = index < handles.size() ? handles[index] : nullptr;
         }
     }
-    static void info(XPLMDataRef ref, XPLMDataRefInfo_t* out) {
+    static void info(kolv::sim::DataRef ref, kolv::sim::DatarefInfo* out) {
         for (std::size_t i = 0; i < handles.size(); ++i)
             if (handles[i] == ref) {
                 out->name = names[i];
@@ -108,7 +108,7 @@ struct HostileRegistry {
                 out->type = xplmType_Int;
             }
     }
-    static twk::RegistryCalls calls() { return {count, by_index, info}; }
+    static kolv::sim::RegistryCalls calls() { return {count, by_index, info}; }
 };
 
 TEST(RegistryInHost, AHostileRegistryIsReadAsFarAsItMakesSense) {
@@ -211,7 +211,7 @@ TEST(RegistryInHost, ASliceReadsOneChunkAtLeastAndStopsWhenItsTimeIsUp) {
     HostileRegistry::owners.assign(1, XPLM_PLUGIN_XPLANE);
     // Every index answers with the one handle: a registry of 100,000 entries.
     HostileRegistry::reported = 100000;
-    twk::RegistryCalls calls = HostileRegistry::calls();
+    kolv::sim::RegistryCalls calls = HostileRegistry::calls();
     calls.by_index = [](int, int count, XPLMDataRef* out) {
         for (int i = 0; i < count; ++i)
             out[i] = HostileRegistry::handles[0];

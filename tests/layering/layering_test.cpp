@@ -72,7 +72,8 @@ std::vector<Unit> units() {
         if (paths.empty())
             continue;
         Unit unit{in_project(paths.front(), root), {}};
-        if (unit.source.empty())
+        // A source since removed left its dependency file behind in an incremental build.
+        if (unit.source.empty() || !fs::exists(root / unit.source))
             continue;
         for (std::size_t i = 1; i < paths.size(); ++i)
             if (std::string used = in_project(paths[i], root); !used.empty())
@@ -193,6 +194,33 @@ TEST_F(Layering, FoldersKeepTheirOrderInsideALibrary) {
                     << rule.rule << ": " << unit.source << " uses " << used;
         }
     }
+}
+
+// The simulator is reached through kolv/src/sim alone: of the plug-in's libraries, only the SDK's
+// implementation there and the entry points are built from the SDK's declarations.
+bool may_use_the_sdk(const std::string& source) {
+    return (directly_in(source, "kolv/src/sim") &&
+            fs::path(source).filename().string().starts_with("xplm_")) ||
+           source == "twkplugin/src/entry_points.cpp";
+}
+
+TEST_F(Layering, OnlyTheSimulatorsImplementationUsesTheSdk) {
+    const std::set<std::string> products = {"kolv", "twkcommon", "twkscan", "twkweb", "twkplugin"};
+    for (const Unit& unit : all_) {
+        if (!products.count(library(unit.source)) || may_use_the_sdk(unit.source))
+            continue;
+        for (const std::string& used : unit.uses)
+            EXPECT_NE(library(used), "xplm")
+                << unit.source << " uses " << used << ": the SDK is reached through kolv/src/sim";
+    }
+}
+
+TEST(LayeringSdk, TheImplementationAndTheEntryPointsAloneMayUseIt) {
+    EXPECT_TRUE(may_use_the_sdk("kolv/src/sim/xplm_values.cpp"));
+    EXPECT_TRUE(may_use_the_sdk("twkplugin/src/entry_points.cpp"));
+    EXPECT_FALSE(may_use_the_sdk("kolv/src/sim/values.cpp"));
+    EXPECT_FALSE(may_use_the_sdk("kolv/src/xplane_ui/xplm_window.cpp"));
+    EXPECT_FALSE(may_use_the_sdk("twkplugin/src/plugin.cpp"));
 }
 
 // The check itself: a dependency file spelt the ways the compilers write them.

@@ -1,6 +1,6 @@
 // The minute of every scalar dataref kept before anyone asks, against the stand-in host.
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/web/coarse_history.h"
 #include "twkplugin/src/web/ref_ids.h"
 #include "xphost/src/host.h"
@@ -41,7 +41,7 @@ protected:
 
     using DT = xphost::DataType;
     xphost::Host host_{xphost::HostOptions::bare()};
-    RecordsSdkScope sdk_{xplm_records_sdk()};
+    kolv::sim::XplmScope sdk_;
     RefRecords refs_;
     RefIds ids_;
     CoarseHistory history_;

@@ -1,6 +1,7 @@
 // Messages from other plug-ins and the published dataref, against the stand-in host.
+#include "kolv/src/sim/services.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplog.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/search_api.h"
 #include "twkplugin/src/twk_datarefs.h"
 #include "xphost/src/host.h"
@@ -42,7 +43,7 @@ const std::vector<std::string> SIM_NAMES = {"sim/cockpit/radio/com1", "sim/fligh
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override {
-        kolv::init_xplog("Tarnwick");
+        kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
         kolv::set_log_level(kolv::LogLevel::Trace);
         auto& datarefs = host_.datarefs();
         datarefs.define("sim/cockpit/radio/com1", xphost::DataType::Int, true);
@@ -79,7 +80,7 @@ protected:
     }
 
     xphost::Host host_{xphost::HostOptions::bare()};
-    RecordsSdkScope sdk_{xplm_records_sdk()};
+    kolv::sim::XplmScope sdk_;
     RefRecords refs_;
 };
 

@@ -1,7 +1,7 @@
 // The values socket clients follow: one read a push for all of them, and what each socket is
 // sent of it, against the stand-in host.
+#include "kolv/src/sim/xplm_scope.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/web/value_feed.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/datarefs.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     xphost::Host host_{xphost::HostOptions::bare()};
-    RecordsSdkScope sdk_{xplm_records_sdk()};
+    kolv::sim::XplmScope sdk_;
     RefRecords refs_;
     std::vector<std::shared_ptr<RefRecord>> records_;
     ValueFeed feed_;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "tests/support/manual_clock.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/ui/tool_window.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "xphost/src/desktop/desktop_windows.h"
@@ -69,7 +69,7 @@ protected:
         // The log sink and the font are made once per process, with the host's context current
         // when there is one.
         static const bool font_ready = host.call_as(plugin, [] {
-            kolv::init_xplog("Tarnwick");
+            kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
             kolv::gl::load_gl_functions();
             return kolv::install_main_font().ok();
         });
@@ -112,7 +112,7 @@ protected:
     // move, so a slow machine between two steps changes nothing a test reads.
     ManualClock clock;
     xphost::Host host{xphost::HostOptions::bare()};
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::shared_ptr<TestWindowHost> tool_host = std::make_shared<TestWindowHost>();

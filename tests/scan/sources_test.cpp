@@ -37,7 +37,7 @@ std::vector<fs::path> paths_of(const std::vector<twk::FileScan>& scans) {
 class ScanSources : public testing::Test {
 protected:
     void SetUp() override {
-        kolv::init_xplog("Tarnwick");
+        kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
         kolv::set_log_level(kolv::LogLevel::Trace);
         twk_test::clear_captured_log();
     }

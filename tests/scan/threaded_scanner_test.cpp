@@ -2,8 +2,8 @@
 #include "twkplugin/src/threaded_scanner.h"
 
 #include "kolv/src/xplog.h"
-#include "tests/scan/fake_host.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/memory_services.h"
 #include "tests/support/temp_dir.h"
 #include "twkscan/src/internal_list.h"
 #include "twkscan/src/xplane.h"
@@ -60,7 +60,7 @@ std::vector<Batch> summary(const std::vector<twk::ResultsMessageType>& batches) 
 class Scanner : public testing::Test {
 protected:
     void SetUp() override {
-        kolv::init_xplog("Tarnwick");
+        kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
         kolv::set_log_level(kolv::LogLevel::Trace);
         twk_test::clear_captured_log();
         dir.write("Resources/plugins/twk_ignore.txt", "sim/ignored/name\n");
@@ -165,8 +165,10 @@ TEST_F(Scanner, InitialRequestWithScriptsReadsScriptPluginsLast) {
 }
 
 TEST_F(Scanner, ScanInitialAsksTheHostAndSkipsPluginsItCannotPlace) {
-    twk_test::fake_host().system_path = dir.path().string() + "/";
-    twk_test::fake_host().plugins = {{0, "/the/simulator"}, {7, plugin.string()}, {9, "bad\xFF"}};
+    twk_test::MemoryServices sim;
+    const kolv::sim::ServicesScope installed{sim};
+    sim.system_folder = dir.path().string() + "/";
+    sim.plugins = {{0, "/the/simulator"}, {7, plugin.string()}, {9, "bad\xFF"}};
     {
         twk::ThreadedScanner scanner;
         scanner.scan_initial();

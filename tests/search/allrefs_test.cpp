@@ -3,6 +3,7 @@
 #include "twkcommon/src/search/allrefs.h"
 #include "twkcommon/src/search/searcher.h"
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/xplog.h"
 #include "tests/search/host_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -163,7 +164,7 @@ TEST_F(RefRecordsTest, NamesAreTrimmedAndCaseSensitive) {
 }
 
 TEST_F(RefRecordsTest, BadNamesGiveNoRecordAndLongOnesWorkUpToTheLimit) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
     const std::string longest = "big/" + std::string(twk::MAX_NAME_BYTES - 4, 'x');
     const std::string huge = longest + "y";
     define_float(longest);
@@ -455,7 +456,7 @@ TEST_F(RefRecordsTest, AChainOfAdditionsFromReadsIsBoundedPerCall) {
 
 // However many names a peer offers from inside one read, only a bounded number wait.
 TEST_F(RefRecordsTest, NamesOfferedDuringAPassAreQueuedUpToALimit) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
     Names flood(twk::MAX_PENDING_NAMES + 10);
     for (std::size_t i = 0; i < flood.size(); ++i)
         flood[i] = "flood/" + std::to_string(i);
@@ -626,7 +627,7 @@ TEST_F(RefRecordsTest, ReadsAndNewRecordsKeepTheirRecordsWhenDeprecatedOnesLeave
 // The search layout places names by 32-bit offsets: names that would take all names past the
 // collection's limit are refused with a log line, and the names already in stay searchable.
 TEST_F(RefRecordsTest, NamesPastTheLimitOfAllNamesAreRefused) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
     twk::RefRecords small(16);
     for (const char* name : {"l/one", "l/two", "l/three"})
         define_float(name);
@@ -723,7 +724,7 @@ TEST_F(LastRunFilesTest, FailedSaveKeepsTheOldFiles) {
 }
 
 TEST_F(LastRunFilesTest, NamesWithLineBreaksStaySearchableButAreNotWritten) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
     const Names names{"peer/line\nbreak", "peer/carriage\rreturn", "peer/plain"};
     for (const auto& name : names)
         define_float(name);

@@ -2,7 +2,7 @@
 // datarefs and commands.
 #pragma once
 
-#include "twkcommon/src/search/records_sdk.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "xphost/src/host.h"
 #include "xphost/src/sim/commands.h"
 #include "xphost/src/sim/datarefs.h"
@@ -16,7 +16,7 @@ namespace twk_test {
 class HostFixture : public ::testing::Test {
 protected:
     xphost::Host host{xphost::HostOptions::bare()};
-    twk::RecordsSdkScope sdk{twk::xplm_records_sdk()};
+    kolv::sim::XplmScope sdk;
 
     xphost::Datarefs& datarefs() { return host.datarefs(); }
     xphost::Commands& commands() { return host.commands(); }

@@ -2,7 +2,7 @@
 // and after places moved.
 #include "twkcommon/src/search/name_table.h"
 
-#include "tests/support/memory_records_sdk.h"
+#include "tests/support/memory_values.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/search/real_names.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_records_sdk.h"
+#include "tests/support/memory_values.h"
 #include "twkcommon/src/search/allrefs.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +118,8 @@ TEST_F(SearchTest, DescriptionTermsMatchTheListedDescription) {
 TEST_F(SearchTest, FactTermsMatchWhatIsKnownAboutARecord) {
     define_float("sim/a/heading", 0.0f, false);
     define_int("sim/a/gear_count", 3, true);
-    sim.define_dataref("plug/b/floats", xplmType_FloatArray, true).floats = {1, 2};
-    sim.define_dataref("plug/b/label", xplmType_Data, false).bytes = {65, 0};
+    sim.define_dataref("plug/b/floats", kolv::sim::TYPE_FLOAT_ARRAY, true).floats = {1, 2};
+    sim.define_dataref("plug/b/label", kolv::sim::TYPE_DATA, false).bytes = {65, 0};
     define_command("sim/a/gear_toggle");
     refs.add(Names{"sim/a/heading", "sim/a/gear_count", "sim/a/gear_toggle"}, RefSource::Xplane);
     refs.add(Names{"plug/b/floats", "plug/b/label"}, RefSource::Plugin);
@@ -413,7 +413,7 @@ TEST_F(SearchTest, ExplodingPatternsDoNotMatch) {
 // are kept and counted, with the engine's reason, and a log line says so. As an exclude term the
 // same pattern drops only the names it surely matches.
 TEST_F(SearchTest, APatternThatRunsIntoTheMatchLimitDropsNoNameThatMatches) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
     Names matching, hostile;
     for (int i = 1; i <= 7; ++i)
         matching.push_back("t/" + std::string(static_cast<std::size_t>(2 * i), 'x') + "y");
@@ -812,7 +812,7 @@ TEST_F(SearchTest, LayoutKnowsExactlyItsNames) {
 
 // Texts no one types are cut to the limits, with a log line, instead of stalling the frame.
 TEST_F(SearchTest, TermsPastTheLimitsAreLeftOut) {
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", twk_test::capture_log_line);
     const auto repeated = [](const std::string& term, std::size_t count) {
         std::string text;
         for (std::size_t i = 0; i < count; ++i)

@@ -1,7 +1,5 @@
-// A stand-in XPLMDebugString that records lines instead of writing a host log.
+// A log writer that records lines instead of writing a host log.
 #include "tests/support/log_capture.h"
-
-#include "xplm/xplm.h"
 
 #include <mutex>
 
@@ -10,12 +8,12 @@ std::mutex LOCK;
 std::vector<std::string> LINES;
 } // namespace
 
-XPLM_API void XPLMDebugString(const char* inString) {
-    std::lock_guard guard(LOCK);
-    LINES.emplace_back(inString != nullptr ? inString : "");
-}
-
 namespace twk_test {
+
+void capture_log_line(const char* line) {
+    std::lock_guard guard(LOCK);
+    LINES.emplace_back(line != nullptr ? line : "");
+}
 
 std::vector<std::string> captured_log_lines() {
     std::lock_guard guard(LOCK);

@@ -6,7 +6,9 @@
 
 namespace twk_test {
 
-// Every line passed to XPLMDebugString since the last clear, newline included.
+// The log writer the memory simulator hands out: keeps the line.
+void capture_log_line(const char* line);
+// Every line written since the last clear, newline included.
 std::vector<std::string> captured_log_lines();
 void clear_captured_log();
 // True when some captured line contains the text.

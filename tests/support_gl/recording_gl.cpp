@@ -1,8 +1,7 @@
-// Our own OpenGL entry points and host graphics calls, recording each call. Test executables
-// export them, so the plug-in's loader finds them by name as it would find the real ones.
+// Our own OpenGL entry points, recording each call with the in-memory screen's graphics calls. Test
+// executables export them, so the plug-in's loader finds them by name as it would find the real
+// ones.
 #include "tests/support_gl/recording_gl.h"
-
-#include "xplm/xplm.h"
 
 #include <mutex>
 #include <sstream>
@@ -11,10 +10,6 @@ namespace {
 
 std::mutex LOCK;
 std::vector<twk_test::GlCall> CALLS;
-int XPLANE_VERSION = 12004;
-int XPLM_VERSION = 410;
-int HOST_ID = 1;
-int NEXT_TEXTURE = 1;
 // The scissor state the recorded calls left, for the clip stack's queries.
 bool SCISSOR_ENABLED = false;
 int SCISSOR_BOX[4] = {0, 0, 0, 0};
@@ -114,33 +109,6 @@ TWK_GL_EXPORT void glDeleteTextures(int count, const unsigned* textures) {
     record("glDeleteTextures", std::move(args));
 }
 
-XPLM_API void XPLMSetGraphicsState(int fog, int textures, int lighting, int alpha_testing,
-                                   int alpha_blending, int depth_testing, int depth_writing) {
-    record("XPLMSetGraphicsState",
-           {double(fog), double(textures), double(lighting), double(alpha_testing),
-            double(alpha_blending), double(depth_testing), double(depth_writing)});
-}
-XPLM_API void XPLMBindTexture2d(int texture, int unit) {
-    record("XPLMBindTexture2d", {double(texture), double(unit)});
-}
-XPLM_API void XPLMGenerateTextureNumbers(int* textures, int count) {
-    {
-        std::lock_guard guard(LOCK);
-        for (int i = 0; textures != nullptr && i < count; ++i)
-            textures[i] = NEXT_TEXTURE++;
-    }
-    record("XPLMGenerateTextureNumbers", {double(count)});
-}
-XPLM_API void XPLMGetVersions(int* xplane, int* xplm, XPLMHostApplicationID* host) {
-    std::lock_guard guard(LOCK);
-    if (xplane != nullptr)
-        *xplane = XPLANE_VERSION;
-    if (xplm != nullptr)
-        *xplm = XPLM_VERSION;
-    if (host != nullptr)
-        *host = HOST_ID;
-}
-
 namespace twk_test {
 
 std::string GlCall::text() const {
@@ -164,17 +132,14 @@ std::vector<std::string> recorded_gl_texts() {
     return texts;
 }
 
+void record_gl_call(const char* function, std::vector<double> args) {
+    record(function, std::move(args));
+}
+
 void clear_recorded_gl_calls() {
     std::lock_guard guard(LOCK);
     CALLS.clear();
     SCISSOR_ENABLED = false;
-}
-
-void set_host_versions(int xplane, int xplm, int host_id) {
-    std::lock_guard guard(LOCK);
-    XPLANE_VERSION = xplane;
-    XPLM_VERSION = xplm;
-    HOST_ID = host_id;
 }
 
 } // namespace twk_test

@@ -22,10 +22,9 @@ struct GlCall {
 std::vector<GlCall> recorded_gl_calls();
 // The recorded calls as text(), one per call.
 std::vector<std::string> recorded_gl_texts();
+// Records a call made some other way than through GL (the in-memory screen's graphics calls).
+void record_gl_call(const char* function, std::vector<double> args);
 // Also turns the recorded scissor test off.
 void clear_recorded_gl_calls();
-
-// What XPLMGetVersions reports; 12004, 410, 1 unless a test changes it.
-void set_host_versions(int xplane, int xplm, int host_id);
 
 } // namespace twk_test

@@ -3,8 +3,8 @@
 #include "kolv/src/os/clipboard.h"
 #include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/memory_values.h"
 #include "tests/support_gl/recording_gl.h"
-#include "tests/tool_windows/fake_refs.h"
 #include "twkplugin/src/ui/result_line.h"
 #include "twkplugin/src/ui/selectable_list.h"
 
@@ -52,7 +52,7 @@ class ResultList : public ::testing::Test {
 protected:
     void SetUp() override {
         ui_test::ensure_main_font();
-        fake_refs::reset();
+        sim_.reset();
         clipboard_ = std::make_shared<kolv::MemoryClipboard>();
         kolv::install_clipboard(clipboard_);
         twk_test::clear_recorded_gl_calls();
@@ -62,14 +62,24 @@ protected:
     }
     void TearDown() override { kolv::install_clipboard(nullptr); }
 
+    void define_float(const std::string& name, float value) {
+        sim_.define_dataref(name, kolv::sim::TYPE_FLOAT).float_value = value;
+    }
+    void define_float_array(const std::string& name, std::vector<float> values) {
+        sim_.define_dataref(name, kolv::sim::TYPE_FLOAT_ARRAY).floats = std::move(values);
+    }
+    void set_float(const std::string& name, float value) {
+        twk_test::MemoryValues::dataref_entry(sim_.find_dataref(name.c_str())).float_value = value;
+    }
+
     std::shared_ptr<RefRecord> dataref(const std::string& name, float value = 1.0f) {
-        fake_refs::define_float(name, value);
+        define_float(name, value);
         auto record = RefRecord::make_dataref(name, twk::RefSource::Xplane);
         EXPECT_TRUE(record) << name;
         return record;
     }
     std::shared_ptr<RefRecord> command(const std::string& name) {
-        fake_refs::define_command(name);
+        sim_.define_command(name);
         auto record = RefRecord::make_command(name, twk::RefSource::Xplane);
         EXPECT_TRUE(record) << name;
         return record;
@@ -106,6 +116,8 @@ protected:
         return tag;
     }
 
+    twk_test::MemoryValues sim_;
+    const kolv::sim::ValuesScope installed_{sim_};
     std::shared_ptr<kolv::MemoryClipboard> clipboard_;
     std::shared_ptr<RecordingHost> host_;
     std::shared_ptr<twk::ResultLineContext> context_;
@@ -230,7 +242,7 @@ TEST_F(ResultList, ValueTextIsRemadeWhenTheRecordOrTheRoomChanges) {
 }
 
 TEST_F(ResultList, WideningRemakesAWidthLimitedArrayText) {
-    fake_refs::define_float_array("sim/array", std::vector<float>(200, 1.5f));
+    define_float_array("sim/array", std::vector<float>(200, 1.5f));
     auto record = RefRecord::make_dataref("sim/array", twk::RefSource::Xplane);
     ASSERT_TRUE(record);
     twk::UpdateStructures buffers;
@@ -245,13 +257,12 @@ TEST_F(ResultList, WideningRemakesAWidthLimitedArrayText) {
 }
 
 TEST_F(ResultList, ArrayValuesNeverDrawOverTheName) {
-    fake_refs::define_float_array("sim/flightmodel/engine/ENGN_burning_fuel",
-                                  std::vector<float>(16, 0.0f));
-    fake_refs::define_float_array("sim/a", std::vector<float>(200, 12.625f));
+    define_float_array("sim/flightmodel/engine/ENGN_burning_fuel", std::vector<float>(16, 0.0f));
+    define_float_array("sim/a", std::vector<float>(200, 12.625f));
     // Names wider than the row keep to their part of it too, cut before the value.
     const std::string long_name = "sim/" + std::string(120, 'w') + "/far_too_long";
-    fake_refs::define_float_array(long_name, std::vector<float>(16, 0.5f));
-    fake_refs::define_float(long_name + "_float", 1234.5f);
+    define_float_array(long_name, std::vector<float>(16, 0.5f));
+    define_float(long_name + "_float", 1234.5f);
     for (const std::string& name : {std::string("sim/flightmodel/engine/ENGN_burning_fuel"),
                                     std::string("sim/a"), long_name, long_name + "_float"}) {
         auto record = RefRecord::make_dataref(name, twk::RefSource::Xplane);
@@ -364,7 +375,7 @@ TEST_F(ResultList, KeysMoveClearAndSwallowAsTheTableSays) {
                       step.selected);
         }
         EXPECT_EQ(changes_.size(), c.changes);
-        fake_refs::reset();
+        sim_.reset();
     }
 }
 
@@ -416,7 +427,7 @@ TEST_F(ResultList, RebuildKeepsTheSelectedRecordWhileItIsInTheResults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_refs::reset();
+        sim_.reset();
         changes_.clear();
         const auto old_items = datarefs(3);
         auto l = list(old_items);
@@ -498,7 +509,7 @@ TEST_F(ResultList, DatarefsGlowAfterChangesAndFadeOverTenSeconds) {
     now_ += 1h;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_refs::reset();
+        sim_.reset();
         auto record = dataref("sim/tint", 100.0f);
         const auto at = [&](double seconds) {
             return now_ - std::chrono::duration_cast<twk::Clock::duration>(
@@ -529,7 +540,7 @@ TEST_F(ResultList, KindsHaveTheirOwnTints) {
     using C = twk::ResultLineColors;
     auto deprecated = RefRecord::make_dataref("sim/old", twk::RefSource::DeprecatedFile);
     ASSERT_TRUE(deprecated);
-    fake_refs::define_float("sim/ignored", 1.0f);
+    define_float("sim/ignored", 1.0f);
     auto ignored = RefRecord::make_dataref("sim/ignored", twk::RefSource::IgnoreFile);
     ASSERT_TRUE(ignored);
     auto cmd = command("sim/cmd");
@@ -553,10 +564,10 @@ TEST_F(ResultList, DiscoveryIsNoGlowButStillTheLastChange) {
     EXPECT_FALSE(record->update_value(created + 2s, buffers));
     expect_color(twk::result_line_color(*record, created + 2s), C::DATAREF);
     // A real change soon after discovery glows at once, and a big one in its own colour.
-    fake_refs::set_float("sim/new/found", 3.01f);
+    set_float("sim/new/found", 3.01f);
     ASSERT_TRUE(record->update_value(created + 3s, buffers));
     expect_color(twk::result_line_color(*record, created + 3s), C::CHANGE);
-    fake_refs::set_float("sim/new/found", 300.0f);
+    set_float("sim/new/found", 300.0f);
     ASSERT_TRUE(record->update_value(created + 4s, buffers));
     expect_color(twk::result_line_color(*record, created + 4s), C::BIG_CHANGE);
 }
@@ -690,7 +701,7 @@ TEST_F(ResultList, SpaceHoldsACommandThatIsAlwaysReleased) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_refs::reset();
+        sim_.reset();
         const std::vector records{command("sim/hold"), command("sim/other")};
         auto l = list(records);
         l->give_keyboard_focus();
@@ -699,18 +710,17 @@ TEST_F(ResultList, SpaceHoldsACommandThatIsAlwaysReleased) {
         // The host repeats the key-down while held.
         EXPECT_EQ(run(key(*l, 0x20, DOWN)), Tag::Handled);
         c.after_press(*l);
-        EXPECT_EQ(fake_refs::command_calls(),
-                  (std::vector<std::string>{"begin sim/hold", "end sim/hold"}));
+        EXPECT_EQ(sim_.command_calls, (std::vector<std::string>{"begin sim/hold", "end sim/hold"}));
     }
     // Dropping the whole list while held ends the command as well.
-    fake_refs::reset();
+    sim_.reset();
     {
         const std::vector records{command("sim/dropped")};
         auto l = list(records);
         run(l->left_click(10, 998, MouseStatus::Down));
         key(*l, 0x20, DOWN);
     }
-    EXPECT_EQ(fake_refs::command_calls(),
+    EXPECT_EQ(sim_.command_calls,
               (std::vector<std::string>{"begin sim/dropped", "end sim/dropped"}));
     // Space on a dataref is the list's, which does not take it.
     const std::vector records{dataref("sim/not/a/command")};

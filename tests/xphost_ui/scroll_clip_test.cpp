@@ -1,6 +1,7 @@
 // A scroll container drawn by the host with real OpenGL: screenshots show the scrolled contents
 // inside the container, the thumb on the bar, and every other pixel as it was with no contents.
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplane_ui/clip.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/scroll_container.h"
@@ -108,6 +109,8 @@ between_margins(kolv::LayoutAxis axis, kolv::Size margin, std::shared_ptr<kolv::
 class ScrolledContainerClips : public UiTest, public ::testing::WithParamInterface<HostView> {
 protected:
     ScrolledContainerClips() : UiTest(host_at(GetParam())) {}
+
+    kolv::sim::XplmScope sdk;
 
     void SetUp() override {
         if (xphost::Render::instance() == nullptr)

@@ -1,6 +1,8 @@
 // Reading the simulator's dataref registry over several frames, and attaching listed metadata.
 #include "twkplugin/src/dataref_registry.h"
 
+#include "kolv/src/sim/services.h"
+#include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/allrefs.h"
@@ -11,21 +13,8 @@
 
 namespace twk {
 
-std::optional<RegistryCalls> find_registry_calls() {
-    RegistryCalls calls;
-    calls.count = reinterpret_cast<int (*)(void)>(XPLMFindSymbol("XPLMCountDataRefs"));
-    calls.by_index = reinterpret_cast<void (*)(int, int, XPLMDataRef*)>(
-        XPLMFindSymbol("XPLMGetDataRefsByIndex"));
-    calls.info = reinterpret_cast<void (*)(XPLMDataRef, XPLMDataRefInfo_t*)>(
-        XPLMFindSymbol("XPLMGetDataRefInfo"));
-    if (!calls.count || !calls.by_index || !calls.info)
-        return std::nullopt;
-    return calls;
-}
-
 void DatarefRegistry::enable_notifications() {
-    if (XPLMHasFeature(DATAREF_NOTIFICATIONS))
-        XPLMEnableFeature(DATAREF_NOTIFICATIONS, 1);
+    kolv::sim::services().enable_dataref_notifications();
 }
 
 void DatarefRegistry::start() {
@@ -37,31 +26,32 @@ void DatarefRegistry::note_added() {
     target_ = std::max(target_, calls_.count());
 }
 
-std::optional<std::string> loaded_plugin_name(XPLMPluginID id) {
+std::optional<std::string> loaded_plugin_name(kolv::sim::PluginId id) {
+    kolv::sim::Services& sim = kolv::sim::services();
     // Only ids the host lists are asked about: another plug-in may report any number.
-    for (int i = 0, n = XPLMCountPlugins(); i < n; ++i) {
-        if (XPLMGetNthPlugin(i) != id)
+    for (int i = 0, n = sim.count_plugins(); i < n; ++i) {
+        if (sim.nth_plugin(i) != id)
             continue;
         std::array<char, 256> name{};
-        XPLMGetPluginInfo(id, name.data(), nullptr, nullptr, nullptr);
+        sim.plugin_info(id, name.data(), nullptr, nullptr, nullptr);
         name.back() = '\0';
         return kolv::utf8_lossy(name.data());
     }
     return std::nullopt;
 }
 
-std::optional<std::string> registered_owner(XPLMDataRef handle) {
-    const auto calls = find_registry_calls();
+std::optional<std::string> registered_owner(kolv::sim::DataRef handle) {
+    const auto calls = kolv::sim::values().registry_calls();
     if (!calls || handle == nullptr)
         return std::nullopt;
-    XPLMDataRefInfo_t info{};
-    info.structSize = sizeof(info);
-    info.owner = XPLM_NO_PLUGIN_ID;
+    kolv::sim::DatarefInfo info{};
+    info.struct_size = sizeof(info);
+    info.owner = kolv::sim::NO_PLUGIN;
     calls->info(handle, &info);
     return loaded_plugin_name(info.owner);
 }
 
-const RefInfo* DatarefRegistry::owner_info(XPLMPluginID owner) {
+const RefInfo* DatarefRegistry::owner_info(kolv::sim::PluginId owner) {
     if (auto it = owners_.find(owner); it != owners_.end())
         return it->second;
     const auto name = loaded_plugin_name(owner);
@@ -82,14 +72,14 @@ int DatarefRegistry::run_slice(RefRecords& refs, Clock::duration slice) {
         handles_.assign(static_cast<std::size_t>(n), nullptr);
         calls_.by_index(next_, n, handles_.data());
         int given = 0;
-        for (XPLMDataRef handle : handles_) {
+        for (kolv::sim::DataRef handle : handles_) {
             if (handle == nullptr) {
                 ++missing_handles_;
                 continue;
             }
             ++given;
-            XPLMDataRefInfo_t info{};
-            info.structSize = sizeof(info);
+            kolv::sim::DatarefInfo info{};
+            info.struct_size = sizeof(info);
             calls_.info(handle, &info);
             if (info.name == nullptr) {
                 ++null_names_;

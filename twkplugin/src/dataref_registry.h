@@ -2,10 +2,10 @@
 // and the listed and owner metadata that records carry.
 #pragma once
 
+#include "kolv/src/sim/values.h"
 #include "twkcommon/src/search/ref.h"
 #include "twkcommon/src/search/ref_info.h"
 #include "twkcommon/src/search/sorted_refs.h"
-#include "xplm/xplm.h"
 
 #include <cstddef>
 #include <memory>
@@ -19,25 +19,12 @@ namespace twk {
 
 class RefRecords;
 
-// The three registry calls. They are looked up at run time, never imported, so that the same
-// plug-in file loads on simulators that do not have them.
-struct RegistryCalls {
-    int (*count)(void) = nullptr;
-    void (*by_index)(int offset, int count, XPLMDataRef* out) = nullptr;
-    void (*info)(XPLMDataRef ref, XPLMDataRefInfo_t* out) = nullptr;
-};
-
-// Through XPLMFindSymbol; nothing unless all three exist.
-std::optional<RegistryCalls> find_registry_calls();
-
 // The name of a plug-in the host lists; none for any other id (a registry entry may carry any
 // number).
-std::optional<std::string> loaded_plugin_name(XPLMPluginID id);
+std::optional<std::string> loaded_plugin_name(kolv::sim::PluginId id);
 // The name of the plug-in that registered a dataref, as the simulator's registry tells it; none
 // without a registry or for an owner the host does not list.
-std::optional<std::string> registered_owner(XPLMDataRef handle);
-
-inline constexpr const char* DATAREF_NOTIFICATIONS = "XPLM_WANTS_DATAREF_NOTIFICATIONS";
+std::optional<std::string> registered_owner(kolv::sim::DataRef handle);
 
 // Gives the dataref records of the name in a collection's sorted records this owner, unless they
 // have one.
@@ -49,9 +36,9 @@ public:
     static constexpr int CHUNK = 256;
     static constexpr Clock::duration SLICE = std::chrono::milliseconds(2);
 
-    explicit DatarefRegistry(RegistryCalls calls) : calls_(calls) {}
+    explicit DatarefRegistry(kolv::sim::RegistryCalls calls) : calls_(calls) {}
 
-    // Asks the host for XPLM_MSG_DATAREFS_ADDED, where it has the feature.
+    // Asks the host for the message that datarefs were added, where it has the feature.
     static void enable_notifications();
 
     // Reading begins (after the initial scan, so ignore and deprecated lists come first) and
@@ -72,15 +59,15 @@ private:
         const RefInfo* owner = nullptr;
     };
     // Owner ids to names for one pass; null for an id that names no plug-in.
-    const RefInfo* owner_info(XPLMPluginID owner);
+    const RefInfo* owner_info(kolv::sim::PluginId owner);
     void finish_pass();
 
-    RegistryCalls calls_;
+    kolv::sim::RegistryCalls calls_;
     bool started_ = false;
     int next_ = 0;
     int target_ = 0;
-    std::unordered_map<XPLMPluginID, const RefInfo*> owners_;
-    std::vector<XPLMDataRef> handles_;
+    std::unordered_map<kolv::sim::PluginId, const RefInfo*> owners_;
+    std::vector<kolv::sim::DataRef> handles_;
     // Problems met in the current pass, logged once when it ends.
     std::size_t read_ = 0;
     std::size_t created_ = 0;

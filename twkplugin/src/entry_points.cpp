@@ -1,9 +1,11 @@
 // The five C entry points the host calls; nothing thrown inside ever reaches the host.
 #include "kolv/src/guard.h"
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/sim/screen.h"
+#include "kolv/src/sim/services.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplog.h"
-#include "twkcommon/src/search/records_sdk.h"
 #include "twkplugin/src/plugin.h"
 #include "xplm/xplm.h"
 
@@ -58,7 +60,9 @@ int fail_start(const std::string& text) {
 
 PLUGIN_API int XPluginStart(char* outName, char* outSignature, char* outDescription) {
     kolv::note_main_thread();
-    twk::install_records_sdk(&twk::xplm_records_sdk());
+    kolv::sim::install_values(&kolv::sim::xplm_values());
+    kolv::sim::install_screen(&kolv::sim::xplm_screen());
+    kolv::sim::install_services(&kolv::sim::xplm_services());
     return kolv::guarded_or(
         [&] {
             if (XPLMHasFeature("XPLM_USE_NATIVE_PATHS") != 1) {

@@ -5,6 +5,8 @@
 #include "kolv/src/guard.h"
 #include "kolv/src/os/file_replace.h"
 #include "kolv/src/paths.h"
+#include "kolv/src/sim/services.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/util/path_text.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/font.h"
@@ -82,18 +84,12 @@ void copy_to_host_buffer(char* out, const std::string& text) {
 
 FlightLoop::FlightLoop(std::weak_ptr<TWKPlugin> plugin)
     : state_(std::make_unique<std::weak_ptr<TWKPlugin>>(std::move(plugin))) {
-    XPLMCreateFlightLoop_t params{};
-    params.structSize = sizeof(XPLMCreateFlightLoop_t);
-    params.phase = xplm_FlightLoop_Phase_AfterFlightModel;
-    params.callbackFunc = flight_loop_callback;
-    params.refcon = state_.get();
-    id_ = XPLMCreateFlightLoop(&params);
-    XPLMScheduleFlightLoop(id_, -1.0f, 1);
+    id_ = kolv::sim::services().create_flight_loop(flight_loop_callback, state_.get());
 }
 
 FlightLoop::~FlightLoop() {
     if (id_ != nullptr)
-        XPLMDestroyFlightLoop(id_);
+        kolv::sim::services().destroy_flight_loop(id_);
 }
 
 // ---- Start -------------------------------------------------------------------------------
@@ -104,7 +100,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
         return kolv::make_error(std::move(text));
     };
 
-    kolv::init_xplog(PRODUCT_NAME);
+    kolv::init_xplog(PRODUCT_NAME, kolv::sim::services().log_writer());
     kolv::gl::load_gl_functions();
 
     TWK_INFO(PRODUCT_NAME, " by ", TWK_AUTHOR);
@@ -147,7 +143,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
     refs->set_update_rate(prefs->update_rate);
 
     std::optional<DatarefRegistry> registry;
-    if (auto calls = find_registry_calls()) {
+    if (auto calls = kolv::sim::values().registry_calls()) {
         DatarefRegistry::enable_notifications();
         registry.emplace(*calls);
         TWK_INFO("The simulator has a dataref registry: its datarefs are read after each scan");
@@ -201,7 +197,7 @@ kolv::Result<TWKPluginWrapper> TWKPluginWrapper::start() {
 }
 
 PluginInfo TWKPluginWrapper::info() const {
-    if (XPLMFindPluginBySignature(DRE_SIGNATURE) == XPLM_NO_PLUGIN_ID &&
+    if (kolv::sim::services().find_plugin_by_signature(DRE_SIGNATURE) == kolv::sim::NO_PLUGIN &&
         plugin_->prefs().impersonate_dre) {
         TWK_INFO("Impersonating DataRefEditor");
         return {"DataRefEditor", DRE_SIGNATURE, "A plugin that shows all data refs!."};
@@ -209,24 +205,24 @@ PluginInfo TWKPluginWrapper::info() const {
     return {"Tarnwick", TWK_PLUGIN_SIGNATURE, "View and edit X-Plane Datarefs"};
 }
 
-void TWKPluginWrapper::receive_message(XPLMPluginID sender, int message, void* param) {
+void TWKPluginWrapper::receive_message(kolv::sim::PluginId sender, int message, void* param) {
     switch (message) {
-    case XPLM_MSG_PLANE_LOADED:
+    case kolv::sim::MSG_PLANE_LOADED:
         // The parameter carries the aircraft index as its value; 0 is the user's aircraft.
         if (reinterpret_cast<std::intptr_t>(param) == 0)
             plugin_->note_aircraft_loaded();
         return;
-    case XPLM_MSG_DATAREFS_ADDED:
+    case kolv::sim::MSG_DATAREFS_ADDED:
         plugin_->note_datarefs_added();
         return;
-    case XPLM_MSG_ENTERED_VR:
+    case kolv::sim::MSG_ENTERED_VR:
         plugin_->entered_vr();
         return;
-    case XPLM_MSG_EXITING_VR:
+    case kolv::sim::MSG_EXITING_VR:
         plugin_->exiting_vr();
         return;
     default:
-        if (message >= XPLM_MSG_PLANE_CRASHED && message <= XPLM_MSG_LIVERY_LOADED)
+        if (message >= kolv::sim::MSG_PLANE_CRASHED && message <= kolv::sim::MSG_LIVERY_LOADED)
             return;
         // Negative numbers are no host's messages and no peer's request.
         if (message < 0)
@@ -243,7 +239,7 @@ TWKPlugin::TWKPlugin(Parts parts)
       scanner_(std::move(parts.scanner)), registry_(std::move(parts.registry)),
       file_watcher_(std::move(parts.file_watcher)), file_events_(std::move(parts.file_events)),
       keep_invalid_prefs_file_(parts.keep_invalid_prefs_file),
-      schedule_clock_(XPLMGetElapsedTime()),
+      schedule_clock_(kolv::sim::values().elapsed_time()),
       web_(std::make_unique<WebService>(refs_, freezes_, recorder_, recordings_folder())) {}
 
 std::shared_ptr<TWKPlugin> TWKPlugin::create(Parts parts) {
@@ -426,7 +422,7 @@ std::shared_ptr<RecordingWindow> TWKPlugin::show_recording_window() {
     return window;
 }
 
-void TWKPlugin::custom_message(XPLMPluginID sender, int message, void* param) {
+void TWKPlugin::custom_message(kolv::sim::PluginId sender, int message, void* param) {
     twk::custom_message(sender, message, param, *refs_);
 }
 
@@ -500,7 +496,7 @@ float TWKPlugin::run_frame(float since_last_call) {
     // Freeze counts and recorded rows are timed on the same clock, for the same reason. Frozen
     // values are written back before the reads, so that windows show the value held.
     freezes_->run_frame(schedule_clock_);
-    refs_->update(Clock::now(), schedule_clock_, XPLMGetCycleNumber());
+    refs_->update(Clock::now(), schedule_clock_, kolv::sim::values().cycle_number());
     recorder_->run_frame(schedule_clock_);
     web_->run_frame(schedule_clock_);
     windows_.run_frame();
@@ -520,7 +516,7 @@ void TWKPlugin::take_file_events() {
         }
         TWK_DEBUG("File changed event: ", event.value().description());
         if (prefs_->auto_reload_plugins)
-            XPLMReloadPlugins();
+            kolv::sim::services().reload_plugins();
     }
 }
 
@@ -529,12 +525,13 @@ void TWKPlugin::rescan_if_requested() {
         return;
     rescan_requested_ = false;
     if (file_watcher_) {
-        for (int i = 0; i < XPLMCountPlugins(); ++i) {
-            const XPLMPluginID id = XPLMGetNthPlugin(i);
-            if (id == XPLM_PLUGIN_XPLANE)
+        kolv::sim::Services& sim = kolv::sim::services();
+        for (int i = 0; i < sim.count_plugins(); ++i) {
+            const kolv::sim::PluginId id = sim.nth_plugin(i);
+            if (id == kolv::sim::SIMULATOR_PLUGIN)
                 continue;
             std::array<char, 256> buffer{};
-            XPLMGetPluginInfo(id, nullptr, buffer.data(), nullptr, nullptr);
+            sim.plugin_info(id, nullptr, buffer.data(), nullptr, nullptr);
             buffer.back() = '\0';
             const std::filesystem::path path =
                 kolv::path_from_utf8(kolv::utf8_lossy(buffer.data()));

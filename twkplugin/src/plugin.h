@@ -10,7 +10,6 @@
 #include "twkplugin/src/ui/tool_window.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
-#include "xplm/xplm.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -61,7 +60,7 @@ public:
 
 private:
     std::unique_ptr<std::weak_ptr<TWKPlugin>> state_;
-    XPLMFlightLoopID id_ = nullptr;
+    kolv::sim::FlightLoopId id_ = nullptr;
 };
 
 // The plug-in state. Tool windows see it only as a ToolWindowHost; the menus and the entry
@@ -97,7 +96,7 @@ public:
     void set_update_rate(float rate);
     void request_rescan() { rescan_requested_ = true; }
     void note_aircraft_loaded() { aircraft_loaded_ = true; }
-    // XPLM_MSG_DATAREFS_ADDED.
+    // the message that datarefs were added.
     void note_datarefs_added() {
         if (registry_)
             registry_->note_added();
@@ -132,7 +131,7 @@ public:
     float run_frame(float since_last_call);
 
     // Host messages that are not the simulator's own (registration, search, anything else).
-    void custom_message(XPLMPluginID sender, int message, void* param);
+    void custom_message(kolv::sim::PluginId sender, int message, void* param);
     void entered_vr();
     void exiting_vr();
 
@@ -201,7 +200,7 @@ class TWKPluginWrapper {
 public:
     static kolv::Result<TWKPluginWrapper> start();
     PluginInfo info() const;
-    void receive_message(XPLMPluginID sender, int message, void* param);
+    void receive_message(kolv::sim::PluginId sender, int message, void* param);
     // A disabled plug-in runs no frames, so nothing it serves would be answered.
     void enable(bool enabled) { plugin_->enable_web(enabled); }
 

@@ -123,7 +123,7 @@ void perform_search_from_message(void* request, const RefRecords& refs) {
             req.callback(req.refcon, record->get_name().data());
 }
 
-void custom_message(XPLMPluginID sender, int message, void* param, RefRecords& refs) {
+void custom_message(kolv::sim::PluginId sender, int message, void* param, RefRecords& refs) {
     switch (message) {
     case MSG_ADD_DATAREF:
     case MSG_ADD_DATAREF_DRE:

@@ -1,9 +1,9 @@
 // Messages from other plug-ins: dataref name registration and the synchronous search request.
 #pragma once
 
+#include "kolv/src/sim/sim.h"
 #include "twkapi/twk_messages.h"
 #include "twkcommon/src/search/allrefs.h"
-#include "xplm/xplm.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ inline constexpr std::uint32_t SEARCH_REGEX = TWK_SEARCH_REGEX;
 
 // Every message number the host does not use itself. The parameter comes from another plug-in
 // and may point anywhere; null is handled.
-void custom_message(XPLMPluginID sender, int message, void* param, RefRecords& refs);
+void custom_message(kolv::sim::PluginId sender, int message, void* param, RefRecords& refs);
 
 // Answers a search request in place; `request` may be null, or smaller than a SearchRequest as
 // long as its size field tells so.

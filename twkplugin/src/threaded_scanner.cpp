@@ -2,6 +2,7 @@
 #include "twkplugin/src/threaded_scanner.h"
 
 #include "kolv/src/paths.h"
+#include "kolv/src/sim/services.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/last_run.h"
 #include "twkscan/src/aircraft.h"
@@ -13,7 +14,6 @@
 #include "twkscan/src/listed_info.h"
 #include "twkscan/src/plugin.h"
 #include "twkscan/src/xplane.h"
-#include "xplm/xplm.h"
 
 #include <exception>
 #include <sstream>
@@ -255,10 +255,11 @@ ThreadedScanner::~ThreadedScanner() {
 void ThreadedScanner::scan_initial(bool scripts) {
     ScanMessageType::Initial initial;
     initial.scripts = scripts;
-    const int count = XPLMCountPlugins();
+    kolv::sim::Services& sim = kolv::sim::services();
+    const int count = sim.count_plugins();
     for (int i = 0; i < count; ++i) {
-        const XPLMPluginID id = XPLMGetNthPlugin(i);
-        if (id == 0)
+        const kolv::sim::PluginId id = sim.nth_plugin(i);
+        if (id == kolv::sim::SIMULATOR_PLUGIN)
             continue;
         // The path lookup has logged its failure once already.
         auto path = kolv::get_plugin_path(id);

@@ -1,6 +1,9 @@
 // Publishing the plug-in's own datarefs through the host's accessor registration.
 #include "twkplugin/src/twk_datarefs.h"
 
+#include "kolv/src/sim/services.h"
+#include "kolv/src/sim/values.h"
+
 #include <string>
 #include <utility>
 
@@ -21,12 +24,11 @@ kolv::Result<PublishedInt> PublishedInt::publish(std::string_view name) {
     if (name.find('\0') != std::string_view::npos)
         return kolv::make_error("Null byte in dataref name");
     const std::string c_name(name);
-    if (XPLMFindDataRef(c_name.c_str()) != nullptr)
+    if (kolv::sim::values().find_dataref(c_name.c_str()) != nullptr)
         return kolv::make_error("DataRef already exists");
     auto value = std::make_unique<std::int32_t>(0);
-    XPLMDataRef ref = XPLMRegisterDataAccessor(
-        c_name.c_str(), xplmType_Int, 1, read_int, write_int, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, value.get(), value.get());
+    kolv::sim::DataRef ref =
+        kolv::sim::services().publish_int(c_name.c_str(), read_int, write_int, value.get());
     if (ref == nullptr)
         return kolv::make_error("The simulator refused to publish " + c_name);
     return PublishedInt(std::move(value), ref);
@@ -50,7 +52,7 @@ PublishedInt::~PublishedInt() {
 
 void PublishedInt::unpublish() {
     if (ref_ != nullptr)
-        XPLMUnregisterDataAccessor(ref_);
+        kolv::sim::services().unpublish(ref_);
     ref_ = nullptr;
 }
 

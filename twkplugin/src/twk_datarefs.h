@@ -1,8 +1,8 @@
 // The datarefs this plug-in publishes for other plug-ins and tools.
 #pragma once
 
+#include "kolv/src/sim/sim.h"
 #include "kolv/src/util/result.h"
-#include "xplm/xplm.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,13 +27,13 @@ public:
     std::int32_t get() const { return *value_; }
 
 private:
-    PublishedInt(std::unique_ptr<std::int32_t> value, XPLMDataRef ref)
+    PublishedInt(std::unique_ptr<std::int32_t> value, kolv::sim::DataRef ref)
         : value_(std::move(value)), ref_(ref) {}
     void unpublish();
 
     // The host's callbacks hold this address, so it never moves.
     std::unique_ptr<std::int32_t> value_;
-    XPLMDataRef ref_ = nullptr;
+    kolv::sim::DataRef ref_ = nullptr;
 };
 
 class TWKDatarefs {

@@ -2,10 +2,10 @@
 #include "kolv/src/xplane_ui/clip.h"
 
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
-#include "xplm/xplm.h"
 
 #include <algorithm>
 #include <array>
@@ -67,9 +67,10 @@ std::optional<ViewTransform> read_view(const std::optional<ViewDatarefs>& refs) 
     if (!refs)
         return std::nullopt;
     ViewTransform view;
-    XPLMGetDatavf(refs->modelview, view.modelview.data(), 0, 16);
-    XPLMGetDatavf(refs->projection, view.projection.data(), 0, 16);
-    XPLMGetDatavi(refs->viewport, view.viewport.data(), 0, 4);
+    sim::Values& values = sim::values();
+    values.get_floats(refs->modelview, view.modelview.data(), 0, 16);
+    values.get_floats(refs->projection, view.projection.data(), 0, 16);
+    values.get_ints(refs->viewport, view.viewport.data(), 0, 4);
     return view;
 }
 
@@ -96,10 +97,11 @@ std::optional<ViewTransform> read_view_transform() {
 }
 
 std::optional<ViewDatarefs> find_view_datarefs() {
-    auto modelview = find_typed_dataref("sim/graphics/view/modelview_matrix", xplmType_FloatArray);
+    auto modelview =
+        find_typed_dataref("sim/graphics/view/modelview_matrix", sim::TYPE_FLOAT_ARRAY);
     auto projection =
-        find_typed_dataref("sim/graphics/view/projection_matrix", xplmType_FloatArray);
-    auto viewport = find_typed_dataref("sim/graphics/view/viewport", xplmType_IntArray);
+        find_typed_dataref("sim/graphics/view/projection_matrix", sim::TYPE_FLOAT_ARRAY);
+    auto viewport = find_typed_dataref("sim/graphics/view/viewport", sim::TYPE_INT_ARRAY);
     if (!modelview || !projection || !viewport)
         return std::nullopt;
     return ViewDatarefs{*modelview, *projection, *viewport};

@@ -3,8 +3,8 @@
 // their parents. Main thread only, inside a draw callback.
 #pragma once
 
+#include "kolv/src/sim/sim.h"
 #include "kolv/src/xplane_ui/geometry.h"
-#include "xplm/xplm.h"
 
 #include <array>
 #include <cstdint>
@@ -25,9 +25,9 @@ struct PixelBox {
 // The host's view datarefs: the model-view and projection matrices (16 floats, column by column)
 // and the viewport (left, bottom, right, top: not a width and height, and not always at 0, 0).
 struct ViewDatarefs {
-    XPLMDataRef modelview = nullptr;
-    XPLMDataRef projection = nullptr;
-    XPLMDataRef viewport = nullptr;
+    sim::DataRef modelview = nullptr;
+    sim::DataRef projection = nullptr;
+    sim::DataRef viewport = nullptr;
 };
 
 // Looked up anew on each call, so a handle never outlives the host that gave it; none when one

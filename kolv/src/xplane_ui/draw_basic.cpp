@@ -2,14 +2,14 @@
 #include "kolv/src/xplane_ui/draw_basic.h"
 
 #include "kolv/src/gl.h"
-#include "xplm/xplm.h"
+#include "kolv/src/sim/screen.h"
 
 #include <array>
 
 namespace kolv {
 
 void set_untextured_graphics_state() {
-    XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+    sim::screen().set_graphics_state(0, 0, 0, 0, 1, 0, 0);
 }
 
 void draw_rect(RectF r, Color3f c) {

@@ -2,10 +2,10 @@
 #include "kolv/src/xplane_ui/font.h"
 
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/pixel_grid.h"
 #include "kolv/src/xplog.h"
-#include "xplm/xplm.h"
 
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
@@ -391,10 +391,10 @@ struct FontState {
     void upload() {
         if (texture_id == 0) {
             int texture = 0;
-            XPLMGenerateTextureNumbers(&texture, 1);
+            sim::screen().generate_textures(&texture, 1);
             texture_id = static_cast<std::uint32_t>(texture);
         }
-        XPLMBindTexture2d(static_cast<int>(texture_id), 0);
+        sim::screen().bind_texture(static_cast<int>(texture_id), 0);
         const Size size = atlas.allocator.size();
         gl::tex_image2d(gl::TEXTURE_2D, 0, static_cast<gl::GLint>(gl::RGBA),
                         static_cast<gl::GLsizei>(size.width), static_cast<gl::GLsizei>(size.height),
@@ -645,8 +645,9 @@ void KOLVFontString::render(Color3f color, float x, float y) const {
     if (vertices_.empty())
         return;
     const auto origin = grid ? grid->snap(x, y) : std::array<float, 2>{x, y};
-    XPLMSetGraphicsState(0, 1, 0, 0, 1, 0, 0);
-    XPLMBindTexture2d(static_cast<int>(texture_id_), 0);
+    sim::Screen& screen = sim::screen();
+    screen.set_graphics_state(0, 1, 0, 0, 1, 0, 0);
+    screen.bind_texture(static_cast<int>(texture_id_), 0);
     gl::color3f(color.r, color.g, color.b);
     const TranslationScope at(origin[0], origin[1]);
     gl::begin(gl::TRIANGLES);

@@ -1,7 +1,7 @@
 // The two chrome palettes and the process-wide choice between them.
 #include "kolv/src/xplane_ui/style.h"
 
-#include "xplm/xplm.h"
+#include "kolv/src/sim/services.h"
 
 #include <string>
 
@@ -60,13 +60,14 @@ constexpr ChromeColors CHROME_COLORS_XP12{
 ChromeStyle guess_from_xp_version() {
     int xplane = 0;
     int xplm = 0;
-    XPLMHostApplicationID host = 0;
-    XPLMGetVersions(&xplane, &xplm, &host);
+    int host = 0;
+    kolv::sim::Services& sim = kolv::sim::services();
+    sim.versions(&xplane, &xplm, &host);
     // Straight to the host log, not through our sink: this is the host's fact, not ours.
     const std::string line = "XP version: " + std::to_string(xplane) +
                              ", XPLM version: " + std::to_string(xplm) +
                              ", host id: " + std::to_string(host) + "\n";
-    XPLMDebugString(line.c_str());
+    sim.log_writer()(line.c_str());
     return xplane >= 11000 && xplane <= 11999 ? ChromeStyle::XP11 : ChromeStyle::XP12;
 }
 

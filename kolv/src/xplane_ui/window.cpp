@@ -3,6 +3,7 @@
 
 #include "kolv/src/gl.h"
 #include "kolv/src/guard.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/host_dataref.h"
@@ -30,13 +31,13 @@ int to_int(std::uint32_t value) {
     return static_cast<int>(std::min<std::uint32_t>(value, std::numeric_limits<int>::max()));
 }
 
-std::optional<MouseStatus> mouse_status_from_host(XPLMMouseStatus status) {
+std::optional<MouseStatus> mouse_status_from_host(int status) {
     switch (status) {
-    case xplm_MouseDown:
+    case sim::MOUSE_DOWN:
         return MouseStatus::Down;
-    case xplm_MouseDrag:
+    case sim::MOUSE_DRAG:
         return MouseStatus::Drag;
-    case xplm_MouseUp:
+    case sim::MOUSE_UP:
         return MouseStatus::Up;
     default:
         return std::nullopt;
@@ -47,7 +48,8 @@ std::optional<MouseStatus> mouse_status_from_host(XPLMMouseStatus status) {
 
 std::vector<Rect> host_monitor_bounds() {
     std::vector<Rect> monitors;
-    XPLMGetAllMonitorBoundsGlobal(
+    sim::Screen& screen = sim::screen();
+    screen.monitor_bounds(
         [](int, int left, int top, int right, int bottom, void* refcon) {
             if (right > left && top > bottom)
                 static_cast<std::vector<Rect>*>(refcon)->push_back({left, top, right, bottom});
@@ -55,17 +57,17 @@ std::vector<Rect> host_monitor_bounds() {
         &monitors);
     if (monitors.empty()) {
         Rect desktop;
-        XPLMGetScreenBoundsGlobal(&desktop.left, &desktop.top, &desktop.right, &desktop.bottom);
+        screen.screen_bounds(&desktop.left, &desktop.top, &desktop.right, &desktop.bottom);
         monitors.push_back(desktop);
     }
     return monitors;
 }
 
 struct Window::WindowData {
-    XPLMWindowID window_id = nullptr;
+    sim::WindowId window_id = nullptr;
     std::shared_ptr<SingleAxisLayoutContainer> top_level_widget =
         std::make_shared<SingleAxisLayoutContainer>(LayoutAxis::Vertical);
-    std::optional<XPLMDataRef> vr_enabled_ref;
+    std::optional<sim::DataRef> vr_enabled_ref;
     std::shared_ptr<const KeyboardHandler> keyboard_handler =
         std::make_shared<const KeyboardHandler>(
             [](char32_t, KeyFlags, std::uint8_t) -> UIHandlerResponse { return NotHandled{}; });
@@ -85,24 +87,27 @@ struct Window::WindowData {
     KeyBytes key_bytes;
     KeyFlags held_byte_flags;
 
-    bool vr_enabled() const { return vr_enabled_ref && XPLMGetDatai(*vr_enabled_ref) != 0; }
+    bool vr_enabled() const {
+        return vr_enabled_ref && sim::values().get_int(*vr_enabled_ref) != 0;
+    }
 
     Rect geometry() const {
         Rect r;
-        XPLMGetWindowGeometry(window_id, &r.left, &r.top, &r.right, &r.bottom);
+        sim::screen().window_geometry(window_id, &r.left, &r.top, &r.right, &r.bottom);
         return r;
     }
 
     void set_geometry(int left, int top, int right, int bottom) const {
-        XPLMSetWindowGeometry(window_id, left, top, right, bottom);
+        sim::screen().set_window_geometry(window_id, left, top, right, bottom);
     }
 
     void give_root_window_geometry() { top_level_widget->set_bounds(geometry()); }
 
     // Only windows in the VR mode reach the headset; a free window opened in VR shows nowhere.
     void place_in_vr(Size size) const {
-        XPLMSetWindowPositioningMode(window_id, xplm_WindowVR, -1);
-        XPLMSetWindowGeometryVR(window_id, to_int(size.width), to_int(size.height));
+        sim::Screen& screen = sim::screen();
+        screen.set_window_positioning(window_id, sim::Positioning::Vr, -1);
+        screen.set_window_geometry_vr(window_id, to_int(size.width), to_int(size.height));
     }
 
     void update_resize_limits() const {
@@ -116,9 +121,10 @@ struct Window::WindowData {
         }
         const bool horizontal_growth = vertical ? grows_across : grows_along;
         const bool vertical_growth = vertical ? grows_along : grows_across;
-        XPLMSetWindowResizingLimits(window_id, to_int(min.width), to_int(min.height),
-                                    horizontal_growth ? MAX_RESIZE_WIDTH : to_int(min.width),
-                                    vertical_growth ? MAX_RESIZE_HEIGHT : to_int(min.height));
+        sim::screen().set_window_resizing_limits(
+            window_id, to_int(min.width), to_int(min.height),
+            horizontal_growth ? MAX_RESIZE_WIDTH : to_int(min.width),
+            vertical_growth ? MAX_RESIZE_HEIGHT : to_int(min.height));
     }
 
     void set_window_centered() const {
@@ -141,7 +147,7 @@ struct Window::WindowData {
     }
 
     void set_keyboard_focus_to_widget(const std::shared_ptr<Widget>& widget) {
-        XPLMTakeKeyboardFocus(window_id);
+        sim::screen().take_keyboard_focus(window_id);
         if (top_level_widget->has_keyboard_focus())
             top_level_widget->remove_keyboard_focus();
         if (widget->accepts_keyboard_focus())
@@ -169,12 +175,12 @@ struct Window::WindowData {
         constexpr float PAD = 4.0f;
         int x = 0;
         int y = 0;
-        XPLMGetMouseLocationGlobal(&x, &y);
+        sim::screen().mouse_location(&x, &y);
         std::shared_ptr<Widget> widget;
         if (!vr_enabled() && last_geometry.contains(x, y))
             widget = root.find_click_target(x, y).widget;
         const std::string_view text = widget ? widget->tooltip() : std::string_view();
-        const float now = XPLMGetElapsedTime();
+        const float now = sim::values().elapsed_time();
         if (text.empty()) {
             tooltip_widget.reset();
             return;
@@ -199,7 +205,7 @@ struct Window::WindowData {
         tooltip_text.render(palette.button_text, left + PAD, top - PAD);
     }
 
-    int mouse_click(int x, int y, XPLMMouseStatus host_status) {
+    int mouse_click(int x, int y, int host_status) {
         const std::optional<MouseStatus> status = mouse_status_from_host(host_status);
         if (!status)
             return 0;
@@ -285,7 +291,7 @@ struct Window::WindowData {
         static_cast<void>((*handler)(key, flags, virtual_key).evaluate());
     }
 
-    XPLMCursorStatus cursor(int x, int y) {
+    int cursor(int x, int y) {
         auto root = top_level_widget;
         return root->handle_cursor(x, y, root->get_bounds().contains(x, y));
     }
@@ -315,21 +321,21 @@ template <class F> auto guarded_window(void* refcon, const char* what, F&& body)
     }
 }
 
-void draw_callback(XPLMWindowID, void* refcon) {
+void draw_callback(sim::WindowId, void* refcon) {
     guarded_window(refcon, "window draw callback", [](WindowData& d) { d.draw(); });
 }
 
-int mouse_click_callback(XPLMWindowID, int x, int y, XPLMMouseStatus status, void* refcon) {
+int mouse_click_callback(sim::WindowId, int x, int y, int status, void* refcon) {
     return guarded_window(refcon, "window mouse click callback",
                           [&](WindowData& d) { return d.mouse_click(x, y, status); });
 }
 
 // Right clicks are declined so the host offers them to what lies below.
-int right_click_callback(XPLMWindowID, int, int, XPLMMouseStatus, void*) {
+int right_click_callback(sim::WindowId, int, int, int, void*) {
     return 0;
 }
 
-void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, void* refcon,
+void key_callback(sim::WindowId, char key, int flags, char virtual_key, void* refcon,
                   int losing_focus) {
     guarded_window(refcon, "window key callback", [&](WindowData& d) {
         d.host_key(static_cast<unsigned char>(key), KeyFlags::from_host(flags),
@@ -337,50 +343,48 @@ void key_callback(XPLMWindowID, char key, XPLMKeyFlags flags, char virtual_key, 
     });
 }
 
-XPLMCursorStatus cursor_callback(XPLMWindowID, int x, int y, void* refcon) {
+int cursor_callback(sim::WindowId, int x, int y, void* refcon) {
     return guarded_window(refcon, "window cursor callback",
                           [&](WindowData& d) { return d.cursor(x, y); });
 }
 
-int mouse_wheel_callback(XPLMWindowID, int x, int y, int, int clicks, void* refcon) {
+int mouse_wheel_callback(sim::WindowId, int x, int y, int, int clicks, void* refcon) {
     return guarded_window(refcon, "window mouse wheel callback",
                           [&](WindowData& d) { return d.wheel(x, y, clicks); });
 }
 
 } // namespace
 
-Window::Window() : Window(xplm_WindowDecorationRoundRectangle) {}
+Window::Window() : Window(sim::Decoration::RoundRectangle) {}
 
-Window::Window(XPLMWindowDecoration decoration) : data_(std::make_unique<WindowData>()) {
-    auto vr = find_typed_dataref("sim/graphics/VR/enabled", xplmType_Int);
+Window::Window(sim::Decoration decoration) : data_(std::make_unique<WindowData>()) {
+    auto vr = find_typed_dataref("sim/graphics/VR/enabled", sim::TYPE_INT);
     if (vr.ok())
         data_->vr_enabled_ref = vr.value();
     else
         print_line("Error opening dataref sim/graphics/VR/enabled: " + vr.error_text());
 
-    XPLMCreateWindow_t params{};
-    params.structSize = sizeof(params);
-    params.left = 0;
-    params.top = 800;
-    params.right = 500;
-    params.bottom = 500;
-    params.visible = 1;
-    params.drawWindowFunc = draw_callback;
-    params.handleMouseClickFunc = mouse_click_callback;
-    params.handleKeyFunc = key_callback;
-    params.handleCursorFunc = cursor_callback;
-    params.handleMouseWheelFunc = mouse_wheel_callback;
-    params.refcon = data_.get();
-    params.decorateAsFloatingWindow = decoration;
-    params.layer = xplm_WindowLayerFloatingWindows;
-    params.handleRightClickFunc = right_click_callback;
-    data_->window_id = XPLMCreateWindowEx(&params);
+    sim::WindowSpec spec;
+    spec.left = 0;
+    spec.top = 800;
+    spec.right = 500;
+    spec.bottom = 500;
+    spec.visible = true;
+    spec.callbacks.draw = draw_callback;
+    spec.callbacks.mouse_click = mouse_click_callback;
+    spec.callbacks.key = key_callback;
+    spec.callbacks.cursor = cursor_callback;
+    spec.callbacks.mouse_wheel = mouse_wheel_callback;
+    spec.callbacks.right_click = right_click_callback;
+    spec.refcon = data_.get();
+    spec.decoration = decoration;
+    data_->window_id = sim::screen().create_window(spec);
 }
 
 Window::~Window() {
     // The host must not call back into the data once it is being released.
     if (data_->window_id != nullptr)
-        XPLMDestroyWindow(data_->window_id);
+        sim::screen().destroy_window(data_->window_id);
 }
 
 void Window::set_title(std::string_view title) {
@@ -388,7 +392,7 @@ void Window::set_title(std::string_view title) {
         TWK_ERROR("Failed to construct string when setting window title");
         return;
     }
-    XPLMSetWindowTitle(data_->window_id, std::string(title).c_str());
+    sim::screen().set_window_title(data_->window_id, std::string(title).c_str());
 }
 
 void Window::set_top_level_widget(std::shared_ptr<SingleAxisLayoutContainer> root) {
@@ -453,7 +457,7 @@ void Window::enter_vr() {
 void Window::exit_vr() {
     WindowData& d = *data_;
     d.geometry_dirty = true;
-    XPLMSetWindowPositioningMode(d.window_id, xplm_WindowPositionFree, 0);
+    sim::screen().set_window_positioning(d.window_id, sim::Positioning::Free, 0);
     const Size size = d.last_geometry.size();
     d.set_geometry(0, to_int(size.height), to_int(size.width), 0);
     d.update_resize_limits();
@@ -461,15 +465,15 @@ void Window::exit_vr() {
 }
 
 bool Window::is_visible() const {
-    return XPLMGetWindowIsVisible(data_->window_id) != 0;
+    return sim::screen().window_visible(data_->window_id);
 }
 
 void Window::bring_to_front() {
-    XPLMBringWindowToFront(data_->window_id);
+    sim::screen().bring_window_to_front(data_->window_id);
 }
 
 bool Window::is_in_front() const {
-    return XPLMIsWindowInFront(data_->window_id) != 0;
+    return sim::screen().window_in_front(data_->window_id);
 }
 
 void Window::resize_check() {
@@ -495,14 +499,14 @@ void Window::recompute_layout() {
         // Too small: grow to the right and downward, keeping the top-left corner, but never past
         // the screen's edge for content wider or taller than the screen.
         int screen_left = 0, screen_top = 0, screen_right = 0, screen_bottom = 0;
-        XPLMGetScreenBoundsGlobal(&screen_left, &screen_top, &screen_right, &screen_bottom);
+        sim::screen().screen_bounds(&screen_left, &screen_top, &screen_right, &screen_bottom);
         const int right = std::max(std::min(g.left + to_int(min.width), screen_right), g.right);
         const int bottom = std::min(std::max(g.top - to_int(min.height), screen_bottom), g.bottom);
         d.top_level_widget->set_bounds(Rect{g.left, g.top, right, bottom});
         // Grown past the screen's right or bottom edge: moved back, as far as the left and top
         // edges allow.
         Rect screen;
-        XPLMGetScreenBoundsGlobal(&screen.left, &screen.top, &screen.right, &screen.bottom);
+        sim::screen().screen_bounds(&screen.left, &screen.top, &screen.right, &screen.bottom);
         const int dx = std::max(0, std::min(right - screen.right, g.left - screen.left));
         const int dy = std::max(0, std::min(screen.bottom - bottom, screen.top - g.top));
         const Rect now = d.geometry();
@@ -522,11 +526,12 @@ void Window::release_keyboard_focus() {
     const auto root = data_->top_level_widget;
     if (root->has_keyboard_focus())
         root->remove_keyboard_focus();
-    if (XPLMHasKeyboardFocus(data_->window_id) != 0)
-        XPLMTakeKeyboardFocus(nullptr);
+    sim::Screen& screen = sim::screen();
+    if (screen.has_keyboard_focus(data_->window_id))
+        screen.take_keyboard_focus(nullptr);
 }
 
-XPLMWindowID Window::window_id() const {
+sim::WindowId Window::window_id() const {
     return data_->window_id;
 }
 

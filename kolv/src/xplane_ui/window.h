@@ -3,8 +3,8 @@
 // moves it into and out of VR, and directs keyboard focus.
 #pragma once
 
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/xplane_ui/layout_container.h"
-#include "xplm/xplm.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ public:
 
     // A floating window with the host's round-rectangle decoration.
     Window();
-    explicit Window(XPLMWindowDecoration decoration);
+    explicit Window(sim::Decoration decoration);
     // Destroys the host window first, then releases the widget tree.
     ~Window();
     Window(const Window&) = delete;
@@ -62,7 +62,7 @@ public:
     // window holds it.
     void release_keyboard_focus();
 
-    XPLMWindowID window_id() const;
+    sim::WindowId window_id() const;
 
     struct WindowData;
 

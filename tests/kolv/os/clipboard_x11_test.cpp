@@ -66,7 +66,7 @@ void xclip_in(const std::string& text, const std::string& target = "UTF8_STRING"
 
 class X11Clipboard : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { kolv::init_xplog("Tarnwick"); }
+    static void SetUpTestSuite() { kolv::init_xplog("Tarnwick", twk_test::capture_log_line); }
     void SetUp() override {
         ASSERT_FALSE(xvfb.display().empty());
         twk_test::clear_captured_log();

@@ -1,6 +1,7 @@
 // The wrapper around host callbacks: what escapes is logged once and the safe value returned.
 #include "kolv/src/guard.h"
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/xplog.h"
 #include "xphost/src/host.h"
 
@@ -15,7 +16,7 @@ namespace {
 class Guard : public ::testing::Test {
 protected:
     void SetUp() override {
-        kolv::init_xplog("Tarnwick");
+        kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
         kolv::set_log_level(kolv::LogLevel::Trace);
     }
     std::size_t lines() const { return host.log_lines().size(); }

@@ -1,5 +1,6 @@
 // The host-log sink and the host path lookups, against the stand-in host.
 #include "kolv/src/paths.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplog.h"
 #include "tests/support/temp_dir.h"
 #include "xphost/src/host.h"
@@ -27,7 +28,7 @@ std::string last_line(const xphost::Host& host) {
 
 TEST(HostLog, LinesFilterAndASecondSink) {
     xphost::Host host;
-    kolv::init_xplog("Tarnwick");
+    kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
     TWK_INFO("Impersonating DataRefEditor");
     EXPECT_EQ(last_line(host), "Tarnwick:INFO - Impersonating DataRefEditor");
     TWK_WARN("a", std::string("b\0c", 3));
@@ -45,7 +46,7 @@ TEST(HostLog, LinesFilterAndASecondSink) {
     EXPECT_EQ(last_line(host), "Tarnwick:ERROR - counted");
 
     // The first sink stays, with its prefix, and the filter is back at trace.
-    kolv::init_xplog("Other");
+    kolv::init_xplog("Other", kolv::sim::xplm_services().log_writer());
     EXPECT_TRUE(last_line(host).starts_with(
         "Tarnwick:TRACE - Failed to set logger; perhaps we already have one? Reason: "));
     EXPECT_TRUE(kolv::log_enabled(kolv::LogLevel::Trace));
@@ -57,6 +58,7 @@ TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
         const auto world = dir.path() / "world";
         std::filesystem::create_directories(world / "Output" / "preferences");
         xphost::Host host({.world_dir = world});
+        kolv::sim::XplmScope sdk;
         auto prefs = kolv::get_prefs_path("tarnwick");
         ASSERT_TRUE(prefs.ok()) << prefs.error_text();
         EXPECT_EQ(std::filesystem::weakly_canonical(prefs.value()),
@@ -70,6 +72,7 @@ TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
         const auto world = dir.path() / "world-\xff";
         std::filesystem::create_directories(world / "Output" / "preferences");
         xphost::Host host({.world_dir = world});
+        kolv::sim::XplmScope sdk;
         EXPECT_FALSE(kolv::get_prefs_path("tarnwick").ok());
         EXPECT_FALSE(kolv::get_xplane_system_path().ok());
     }

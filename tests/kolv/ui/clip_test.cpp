@@ -2,8 +2,8 @@
 // scissor state found before the first push put back after the last pop.
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/clip.h"
-#include "tests/kolv/ui/fake_host.h"
 #include "tests/support/log_capture.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 class ClipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_host::reset();
+        memory_screen::reset();
         twk_test::clear_recorded_gl_calls();
         twk_test::clear_captured_log();
     }
@@ -29,55 +29,55 @@ protected:
 
 struct ProjectionCase {
     const char* what;
-    fake_host::View view;
+    memory_screen::View view;
     RectF rect;
     PixelBox expected;
 };
 
 TEST_F(ClipTest, ProjectsBothCornersThroughModelViewProjectionAndViewport) {
     const Rect screen{0, 1080, 1920, 0};
-    fake_host::View moved = fake_host::scaled_view({0, 540, 960, 0}, 2);
-    moved.modelview = fake_host::translation(10, -5);
+    memory_screen::View moved = memory_screen::scaled_view({0, 540, 960, 0}, 2);
+    moved.modelview = memory_screen::translation(10, -5);
     // A projection with y pointing down maps the lower-left corner to the top.
-    fake_host::View flipped = fake_host::scaled_view(screen, 1);
-    flipped.projection = fake_host::ortho(0, 1920, 1080, 0);
+    memory_screen::View flipped = memory_screen::scaled_view(screen, 1);
+    flipped.projection = memory_screen::ortho(0, 1920, 1080, 0);
     const ProjectionCase cases[] = {
         {"one pixel per boxel",
-         fake_host::scaled_view(screen, 1),
+         memory_screen::scaled_view(screen, 1),
          {10, 50, 30, 20},
          {10, 20, 30, 50}},
         {"UI scale 2",
-         fake_host::scaled_view({0, 540, 960, 0}, 2),
+         memory_screen::scaled_view({0, 540, 960, 0}, 2),
          {10, 50, 30, 20},
          {20, 40, 60, 100}},
         {"offset viewport",
-         fake_host::scaled_view(screen, 1, -200, 300),
+         memory_screen::scaled_view(screen, 1, -200, 300),
          {10, 50, 30, 20},
          {-190, 320, -170, 350}},
         {"translation then scale", moved, {10, 50, 30, 20}, {40, 30, 80, 90}},
         {"desktop not at the origin",
-         fake_host::scaled_view({-1920, 1080, 0, 0}, 1),
+         memory_screen::scaled_view({-1920, 1080, 0, 0}, 1),
          {-100, 50, -40, 20},
          {1820, 20, 1880, 50}},
         {"flipped", flipped, {10, 50, 30, 20}, {10, 1060, 30, 1030}},
     };
     for (const ProjectionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fake_host::set_view(c.view);
+        memory_screen::set_view(c.view);
         EXPECT_EQ(project_to_window_pixels(c.rect), c.expected);
     }
 }
 
 TEST_F(ClipTest, DegenerateMatricesGiveClampedBoxesNeverWrappedOnes) {
-    fake_host::View zero;
-    fake_host::set_view(zero);
+    memory_screen::View zero;
+    memory_screen::set_view(zero);
     // w = 0: the division gives NaN, which becomes 0.
     EXPECT_EQ(project_to_window_pixels({10, 50, 30, 20}), (PixelBox{0, 0, 0, 0}));
 
-    fake_host::View huge = fake_host::scaled_view({0, 1080, 1920, 0}, 1);
-    huge.modelview = fake_host::translation(0, 0);
+    memory_screen::View huge = memory_screen::scaled_view({0, 1080, 1920, 0}, 1);
+    huge.modelview = memory_screen::translation(0, 0);
     huge.modelview[0] = 1e30f;
-    fake_host::set_view(huge);
+    memory_screen::set_view(huge);
     push_clip({-10, 50, 30, 20});
     pop_clip();
     const auto scissors = twk_test::recorded_gl_calls();
@@ -134,19 +134,19 @@ TEST_F(ClipTest, AnEnabledOuterScissorIsIntersectedAndRestored) {
 }
 
 TEST_F(ClipTest, AFlippedProjectionStillGivesAPositiveBox) {
-    fake_host::View flipped = fake_host::scaled_view({0, 1080, 1920, 0}, 1);
-    flipped.projection = fake_host::ortho(0, 1920, 1080, 0);
-    fake_host::set_view(flipped);
+    memory_screen::View flipped = memory_screen::scaled_view({0, 1080, 1920, 0}, 1);
+    flipped.projection = memory_screen::ortho(0, 1920, 1080, 0);
+    memory_screen::set_view(flipped);
     { ClipScope clip(RectF{10, 50, 30, 20}); }
     EXPECT_EQ(texts().front(), "glScissor(10, 1030, 20, 30)");
 }
 
 TEST_F(ClipTest, HandlesComeFromTheHostAtEachCall) {
-    fake_host::set_view(std::nullopt);
+    memory_screen::set_view(std::nullopt);
     EXPECT_FALSE(find_view_datarefs());
     EXPECT_EQ(project_to_window_pixels({10, 50, 30, 20}), (PixelBox{10, 20, 30, 50}));
     // Datarefs that appear later are used at once: nothing stale is cached.
-    fake_host::set_view(fake_host::scaled_view({0, 540, 960, 0}, 2));
+    memory_screen::set_view(memory_screen::scaled_view({0, 540, 960, 0}, 2));
     EXPECT_TRUE(find_view_datarefs());
     EXPECT_EQ(project_to_window_pixels({10, 50, 30, 20}), (PixelBox{20, 40, 60, 100}));
 }

@@ -2,6 +2,7 @@
 // to one pixel, nothing beside a glyph but the background, stems crisp, the atlas made anew
 // when the scale changes, and scrolled text the same pixels as unscrolled text, moved.
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplane_ui/clip.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/layout_container.h"
@@ -148,6 +149,7 @@ protected:
     }
 
     xphost::Host host{host_at(GetParam())};
+    kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
     std::optional<kolv::KOLVFont> font;

@@ -2,6 +2,7 @@
 #include "kolv/src/gl.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/memory_services.h"
 #include "tests/support_gl/recording_gl.h"
 
 #include <gtest/gtest.h>
@@ -122,15 +123,16 @@ TEST(ChromeStyle, ChosenByHostVersionAndLogged) {
                                  {11000, ChromeStyle::XP11},
                                  {12000, ChromeStyle::XP12},
                                  {10500, ChromeStyle::XP12}};
+    twk_test::MemoryServices sim;
+    const kolv::sim::ServicesScope installed{sim};
     for (const auto& c : cases) {
         twk_test::clear_captured_log();
-        twk_test::set_host_versions(c.version, 410, 1);
+        sim.simulator_version = c.version;
         EXPECT_EQ(guess_from_xp_version(), c.style) << c.version;
         EXPECT_EQ(twk_test::captured_log_lines(),
                   (std::vector<std::string>{"XP version: " + std::to_string(c.version) +
                                             ", XPLM version: 410, host id: 1\n"}));
     }
-    twk_test::set_host_versions(12004, 410, 1);
 }
 
 TEST(ChromeStyle, PalettesDifferWhereTheHostsDo) {

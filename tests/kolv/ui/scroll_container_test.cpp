@@ -6,10 +6,11 @@
 #include "kolv/src/xplane_ui/scroll_container.h"
 #include "kolv/src/xplane_ui/widgets/text.h"
 #include "kolv/src/xplane_ui/window.h"
-#include "tests/kolv/ui/fake_host.h"
 #include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
+#include "xplm/xplm.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ bool run(UIHandlerResponse response) {
 class ScrollTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_host::reset();
+        memory_screen::reset();
         twk_test::clear_recorded_gl_calls();
         twk_test::clear_captured_log();
     }
@@ -537,24 +538,26 @@ TEST_F(ScrollTest, RowsTheRoundedShiftMovesIntoTheViewAreDrawn) {
 
 struct ViewCase {
     const char* what;
-    std::optional<fake_host::View> view;
+    std::optional<memory_screen::View> view;
     std::string scissor;
 };
 
 TEST_F(ScrollTest, ScissorBoxFollowsTheHostsMatricesAndViewport) {
     const Rect screen{0, 1080, 1920, 0};
-    fake_host::View moved = fake_host::scaled_view(screen, 1);
-    moved.modelview = fake_host::translation(-50, 20);
-    fake_host::View wrong_type = fake_host::scaled_view(screen, 2);
-    wrong_type.matrix_types = xplmType_Float;
+    memory_screen::View moved = memory_screen::scaled_view(screen, 1);
+    moved.modelview = memory_screen::translation(-50, 20);
+    memory_screen::View wrong_type = memory_screen::scaled_view(screen, 2);
+    wrong_type.matrix_types = kolv::sim::TYPE_FLOAT;
     const ViewCase cases[] = {
-        {"one pixel per boxel", fake_host::scaled_view(screen, 1), "glScissor(0, 100, 300, 300)"},
-        {"UI scale 2", fake_host::scaled_view({0, 540, 960, 0}, 2), "glScissor(0, 200, 600, 600)"},
-        {"UI scale 1.5", fake_host::scaled_view({0, 720, 1280, 0}, 1.5f),
+        {"one pixel per boxel", memory_screen::scaled_view(screen, 1),
+         "glScissor(0, 100, 300, 300)"},
+        {"UI scale 2", memory_screen::scaled_view({0, 540, 960, 0}, 2),
+         "glScissor(0, 200, 600, 600)"},
+        {"UI scale 1.5", memory_screen::scaled_view({0, 720, 1280, 0}, 1.5f),
          "glScissor(0, 150, 450, 450)"},
-        {"offset viewport", fake_host::scaled_view(screen, 1, 100, 50),
+        {"offset viewport", memory_screen::scaled_view(screen, 1, 100, 50),
          "glScissor(100, 150, 300, 300)"},
-        {"UI scale 2 in an offset viewport", fake_host::scaled_view({0, 540, 960, 0}, 2, 7, 9),
+        {"UI scale 2 in an offset viewport", memory_screen::scaled_view({0, 540, 960, 0}, 2, 7, 9),
          "glScissor(7, 209, 600, 600)"},
         {"model-view translation", moved, "glScissor(-50, 120, 300, 300)"},
         // Without usable view datarefs the boxels are taken as pixels.
@@ -563,11 +566,11 @@ TEST_F(ScrollTest, ScissorBoxFollowsTheHostsMatricesAndViewport) {
     };
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fake_host::set_view(c.view);
+        memory_screen::set_view(c.view);
         twk_test::clear_captured_log();
         auto container = scrolled({0, 400, 300, 100}, 1000);
         EXPECT_EQ(twk_test::log_contains("view DataRefs were not found"),
-                  !c.view || c.view->matrix_types != xplmType_FloatArray);
+                  !c.view || c.view->matrix_types != kolv::sim::TYPE_FLOAT_ARRAY);
         twk_test::clear_recorded_gl_calls();
         container->draw({0, 400, 300, 100});
         EXPECT_EQ(calls_named("glScissor"), (std::vector<std::string>{c.scissor}));
@@ -577,7 +580,7 @@ TEST_F(ScrollTest, ScissorBoxFollowsTheHostsMatricesAndViewport) {
 TEST_F(ScrollTest, MatricesAreReadAnewOnEveryDraw) {
     auto c = scrolled({0, 400, 300, 100}, 1000);
     c->draw({0, 400, 300, 100});
-    fake_host::set_view(fake_host::scaled_view({0, 540, 960, 0}, 2));
+    memory_screen::set_view(memory_screen::scaled_view({0, 540, 960, 0}, 2));
     twk_test::clear_recorded_gl_calls();
     c->draw({0, 400, 300, 100});
     EXPECT_EQ(calls_named("glScissor"), (std::vector<std::string>{"glScissor(0, 200, 600, 600)"}));
@@ -615,7 +618,7 @@ protected:
     }
 
     int click(int x, int y, XPLMMouseStatus status) {
-        return fake_host::click(window->window_id(), x, y, status);
+        return memory_screen::click(window->window_id(), x, y, status);
     }
 
     std::shared_ptr<ScrollContainer> container;
@@ -623,20 +626,20 @@ protected:
 };
 
 TEST_F(ScrollWindowTest, ThumbDragThatLeavesTheBarKeepsDraggingTheThumb) {
-    EXPECT_EQ(click(295, 390, xplm_MouseDown), 1);
+    EXPECT_EQ(click(295, 390, kolv::sim::MOUSE_DOWN), 1);
     EXPECT_EQ(container->scroll_distance(), 0);
     // Over the contents: the thumb follows, the rows below get nothing.
-    EXPECT_EQ(click(100, 250, xplm_MouseDrag), 1);
+    EXPECT_EQ(click(100, 250, kolv::sim::MOUSE_DRAG), 1);
     EXPECT_EQ(container->scroll_distance(), 350);
-    EXPECT_EQ(click(-40, 600, xplm_MouseDrag), 1);
+    EXPECT_EQ(click(-40, 600, kolv::sim::MOUSE_DRAG), 1);
     EXPECT_EQ(container->scroll_distance(), 0);
-    EXPECT_EQ(click(100, 110, xplm_MouseUp), 1);
+    EXPECT_EQ(click(100, 110, kolv::sim::MOUSE_UP), 1);
     EXPECT_EQ(container->scroll_distance(), 700);
     EXPECT_TRUE(contents->clicks.empty());
 
     // The release ended the drag: the next press on the contents is theirs.
-    click(100, 300, xplm_MouseDown);
-    click(100, 200, xplm_MouseDrag);
+    click(100, 300, kolv::sim::MOUSE_DOWN);
+    click(100, 200, kolv::sim::MOUSE_DRAG);
     ASSERT_EQ(contents->clicks.size(), 2u);
     EXPECT_EQ(contents->clicks[0].y, -400);
     EXPECT_EQ(contents->clicks[1].y, -500);
@@ -645,22 +648,22 @@ TEST_F(ScrollWindowTest, ThumbDragThatLeavesTheBarKeepsDraggingTheThumb) {
 }
 
 TEST_F(ScrollWindowTest, ThumbHeldWhileTheBarGoesAwayTouchesNothing) {
-    click(295, 250, xplm_MouseDown);
+    click(295, 250, kolv::sim::MOUSE_DOWN);
     ASSERT_EQ(container->scroll_distance(), 350);
     contents->set_minimum({50, 100});
     contents->mark_changed();
     window->recompute_layout();
     ASSERT_FALSE(container->scroll_bar_visible());
-    EXPECT_EQ(click(100, 150, xplm_MouseDrag), 1);
-    EXPECT_EQ(click(100, 150, xplm_MouseUp), 1);
+    EXPECT_EQ(click(100, 150, kolv::sim::MOUSE_DRAG), 1);
+    EXPECT_EQ(click(100, 150, kolv::sim::MOUSE_UP), 1);
     EXPECT_EQ(container->scroll_distance(), 0);
     EXPECT_TRUE(contents->clicks.empty());
 }
 
 TEST_F(ScrollWindowTest, WheelOverTheContainerIsAlwaysConsumed) {
-    EXPECT_EQ(fake_host::wheel(window->window_id(), 100, 300, -3), 1);
+    EXPECT_EQ(memory_screen::wheel(window->window_id(), 100, 300, -3), 1);
     EXPECT_EQ(container->scroll_distance(), 24);
-    EXPECT_EQ(fake_host::wheel(window->window_id(), 100, 300, 5), 1);
+    EXPECT_EQ(memory_screen::wheel(window->window_id(), 100, 300, 5), 1);
     EXPECT_EQ(container->scroll_distance(), 0);
     EXPECT_TRUE(contents->scrolled.empty());
 }
@@ -695,7 +698,7 @@ protected:
     }
 
     int click(int x, int y, XPLMMouseStatus status) {
-        return fake_host::click(window->window_id(), x, y, status);
+        return memory_screen::click(window->window_id(), x, y, status);
     }
 
     using Click = ProbeWidget::Click;
@@ -710,15 +713,15 @@ TEST_F(NestedClickTest, PressDragAndReleaseReachTheTargetInContentSpace) {
     ASSERT_EQ(target->get_bounds(), (Rect{0, -10, 290, -610}));
     scroll_to(*outer, 450);
     target->on_click = [] { return UIHandlerResponse(Handled{}); };
-    EXPECT_EQ(click(20, 300, xplm_MouseDown), 1);
-    EXPECT_EQ(click(40, 150, xplm_MouseDrag), 1);
+    EXPECT_EQ(click(20, 300, kolv::sim::MOUSE_DOWN), 1);
+    EXPECT_EQ(click(40, 150, kolv::sim::MOUSE_DRAG), 1);
     // Scrolled while the button is held: later events use the distance of their moment.
-    EXPECT_EQ(fake_host::wheel(window->window_id(), 100, 300, -2), 1);
+    EXPECT_EQ(memory_screen::wheel(window->window_id(), 100, 300, -2), 1);
     ASSERT_EQ(outer->scroll_distance(), 466);
-    EXPECT_EQ(click(40, 150, xplm_MouseDrag), 1);
+    EXPECT_EQ(click(40, 150, kolv::sim::MOUSE_DRAG), 1);
     // Dragged out of the window, released elsewhere: still the target's, still converted.
-    EXPECT_EQ(click(-40, 600, xplm_MouseDrag), 1);
-    EXPECT_EQ(click(60, 200, xplm_MouseUp), 1);
+    EXPECT_EQ(click(-40, 600, kolv::sim::MOUSE_DRAG), 1);
+    EXPECT_EQ(click(60, 200, kolv::sim::MOUSE_UP), 1);
     EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -150, MouseStatus::Down},
                                                   {40, -300, MouseStatus::Drag},
                                                   {40, -316, MouseStatus::Drag},
@@ -736,12 +739,12 @@ TEST_F(NestedClickTest, EveryContainerOnTheWayConvertsWithItsOwnDistance) {
     scroll_to(*outer, 300);
     scroll_to(*inner, 500);
     // Screen y 200: outer content -100, inner content -600.
-    click(20, 200, xplm_MouseDown);
-    click(30, 150, xplm_MouseDrag);
+    click(20, 200, kolv::sim::MOUSE_DOWN);
+    click(30, 150, kolv::sim::MOUSE_DRAG);
     scroll_to(*inner, 550);
-    click(30, 150, xplm_MouseDrag);
+    click(30, 150, kolv::sim::MOUSE_DRAG);
     scroll_to(*outer, 310);
-    click(30, 150, xplm_MouseUp);
+    click(30, 150, kolv::sim::MOUSE_UP);
     EXPECT_EQ(target->clicks, (std::vector<Click>{{20, -600, MouseStatus::Down},
                                                   {30, -650, MouseStatus::Drag},
                                                   {30, -700, MouseStatus::Drag},

@@ -4,10 +4,11 @@
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 #include "kolv/src/xplane_ui/window.h"
-#include "tests/kolv/ui/fake_host.h"
 #include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
+#include "tests/support_gl/memory_screen.h"
 #include "tests/support_gl/recording_gl.h"
+#include "xplm/xplm.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ class TextField : public ::testing::Test {
 protected:
     void SetUp() override {
         ui_test::ensure_main_font();
-        fake_host::reset();
-        fake_host::set_elapsed_time(100.0f);
+        memory_screen::reset();
+        memory_screen::set_elapsed_time(100.0f);
         twk_test::clear_recorded_gl_calls();
         twk_test::clear_captured_log();
         clipboard = std::make_shared<MemoryClipboard>();
@@ -315,7 +316,7 @@ TEST_F(TextField, EveryCaretChangeRestartsTheBlinkAndPlacesTheCaret) {
     };
     for (const Step& step : steps) {
         now += 1.0f;
-        fake_host::set_elapsed_time(now);
+        memory_screen::set_elapsed_time(now);
         EXPECT_EQ(press(step.event).tag, Tag::Handled);
         EXPECT_EQ(field->caret_time(), now);
         EXPECT_EQ(field->selection_start(), step.start);
@@ -328,7 +329,7 @@ TEST_F(TextField, EveryCaretChangeRestartsTheBlinkAndPlacesTheCaret) {
 TEST_F(TextField, FocusAndContentsLeaveTheCaretTimeAlone) {
     prepare("abc", 2, 3);
     const float before = field->caret_time();
-    fake_host::set_elapsed_time(500.0f);
+    memory_screen::set_elapsed_time(500.0f);
     field->give_keyboard_focus();
     EXPECT_TRUE(field->has_keyboard_focus());
     field->remove_keyboard_focus();
@@ -661,7 +662,7 @@ TEST_F(TextField, ClickHalfwayBetweenTwoPositionsTakesTheFirst) {
 TEST_F(TextField, DisabledFieldStillMovesItsCaretWhenClicked) {
     field->set_contents("abc");
     field->set_enabled(false);
-    fake_host::set_elapsed_time(321.0f);
+    memory_screen::set_elapsed_time(321.0f);
     EXPECT_TRUE(field->left_click(1000, 0, MouseStatus::Down).evaluate());
     EXPECT_EQ(field->selection_start(), 3u);
     EXPECT_EQ(field->caret_time(), 321.0f);
@@ -740,14 +741,14 @@ TEST_F(TextField, FocusedFieldDrawsItsCaretInsideAClip) {
 TEST_F(TextField, CaretBlinksFromTheLastCaretUpdate) {
     field->set_contents("abc");
     field->give_keyboard_focus();
-    fake_host::set_elapsed_time(50.0f);
+    memory_screen::set_elapsed_time(50.0f);
     press(key(XPLM_VK_END));
     const std::pair<float, bool> times[] = {{50.0f, true},  {50.6f, true}, {50.7f, false},
                                             {51.3f, false}, {51.4f, true}, {52.1f, false},
                                             {49.0f, true}};
     for (const auto& [now, shown] : times) {
         SCOPED_TRACE(now);
-        fake_host::set_elapsed_time(now);
+        memory_screen::set_elapsed_time(now);
         twk_test::clear_recorded_gl_calls();
         field->draw(field->get_bounds());
         EXPECT_EQ(calls_named("glLineWidth").size(), shown ? 1u : 0u);
@@ -926,22 +927,22 @@ TEST_F(TextField, InAWindowClicksFocusAndHostKeysEditAndSubmit) {
         weak.lock()->select_all();
         return Handled{};
     });
-    const XPLMWindowID id = window.window_id();
+    const kolv::sim::WindowId id = window.window_id();
     const Rect b = field->get_bounds();
-    ASSERT_EQ(fake_host::click(id, b.left + 5, b.top - 5, xplm_MouseDown), 1);
-    ASSERT_EQ(fake_host::click(id, b.left + 5, b.top - 5, xplm_MouseUp), 1);
+    ASSERT_EQ(memory_screen::click(id, b.left + 5, b.top - 5, kolv::sim::MOUSE_DOWN), 1);
+    ASSERT_EQ(memory_screen::click(id, b.left + 5, b.top - 5, kolv::sim::MOUSE_UP), 1);
     EXPECT_TRUE(field->has_keyboard_focus());
     // A byte above 127 arrives as a negative char from the host and is still one character.
     for (int byte : {int{'c'}, 0xE9, int{'1'}}) {
-        fake_host::key(id, byte, xplm_DownFlag, byte == 0xE9 ? 0 : std::toupper(byte));
-        fake_host::key(id, byte, xplm_UpFlag, byte == 0xE9 ? 0 : std::toupper(byte));
+        memory_screen::key(id, byte, xplm_DownFlag, byte == 0xE9 ? 0 : std::toupper(byte));
+        memory_screen::key(id, byte, xplm_UpFlag, byte == 0xE9 ? 0 : std::toupper(byte));
     }
     EXPECT_EQ(field->get_contents(), "c\xC3\xA9"
                                      "1");
-    fake_host::key(id, 27, xplm_DownFlag, XPLM_VK_ESCAPE);
-    fake_host::key(id, 0, xplm_DownFlag, XPLM_VK_F2);
+    memory_screen::key(id, 27, xplm_DownFlag, XPLM_VK_ESCAPE);
+    memory_screen::key(id, 0, xplm_DownFlag, XPLM_VK_F2);
     EXPECT_EQ(window_keys, (std::vector<int>{XPLM_VK_ESCAPE, XPLM_VK_F2}));
-    fake_host::key(id, 13, xplm_DownFlag, XPLM_VK_RETURN);
+    memory_screen::key(id, 13, xplm_DownFlag, XPLM_VK_RETURN);
     EXPECT_EQ(field->selection_start(), 0u);
     EXPECT_EQ(field->selection_end(), 3u);
     EXPECT_EQ(typed, 3);

@@ -1,6 +1,7 @@
 // The toolkit inside the stand-in host: the About window drawn with real OpenGL, and mouse input
 // routed by the host reaching the widgets.
 #include "kolv/src/gl.h"
+#include "kolv/src/sim/xplm_scope.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/text_field.h"
@@ -49,9 +50,30 @@ protected:
     }
 
     xphost::Host host{xphost::HostOptions::bare()};
+    kolv::sim::XplmScope sdk;
     XPLMPluginID plugin = host.plugins().add_fake(
         {.name = "Tarnwick", .path = "tw.xpl", .signature = "test.tw", .description = ""});
 };
+
+// The SDK's window record as the toolkit fills it: the host knows its layout (it refuses any
+// other size), and the window floats with the decoration asked for.
+TEST_F(UiHost, WindowsAreFloatingWithTheDecorationAskedFor) {
+    const std::pair<kolv::sim::Decoration, XPLMWindowDecoration> cases[] = {
+        {kolv::sim::Decoration::RoundRectangle, xplm_WindowDecorationRoundRectangle},
+        {kolv::sim::Decoration::SelfDecorated, xplm_WindowDecorationSelfDecorated},
+        {kolv::sim::Decoration::None, xplm_WindowDecorationNone}};
+    for (const auto& [decoration, expected] : cases) {
+        const kolv::sim::Decoration asked = decoration;
+        auto window = as_plugin([&] { return std::make_unique<kolv::Window>(asked); });
+        const auto info = host.windows().info(window->window_id());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->layer, xplm_WindowLayerFloatingWindows);
+        EXPECT_EQ(info->decoration, expected);
+        EXPECT_EQ(info->geometry, (xphost::Rect{0, 800, 500, 500}));
+        EXPECT_TRUE(info->visible);
+        as_plugin([&] { window.reset(); });
+    }
+}
 
 TEST_F(UiHost, AboutWindowGrowsToFitItsTextAndDrawsIt) {
     auto about = as_plugin([] { return twk::AboutWindow::create(); });

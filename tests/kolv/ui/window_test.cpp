@@ -2,9 +2,10 @@
 // callbacks reach the widget tree.
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/window.h"
-#include "tests/kolv/ui/fake_host.h"
 #include "tests/kolv/ui/probe_widget.h"
 #include "tests/support/log_capture.h"
+#include "tests/support_gl/memory_screen.h"
+#include "xplm/xplm.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake_host::reset();
+        memory_screen::reset();
         twk_test::clear_captured_log();
     }
 
@@ -28,7 +29,7 @@ protected:
         window->set_top_level_widget(std::move(root));
         window->resize_check();
         window->recompute_layout();
-        fake_host::clear_calls();
+        memory_screen::clear_calls();
         return window;
     }
 
@@ -39,34 +40,33 @@ protected:
 
 TEST_F(WindowTest, CreatesAFloatingWindowWithEveryCallback) {
     Window window;
-    const auto& p = fake_host::window(window.window_id()).params;
-    EXPECT_EQ(p.structSize, 88);
+    const auto& p = memory_screen::window(window.window_id()).spec;
     EXPECT_EQ((Rect{p.left, p.top, p.right, p.bottom}), (Rect{0, 800, 500, 500}));
-    EXPECT_EQ(p.visible, 1);
-    EXPECT_EQ(p.decorateAsFloatingWindow, 1);
-    EXPECT_EQ(p.layer, 1);
+    EXPECT_TRUE(p.visible);
+    EXPECT_EQ(p.decoration, kolv::sim::Decoration::RoundRectangle);
     EXPECT_NE(p.refcon, nullptr);
-    EXPECT_TRUE(p.drawWindowFunc && p.handleMouseClickFunc && p.handleKeyFunc &&
-                p.handleCursorFunc && p.handleMouseWheelFunc && p.handleRightClickFunc);
-    EXPECT_EQ(p.handleRightClickFunc(window.window_id(), 1, 1, xplm_MouseDown, p.refcon), 0);
-    Window self_decorated(xplm_WindowDecorationSelfDecorated);
-    EXPECT_EQ(fake_host::window(self_decorated.window_id()).params.decorateAsFloatingWindow, 2);
+    const kolv::sim::WindowCallbacks& c = p.callbacks;
+    EXPECT_TRUE(c.draw && c.mouse_click && c.key && c.cursor && c.mouse_wheel && c.right_click);
+    EXPECT_EQ(c.right_click(window.window_id(), 1, 1, kolv::sim::MOUSE_DOWN, p.refcon), 0);
+    Window self_decorated(kolv::sim::Decoration::SelfDecorated);
+    EXPECT_EQ(memory_screen::window(self_decorated.window_id()).spec.decoration,
+              kolv::sim::Decoration::SelfDecorated);
 }
 
 TEST_F(WindowTest, DroppingTheWindowDestroysTheHostWindow) {
-    XPLMWindowID id = nullptr;
+    kolv::sim::WindowId id = nullptr;
     {
         Window window;
         id = window.window_id();
     }
-    EXPECT_TRUE(fake_host::window(id).destroyed);
+    EXPECT_TRUE(memory_screen::window(id).destroyed);
 }
 
 TEST_F(WindowTest, MissingVrDatarefIsReportedOnStandardOutput) {
     const std::pair<std::optional<int>, const char*> cases[] = {
-        {std::nullopt, "DataRef not found"}, {xplmType_Float, "Incorrect DataRef type"}};
+        {std::nullopt, "DataRef not found"}, {kolv::sim::TYPE_FLOAT, "Incorrect DataRef type"}};
     for (const auto& [types, text] : cases) {
-        fake_host::set_vr_dataref(types, 1);
+        memory_screen::set_vr_dataref(types, 1);
         testing::internal::CaptureStdout();
         Window window;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -74,9 +74,9 @@ TEST_F(WindowTest, MissingVrDatarefIsReportedOnStandardOutput) {
         // Without the dataref the window behaves as if VR were off.
         auto root = column();
         root->add(probe({100, 50}), false, false);
-        fake_host::clear_calls();
+        memory_screen::clear_calls();
         window.set_top_level_widget(root);
-        EXPECT_EQ(fake_host::calls().front(), "XPLMSetWindowGeometry(0, 50, 100, 0)");
+        EXPECT_EQ(memory_screen::calls().front(), "XPLMSetWindowGeometry(0, 50, 100, 0)");
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F(WindowTest, TitleWithANulByteIsRefused) {
     Window window;
     window.set_title("Search");
     window.set_title(std::string_view("Sea\0rch", 7));
-    EXPECT_EQ(fake_host::window(window.window_id()).title, "Search");
+    EXPECT_EQ(memory_screen::window(window.window_id()).title, "Search");
     EXPECT_TRUE(twk_test::log_contains("Failed to construct string when setting window title"));
 }
 
@@ -92,9 +92,9 @@ TEST_F(WindowTest, TopLevelWidgetSizesPinsAndCentresTheWindow) {
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
-    fake_host::clear_calls();
+    memory_screen::clear_calls();
     window.set_top_level_widget(root);
-    EXPECT_EQ(fake_host::calls(),
+    EXPECT_EQ(memory_screen::calls(),
               (std::vector<std::string>{"XPLMSetWindowGeometry(0, 200, 300, 0)",
                                         "XPLMSetWindowResizingLimits(300, 200, 300, 200)",
                                         "XPLMSetWindowGeometry(810, 640, 1110, 440)"}));
@@ -105,32 +105,32 @@ TEST_F(WindowTest, TopLevelWidgetSizesPinsAndCentresTheWindow) {
 TEST_F(WindowTest, CentringIsOnTheMainMonitorNotOnTheDesktop) {
     // A second monitor left of the main one: the desktop spans -1920..1920, its middle is the
     // seam between them.
-    fake_host::set_screen_bounds({-1920, 1080, 1920, 0});
-    fake_host::set_monitors({{0, 1080, 1920, 0}, {-1920, 1080, 0, 0}});
+    memory_screen::set_screen_bounds({-1920, 1080, 1920, 0});
+    memory_screen::set_monitors({{0, 1080, 1920, 0}, {-1920, 1080, 0, 0}});
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
     window.set_top_level_widget(root);
     EXPECT_EQ(window.get_window_bounds(), (Rect{810, 640, 1110, 440}));
     // A host that lists no monitor: the desktop is the one.
-    fake_host::set_monitors({{0, 10, 0, 10}});
+    memory_screen::set_monitors({{0, 10, 0, 10}});
     window.set_window_centered();
     EXPECT_EQ(window.get_window_bounds(), (Rect{-150, 640, 150, 440}));
 }
 
 TEST_F(WindowTest, AWindowOpenedOrMovedInVrGoesIntoTheVrMode) {
-    fake_host::set_vr_dataref(xplmType_Int, 1);
+    memory_screen::set_vr_dataref(kolv::sim::TYPE_INT, 1);
     Window window;
     auto root = column();
     root->add(probe({300, 200}), false, false);
-    fake_host::clear_calls();
+    memory_screen::clear_calls();
     window.set_top_level_widget(root);
     const std::vector<std::string> into_vr{"XPLMSetWindowPositioningMode(5, -1)",
                                            "XPLMSetWindowGeometryVR(300, 200)"};
-    EXPECT_EQ(fake_host::calls(), into_vr);
-    fake_host::clear_calls();
+    EXPECT_EQ(memory_screen::calls(), into_vr);
+    memory_screen::clear_calls();
     window.set_bounds({20, 300, 220, 100});
-    EXPECT_EQ(fake_host::calls(), into_vr);
+    EXPECT_EQ(memory_screen::calls(), into_vr);
 }
 
 struct LimitCase {
@@ -153,9 +153,9 @@ TEST_F(WindowTest, ResizeLimitsOpenOnlyWhereAChildStretches) {
         auto root = std::make_shared<SingleAxisLayoutContainer>(c.axis);
         root->add(probe({100, 50}), c.expand, c.fill);
         window.set_top_level_widget(root);
-        fake_host::clear_calls();
+        memory_screen::clear_calls();
         window.update_resize_limits();
-        EXPECT_EQ(fake_host::calls(), (std::vector<std::string>{c.limits}));
+        EXPECT_EQ(memory_screen::calls(), (std::vector<std::string>{c.limits}));
     }
 }
 
@@ -169,9 +169,9 @@ TEST_F(WindowTest, LayoutGrowsATooSmallWindowKeepingItsTopLeftCorner) {
 
     window->resize_check();
     EXPECT_TRUE(window->has_layout_changed());
-    fake_host::clear_calls();
+    memory_screen::clear_calls();
     window->recompute_layout();
-    EXPECT_EQ(fake_host::calls(),
+    EXPECT_EQ(memory_screen::calls(),
               (std::vector<std::string>{"XPLMSetWindowGeometry(810, 640, 1110, 440)",
                                         "XPLMSetWindowResizingLimits(300, 200, 1000000, 100000)"}));
     EXPECT_EQ(child->get_bounds(), (Rect{810, 640, 1110, 440}));
@@ -212,7 +212,7 @@ TEST_F(WindowTest, ResizeCheckPassesNewGeometryToTheRoot) {
     EXPECT_FALSE(window->has_layout_changed());
     window->resize_check();
     EXPECT_FALSE(window->has_layout_changed());
-    XPLMSetWindowGeometry(window->window_id(), 0, 400, 300, 100);
+    kolv::sim::screen().set_window_geometry(window->window_id(), 0, 400, 300, 100);
     window->resize_check();
     EXPECT_TRUE(window->has_layout_changed());
     EXPECT_EQ(root->get_bounds(), (Rect{0, 400, 300, 100}));
@@ -223,7 +223,7 @@ TEST_F(WindowTest, SetBoundsMovesTheWindowAndTheRoot) {
     root->add(probe({10, 10}), false, false);
     auto window = make_window(root);
     window->set_bounds({20, 300, 220, 100});
-    EXPECT_EQ(fake_host::calls(),
+    EXPECT_EQ(memory_screen::calls(),
               (std::vector<std::string>{"XPLMSetWindowGeometry(20, 300, 220, 100)",
                                         "XPLMSetWindowResizingLimits(10, 10, 10, 10)"}));
     EXPECT_EQ(root->get_bounds(), (Rect{20, 300, 220, 100}));
@@ -235,11 +235,12 @@ TEST_F(WindowTest, EnteringAndLeavingVrMoveTheWindow) {
     root->add(probe({300, 200}), false, false);
     auto window = make_window(root);
     window->enter_vr();
-    EXPECT_EQ(fake_host::calls(), (std::vector<std::string>{"XPLMSetWindowPositioningMode(5, -1)",
-                                                            "XPLMSetWindowGeometryVR(300, 200)"}));
-    fake_host::clear_calls();
+    EXPECT_EQ(memory_screen::calls(),
+              (std::vector<std::string>{"XPLMSetWindowPositioningMode(5, -1)",
+                                        "XPLMSetWindowGeometryVR(300, 200)"}));
+    memory_screen::clear_calls();
     window->exit_vr();
-    EXPECT_EQ(fake_host::calls(),
+    EXPECT_EQ(memory_screen::calls(),
               (std::vector<std::string>{"XPLMSetWindowPositioningMode(0, 0)",
                                         "XPLMSetWindowGeometry(0, 200, 300, 0)",
                                         "XPLMSetWindowResizingLimits(300, 200, 300, 200)",
@@ -250,7 +251,7 @@ TEST_F(WindowTest, EnteringAndLeavingVrMoveTheWindow) {
 TEST_F(WindowTest, VisibilityIsTheHosts) {
     Window window;
     EXPECT_TRUE(window.is_visible());
-    fake_host::window(window.window_id()).visible = 0;
+    memory_screen::window(window.window_id()).visible = 0;
     EXPECT_FALSE(window.is_visible());
 }
 
@@ -282,12 +283,12 @@ TEST_F(WindowTest, ClickInAnEmptyAreaTakesTheHostFocusButFocusesNoWidget) {
     Form form;
     auto window = make_window(form.root);
     const auto [x, y] = form.in_gap();
-    EXPECT_EQ(fake_host::click(window->window_id(), x, y, xplm_MouseDown), 0);
-    EXPECT_EQ(fake_host::focused_window(), window->window_id());
+    EXPECT_EQ(memory_screen::click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN), 0);
+    EXPECT_EQ(memory_screen::focused_window(), window->window_id());
     EXPECT_FALSE(form.root->has_keyboard_focus());
     // With a widget focused, the empty area leaves the focus where it was.
     form.field->focused = true;
-    EXPECT_EQ(fake_host::click(window->window_id(), x, y, xplm_MouseDown), 0);
+    EXPECT_EQ(memory_screen::click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN), 0);
     EXPECT_TRUE(form.field->focused);
 }
 
@@ -296,8 +297,10 @@ TEST_F(WindowTest, ClickInAnEmptyAreaOfAWindowWithoutFocusablesPassesThrough) {
     root->add(probe({50, 50}), false, false);
     auto window = make_window(root);
     const Rect r = root->get_bounds();
-    EXPECT_EQ(fake_host::click(window->window_id(), r.right - 1, r.bottom + 1, xplm_MouseDown), 0);
-    EXPECT_EQ(fake_host::focused_window(), nullptr);
+    EXPECT_EQ(
+        memory_screen::click(window->window_id(), r.right - 1, r.bottom + 1, kolv::sim::MOUSE_DOWN),
+        0);
+    EXPECT_EQ(memory_screen::focused_window(), nullptr);
 }
 
 TEST_F(WindowTest, ClickOnAButtonKeepsTheFieldFocused) {
@@ -306,7 +309,7 @@ TEST_F(WindowTest, ClickOnAButtonKeepsTheFieldFocused) {
     form.field->focused = true;
     form.button->on_click = [] { return UIHandlerResponse(Handled{}); };
     const auto [x, y] = form.on_button();
-    EXPECT_EQ(fake_host::click(window->window_id(), x, y, xplm_MouseDown), 1);
+    EXPECT_EQ(memory_screen::click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN), 1);
     EXPECT_TRUE(form.field->focused);
     EXPECT_EQ(form.button->clicks.size(), 1u);
 }
@@ -321,10 +324,11 @@ TEST_F(WindowTest, ClickOnAFocusableWidgetFocusesItBeforeItHearsTheClick) {
         return UIHandlerResponse(Handled{});
     };
     const Rect b = form.second_field->get_bounds();
-    EXPECT_EQ(fake_host::click(window->window_id(), b.left + 1, b.top - 1, xplm_MouseDown), 1);
+    EXPECT_EQ(
+        memory_screen::click(window->window_id(), b.left + 1, b.top - 1, kolv::sim::MOUSE_DOWN), 1);
     EXPECT_TRUE(focused_when_clicked);
     EXPECT_FALSE(form.field->focused);
-    EXPECT_EQ(fake_host::focused_window(), window->window_id());
+    EXPECT_EQ(memory_screen::focused_window(), window->window_id());
 }
 
 TEST_F(WindowTest, DeferredClickWorkRunsAfterTheTreeIsReleased) {
@@ -347,7 +351,8 @@ TEST_F(WindowTest, DeferredClickWorkRunsAfterTheTreeIsReleased) {
     };
     root.reset();
     button.reset();
-    EXPECT_EQ(fake_host::click(window->window_id(), b.left + 5, b.top - 5, xplm_MouseDown), 1);
+    EXPECT_EQ(
+        memory_screen::click(window->window_id(), b.left + 5, b.top - 5, kolv::sim::MOUSE_DOWN), 1);
     EXPECT_TRUE(released_before_work);
     EXPECT_EQ(window->top_level_widget()->widget_count(), 1u);
 }
@@ -368,14 +373,14 @@ TEST_F(WindowTest, ReleaseOutsideAPressAndHoldButtonStillReachesIt) {
     const Rect b = hold->get_bounds();
     const Rect o = other->get_bounds();
     const auto id = window->window_id();
-    EXPECT_EQ(fake_host::click(id, b.left + 5, b.top - 5, xplm_MouseDown), 1);
-    EXPECT_EQ(fake_host::click(id, o.left + 150, o.top - 50, xplm_MouseDrag), 1);
-    EXPECT_EQ(fake_host::click(id, o.left + 150, o.top - 50, xplm_MouseUp), 1);
+    EXPECT_EQ(memory_screen::click(id, b.left + 5, b.top - 5, kolv::sim::MOUSE_DOWN), 1);
+    EXPECT_EQ(memory_screen::click(id, o.left + 150, o.top - 50, kolv::sim::MOUSE_DRAG), 1);
+    EXPECT_EQ(memory_screen::click(id, o.left + 150, o.top - 50, kolv::sim::MOUSE_UP), 1);
     EXPECT_EQ(actions, (std::vector<bool>{true, false}));
     EXPECT_FALSE(hold->pressed());
     EXPECT_TRUE(other->clicks.empty());
     // The capture ends with the release: the next press goes wherever it lands.
-    EXPECT_EQ(fake_host::click(id, o.left + 150, o.top - 50, xplm_MouseDown), 0);
+    EXPECT_EQ(memory_screen::click(id, o.left + 150, o.top - 50, kolv::sim::MOUSE_DOWN), 0);
     EXPECT_EQ(other->clicks.size(), 1u);
 }
 
@@ -383,14 +388,14 @@ TEST_F(WindowTest, UnknownMouseStatusAndNullRefconAreDeclined) {
     Form form;
     auto window = make_window(form.root);
     const auto [x, y] = form.on_button();
-    EXPECT_EQ(fake_host::click(window->window_id(), x, y, 4), 0);
+    EXPECT_EQ(memory_screen::click(window->window_id(), x, y, 4), 0);
     EXPECT_TRUE(form.button->clicks.empty());
-    const auto& p = fake_host::window(window->window_id()).params;
-    EXPECT_EQ(p.handleMouseClickFunc(window->window_id(), x, y, xplm_MouseDown, nullptr), 0);
-    EXPECT_EQ(p.handleCursorFunc(window->window_id(), x, y, nullptr), 0);
-    EXPECT_EQ(p.handleMouseWheelFunc(window->window_id(), x, y, 0, 1, nullptr), 0);
-    p.handleKeyFunc(window->window_id(), 'a', xplm_DownFlag, 'A', nullptr, 0);
-    p.drawWindowFunc(window->window_id(), nullptr);
+    const auto& p = memory_screen::window(window->window_id()).spec.callbacks;
+    EXPECT_EQ(p.mouse_click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN, nullptr), 0);
+    EXPECT_EQ(p.cursor(window->window_id(), x, y, nullptr), 0);
+    EXPECT_EQ(p.mouse_wheel(window->window_id(), x, y, 0, 1, nullptr), 0);
+    p.key(window->window_id(), 'a', xplm_DownFlag, 'A', nullptr, 0);
+    p.draw(window->window_id(), nullptr);
     EXPECT_TRUE(form.button->clicks.empty());
     EXPECT_TRUE(form.button->drawn.empty());
 }
@@ -400,7 +405,7 @@ TEST_F(WindowTest, AHandlerThatThrowsIsLoggedAndDeclined) {
     auto window = make_window(form.root);
     form.button->on_click = []() -> UIHandlerResponse { throw std::runtime_error("widget broke"); };
     const auto [x, y] = form.on_button();
-    EXPECT_EQ(fake_host::click(window->window_id(), x, y, xplm_MouseDown), 0);
+    EXPECT_EQ(memory_screen::click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN), 0);
     EXPECT_TRUE(
         twk_test::log_contains("Unexpected error in window mouse click callback: widget broke"));
 }
@@ -413,16 +418,16 @@ TEST_F(WindowTest, TabMovesTheFocusAndWrapsAtTheEnds) {
     Form form;
     auto window = make_window(form.root);
     const auto id = window->window_id();
-    fake_host::key(id, TAB, DOWN, TAB);
+    memory_screen::key(id, TAB, DOWN, TAB);
     EXPECT_TRUE(form.field->focused);
-    fake_host::key(id, TAB, UP, TAB);
+    memory_screen::key(id, TAB, UP, TAB);
     EXPECT_TRUE(form.field->focused);
-    fake_host::key(id, TAB, DOWN, TAB);
+    memory_screen::key(id, TAB, DOWN, TAB);
     EXPECT_TRUE(form.second_field->focused);
-    fake_host::key(id, TAB, DOWN, TAB); // past the end: round to the first field
+    memory_screen::key(id, TAB, DOWN, TAB); // past the end: round to the first field
     EXPECT_TRUE(form.field->focused);
     EXPECT_FALSE(form.second_field->focused);
-    fake_host::key(id, TAB, DOWN | xplm_ShiftFlag, TAB); // before the start: round to the last
+    memory_screen::key(id, TAB, DOWN | xplm_ShiftFlag, TAB); // before the start: round to the last
     EXPECT_TRUE(form.second_field->focused);
     EXPECT_FALSE(form.field->focused);
     EXPECT_TRUE(form.field->keys.empty());
@@ -438,12 +443,12 @@ TEST_F(WindowTest, KeysGoToTheFocusedWidgetThenToTheWindowHandler) {
         return UIHandlerResponse(Handled{});
     });
     const auto id = window->window_id();
-    fake_host::key(id, 'a', DOWN, 'A'); // nothing focused
+    memory_screen::key(id, 'a', DOWN, 'A'); // nothing focused
     form.field->focused = true;
-    fake_host::key(id, 'b', DOWN, 'B'); // consumed by the field
+    memory_screen::key(id, 'b', DOWN, 'B'); // consumed by the field
     form.field->key_handled = false;
-    fake_host::key(id, 0xE9, DOWN | 0x40, 'E');            // declined, passed on, flags masked
-    fake_host::key(id, TAB, DOWN | xplm_ControlFlag, TAB); // control-Tab is an ordinary key
+    memory_screen::key(id, 0xE9, DOWN | 0x40, 'E');            // declined, passed on, flags masked
+    memory_screen::key(id, TAB, DOWN | xplm_ControlFlag, TAB); // control-Tab is an ordinary key
     EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'b', U'\u00E9', U'\t'}));
     EXPECT_EQ(handled_by_window, (std::vector<std::pair<char32_t, std::uint8_t>>{
                                      {U'a', DOWN}, {U'\u00E9', DOWN}, {U'\t', DOWN | 4}}));
@@ -462,8 +467,8 @@ TEST_F(WindowTest, KeyBytesAreReadAsUtf8WhereTheyMakeItAndAsLatin1Otherwise) {
     form.field->focused = true;
     const auto id = window->window_id();
     const auto press = [&](unsigned char byte) {
-        fake_host::key(id, byte, DOWN, 0);
-        fake_host::key(id, byte, UP, 0);
+        memory_screen::key(id, byte, DOWN, 0);
+        memory_screen::key(id, byte, UP, 0);
     };
     // "é" as its UTF-8 bytes, each a press and a release: one character, its releases apart.
     press(0xC3);
@@ -473,7 +478,7 @@ TEST_F(WindowTest, KeyBytesAreReadAsUtf8WhereTheyMakeItAndAsLatin1Otherwise) {
     form.field->keys.clear();
     press(0xE9);
     EXPECT_TRUE(form.field->keys.empty());
-    fake_host::key(id, 't', DOWN, 'T');
+    memory_screen::key(id, 't', DOWN, 'T');
     EXPECT_EQ(form.field->keys, (std::vector<char32_t>{U'\u00E9', U't'}));
     // Or until the next frame.
     form.field->keys.clear();
@@ -492,12 +497,12 @@ TEST_F(WindowTest, LosingTheHostFocusUnfocusesTheWidget) {
         return UIHandlerResponse(NotHandled{});
     });
     form.field->focused = true;
-    fake_host::key(window->window_id(), 0, 0, 0, true);
+    memory_screen::key(window->window_id(), 0, 0, 0, true);
     EXPECT_FALSE(form.field->focused);
     EXPECT_TRUE(form.field->keys.empty());
     EXPECT_EQ(handler_calls, 0);
     // With nothing focused it is no key either: its zero flags are not a held key's repeat.
-    fake_host::key(window->window_id(), 0, 0, 0, true);
+    memory_screen::key(window->window_id(), 0, 0, 0, true);
     EXPECT_EQ(handler_calls, 0);
 }
 
@@ -506,12 +511,12 @@ TEST_F(WindowTest, CursorAndWheelFollowThePointer) {
     auto window = make_window(form.root);
     form.button->cursor_result = 2;
     const auto [x, y] = form.on_button();
-    EXPECT_EQ(fake_host::cursor(window->window_id(), x, y), 2);
+    EXPECT_EQ(memory_screen::cursor(window->window_id(), x, y), 2);
     EXPECT_EQ(form.button->cursor_inside.back(), true);
-    EXPECT_EQ(fake_host::wheel(window->window_id(), x, y, -3), 1);
+    EXPECT_EQ(memory_screen::wheel(window->window_id(), x, y, -3), 1);
     EXPECT_EQ(form.button->scrolled, (std::vector<std::int32_t>{-3}));
     const auto [gx, gy] = form.in_gap();
-    EXPECT_EQ(fake_host::wheel(window->window_id(), gx, gy, 1), 0);
+    EXPECT_EQ(memory_screen::wheel(window->window_id(), gx, gy, 1), 0);
 }
 
 TEST_F(WindowTest, DrawingIsCulledToTheGeometryOfTheLastFrame) {
@@ -521,10 +526,10 @@ TEST_F(WindowTest, DrawingIsCulledToTheGeometryOfTheLastFrame) {
     Window window;
     window.set_top_level_widget(root);
     root->recompute_layout();
-    fake_host::draw(window.window_id()); // no frame yet: nothing is in view
+    memory_screen::draw(window.window_id()); // no frame yet: nothing is in view
     EXPECT_TRUE(child->drawn.empty());
     window.resize_check();
-    fake_host::draw(window.window_id());
+    memory_screen::draw(window.window_id());
     EXPECT_EQ(child->drawn, (std::vector<Rect>{child->get_bounds()}));
 }
 

@@ -2,11 +2,11 @@
 #include "twkcommon/src/search/allrefs.h"
 
 #include "kolv/src/os/file_replace.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/util/always_inline.h"
 #include "kolv/src/util/room.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/xplog.h"
-#include "twkcommon/src/search/records_sdk.h"
 
 #include <algorithm>
 #include <array>
@@ -276,7 +276,7 @@ void RefRecords::add_now(std::span<const std::string> names, RefSource source, c
 }
 
 void RefRecords::update() {
-    RecordsSdk& sdk = records_sdk();
+    kolv::sim::Values& sdk = kolv::sim::values();
     update(Clock::now(), sdk.elapsed_time(), sdk.cycle_number());
 }
 
@@ -334,7 +334,7 @@ void RefRecords::read_values(TimePoint now, double elapsed_time, std::optional<i
     const bool same_frame = frame ? frame == last_frame_ : elapsed_time == last_update_time_;
     last_update_time_ = elapsed_time;
     last_frame_ = frame;
-    RecordsSdk& sdk = records_sdk();
+    kolv::sim::Values& sdk = kolv::sim::values();
     // A fresh scalar against the slot's copy of the record's value; only a change reaches the
     // record.
     const auto pass_on_change = [&](ReadSlot& slot, auto fresh) {

@@ -97,7 +97,7 @@ private:
     // What every read uses comes first, the record (its place in refs_) only for changes and
     // arrays.
     struct ReadSlot {
-        XPLMDataRef handle;
+        kolv::sim::DataRef handle;
         double seen;
         std::uint32_t record;
         DatarefValue::Kind kind;

@@ -2,11 +2,11 @@
 #include "twkcommon/src/search/ref.h"
 
 #include "kolv/src/guard.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/util/unicode.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/format.h"
-#include "twkcommon/src/search/records_sdk.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,7 +41,7 @@ float random_update_fraction() {
 // Reads an array: the length first, then at most that many elements, and no more than `limit`.
 // The buffer ends up holding what the accessor says it copied, never more than was asked for.
 template <class T, class Get>
-void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf, std::size_t limit) {
+void read_array(kolv::sim::DataRef handle, Get get, std::vector<T>& buf, std::size_t limit) {
     const int reported = get(handle, nullptr, 0, 0);
     const int wanted = std::clamp(reported, 0, static_cast<int>(limit));
     buf.resize(static_cast<std::size_t>(wanted));
@@ -51,23 +51,23 @@ void read_array(XPLMDataRef handle, Get get, std::vector<T>& buf, std::size_t li
     buf.resize(static_cast<std::size_t>(std::clamp(copied, 0, wanted)));
 }
 
-int get_floats(XPLMDataRef h, float* out, int offset, int max) {
-    return records_sdk().get_floats(h, out, offset, max);
+int get_floats(kolv::sim::DataRef h, float* out, int offset, int max) {
+    return kolv::sim::values().get_floats(h, out, offset, max);
 }
-int get_ints(XPLMDataRef h, std::int32_t* out, int offset, int max) {
-    return records_sdk().get_ints(h, out, offset, max);
+int get_ints(kolv::sim::DataRef h, std::int32_t* out, int offset, int max) {
+    return kolv::sim::values().get_ints(h, out, offset, max);
 }
-int get_bytes(XPLMDataRef h, std::uint8_t* out, int offset, int max) {
-    return records_sdk().get_bytes(h, out, offset, max);
+int get_bytes(kolv::sim::DataRef h, std::uint8_t* out, int offset, int max) {
+    return kolv::sim::values().get_bytes(h, out, offset, max);
 }
 
-std::optional<DatarefValue> read_initial_value(XPLMDataRef handle, DatarefTypeFlags types) {
+std::optional<DatarefValue> read_initial_value(kolv::sim::DataRef handle, DatarefTypeFlags types) {
     if (types.has(DatarefTypeFlags::DOUBLE))
-        return DatarefValue{records_sdk().get_double(handle)};
+        return DatarefValue{kolv::sim::values().get_double(handle)};
     if (types.has(DatarefTypeFlags::FLOAT))
-        return DatarefValue{records_sdk().get_float(handle)};
+        return DatarefValue{kolv::sim::values().get_float(handle)};
     if (types.has(DatarefTypeFlags::INT))
-        return DatarefValue{static_cast<std::int32_t>(records_sdk().get_int(handle))};
+        return DatarefValue{static_cast<std::int32_t>(kolv::sim::values().get_int(handle))};
     if (types.has(DatarefTypeFlags::FLOAT_ARRAY)) {
         std::vector<float> values;
         read_array(handle, get_floats, values, ARRAY_PREFIX_ELEMENTS);
@@ -345,7 +345,7 @@ std::string DatarefTypeFlags::to_string() const {
 
 // ---- commands --------------------------------------------------------------------------------
 
-int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexcept {
+int command_handler(kolv::sim::CommandRef, int phase, void* refcon) noexcept {
     return kolv::guarded("a command handler", 1, [&] {
         auto* data = static_cast<CommandWatchData*>(refcon);
         if (data == nullptr || data->rr == nullptr)
@@ -354,15 +354,16 @@ int command_handler(XPLMCommandRef, XPLMCommandPhase phase, void* refcon) noexce
         auto* command = std::get_if<RefValue::Command>(&rr.value_.v);
         if (command == nullptr)
             return 1;
-        if (phase == xplm_CommandBegin || phase == xplm_CommandContinue ||
-            phase == xplm_CommandEnd) {
+        if (phase == kolv::sim::COMMAND_BEGIN || phase == kolv::sim::COMMAND_CONTINUE ||
+            phase == kolv::sim::COMMAND_END) {
             const TimePoint now = Clock::now();
             rr.note_change(now, true);
-            command->active = phase != xplm_CommandEnd;
+            command->active = phase != kolv::sim::COMMAND_END;
             if (data->activations) {
                 data->activations->note(rr, data->self);
-                if (phase != xplm_CommandContinue && data->activations->tracing())
-                    data->activations->note_phase(data->self, phase == xplm_CommandBegin, now);
+                if (phase != kolv::sim::COMMAND_CONTINUE && data->activations->tracing())
+                    data->activations->note_phase(data->self, phase == kolv::sim::COMMAND_BEGIN,
+                                                  now);
             }
         }
         return 1;
@@ -414,35 +415,35 @@ void CommandActivations::take_phases(std::vector<CommandPhase>& out) {
                std::make_move_iterator(taken.end()));
 }
 
-CommandWatch::CommandWatch(const std::shared_ptr<RefRecord>& rr, XPLMCommandRef command,
+CommandWatch::CommandWatch(const std::shared_ptr<RefRecord>& rr, kolv::sim::CommandRef command,
                            std::shared_ptr<CommandActivations> activations)
     : command_(command), data_(std::make_unique<CommandWatchData>(
                              CommandWatchData{rr.get(), rr, std::move(activations)})) {
-    records_sdk().register_handler(command_, command_handler, 1, data_.get());
+    kolv::sim::values().register_handler(command_, command_handler, 1, data_.get());
 }
 
 CommandWatch::~CommandWatch() {
-    records_sdk().unregister_handler(command_, command_handler, 1, data_.get());
+    kolv::sim::values().unregister_handler(command_, command_handler, 1, data_.get());
 }
 
 namespace {
 std::function<void()> command_action(const RefValue& value,
-                                     void (RecordsSdk::*call)(XPLMCommandRef)) {
+                                     void (kolv::sim::Values::*call)(kolv::sim::CommandRef)) {
     const auto* command = value.as_command();
     if (command == nullptr)
         return [] {};
-    return [handle = command->command, call] { (records_sdk().*call)(handle); };
+    return [handle = command->command, call] { (kolv::sim::values().*call)(handle); };
 }
 } // namespace
 
 std::function<void()> RefValue::get_command_begin_action() const {
-    return command_action(*this, &RecordsSdk::command_begin);
+    return command_action(*this, &kolv::sim::Values::command_begin);
 }
 std::function<void()> RefValue::get_command_end_action() const {
-    return command_action(*this, &RecordsSdk::command_end);
+    return command_action(*this, &kolv::sim::Values::command_end);
 }
 std::function<void()> RefValue::get_command_once_action() const {
-    return command_action(*this, &RecordsSdk::command_once);
+    return command_action(*this, &kolv::sim::Values::command_once);
 }
 
 // ---- records ---------------------------------------------------------------------------------
@@ -481,11 +482,11 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
     }
     if (!usable_name(name))
         return nullptr;
-    XPLMDataRef handle = records_sdk().find_dataref(name.c_str());
+    kolv::sim::DataRef handle = kolv::sim::values().find_dataref(name.c_str());
     if (handle == nullptr)
         return nullptr;
-    const DatarefTypeFlags types{static_cast<std::uint32_t>(records_sdk().dataref_types(handle)) &
-                                 KNOWN_TYPE_BITS};
+    const DatarefTypeFlags types{
+        static_cast<std::uint32_t>(kolv::sim::values().dataref_types(handle)) & KNOWN_TYPE_BITS};
     std::optional<DatarefValue> value;
     if (source == RefSource::IgnoreFile)
         value = DatarefValue{DatarefValue::Ignored{}};
@@ -502,7 +503,7 @@ RefRecord::make_command(std::string name, RefSource source,
                         std::shared_ptr<CommandActivations> activations) {
     if (!usable_name(name))
         return nullptr;
-    XPLMCommandRef handle = records_sdk().find_command(name.c_str());
+    kolv::sim::CommandRef handle = kolv::sim::values().find_command(name.c_str());
     if (handle == nullptr)
         return nullptr;
     auto record = make_record(name, RefValue{RefValue::Command{handle, false, nullptr}},
@@ -565,7 +566,7 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
     if (dataref == nullptr)
         return false;
-    const XPLMDataRef handle = dataref->dataref;
+    const kolv::sim::DataRef handle = dataref->dataref;
     const std::size_t limit =
         full_value_watched() ? std::size_t{MAX_ARRAY_ELEMENTS} : ARRAY_PREFIX_ELEMENTS;
     const auto array = [&](auto& stored, const auto& fresh, auto big) {
@@ -583,11 +584,11 @@ bool RefRecord::update_value(TimePoint now, UpdateStructures& buffers) {
     auto& v = dataref->value.v;
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
-        return take_value(now, records_sdk().get_float(handle));
+        return take_value(now, kolv::sim::values().get_float(handle));
     case DatarefValue::Kind::Double:
-        return take_value(now, records_sdk().get_double(handle));
+        return take_value(now, kolv::sim::values().get_double(handle));
     case DatarefValue::Kind::Int:
-        return take_value(now, static_cast<std::int32_t>(records_sdk().get_int(handle)));
+        return take_value(now, static_cast<std::int32_t>(kolv::sim::values().get_int(handle)));
     case DatarefValue::Kind::FloatArray:
         read_array(handle, get_floats, buffers.float_buf, limit);
         return array(std::get<std::vector<float>>(v), buffers.float_buf, big_float_change);
@@ -613,14 +614,14 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
     auto* dataref = std::get_if<RefValue::Dataref>(&value_.v);
     if (dataref == nullptr)
         return false;
-    const XPLMDataRef handle = dataref->dataref;
+    const kolv::sim::DataRef handle = dataref->dataref;
     const std::optional<int> offset = sdk_index(index);
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::Float:
         if (index)
             return false;
         if (const auto v = parse_float<float>(text)) {
-            records_sdk().set_float(handle, *v);
+            kolv::sim::values().set_float(handle, *v);
             return true;
         }
         return false;
@@ -628,7 +629,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_float<double>(text)) {
-            records_sdk().set_double(handle, *v);
+            kolv::sim::values().set_double(handle, *v);
             return true;
         }
         return false;
@@ -636,7 +637,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (index)
             return false;
         if (const auto v = parse_i32(text)) {
-            records_sdk().set_int(handle, *v);
+            kolv::sim::values().set_int(handle, *v);
             return true;
         }
         return false;
@@ -644,7 +645,7 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         if (!index || !offset)
             return false;
         if (auto v = parse_float<float>(text)) {
-            records_sdk().set_floats(handle, &*v, *offset, 1);
+            kolv::sim::values().set_floats(handle, &*v, *offset, 1);
             return true;
         }
         return false;
@@ -658,14 +659,14 @@ bool RefRecord::set_value(std::string_view text, std::optional<std::size_t> inde
         }
         kolv::print_line(kolv::concat("Setting int array. Value: ", *v, " to index ", *offset));
         const std::int32_t value = *v;
-        records_sdk().set_ints(handle, &value, *offset, 1);
+        kolv::sim::values().set_ints(handle, &value, *offset, 1);
         return true;
     }
     case DatarefValue::Kind::Data: {
         if (!offset || text.size() > static_cast<std::size_t>(INT_MAX))
             return false;
-        records_sdk().set_bytes(handle, reinterpret_cast<const std::uint8_t*>(text.data()), *offset,
-                                static_cast<int>(text.size()));
+        kolv::sim::values().set_bytes(handle, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                      *offset, static_cast<int>(text.size()));
         return true;
     }
     case DatarefValue::Kind::Ignored:
@@ -797,7 +798,7 @@ std::size_t RefRecord::reported_array_length() const {
     const auto* dataref = value_.as_dataref();
     if (dataref == nullptr || !is_array())
         return get_array_length();
-    const XPLMDataRef handle = dataref->dataref;
+    const kolv::sim::DataRef handle = dataref->dataref;
     int reported = 0;
     switch (dataref->value.kind()) {
     case DatarefValue::Kind::FloatArray:
@@ -853,12 +854,12 @@ std::string RefRecord::get_export_string() const {
 
 bool RefRecord::writable() const {
     const auto* dataref = value_.as_dataref();
-    return dataref != nullptr && records_sdk().can_write(dataref->dataref);
+    return dataref != nullptr && kolv::sim::values().can_write(dataref->dataref);
 }
 
 bool RefRecord::available() const {
     const auto* dataref = value_.as_dataref();
-    return dataref == nullptr || records_sdk().is_good(dataref->dataref);
+    return dataref == nullptr || kolv::sim::values().is_good(dataref->dataref);
 }
 
 bool RefRecord::is_array() const {

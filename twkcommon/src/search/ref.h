@@ -1,10 +1,10 @@
 // One dataref or command record: resolution, live value, change times and value texts.
 #pragma once
 
+#include "kolv/src/sim/sim.h"
 #include "kolv/src/text_measure.h"
 #include "twkcommon/src/search/clock.h"
 #include "twkcommon/src/search/ref_info.h"
-#include "xplm/xplm.h"
 
 #include <chrono>
 #include <compare>
@@ -86,7 +86,7 @@ class CommandActivations;
 
 // The handler of every watched command: notes begin, continue and end on the record and lets
 // the command go on to the simulator.
-int command_handler(XPLMCommandRef command, XPLMCommandPhase phase, void* refcon) noexcept;
+int command_handler(kolv::sim::CommandRef command, int phase, void* refcon) noexcept;
 
 // The block whose address is the command handler's reference; it never moves while registered.
 struct CommandWatchData {
@@ -101,26 +101,26 @@ struct CommandWatchData {
 // lives; its record owns it, so the handler never sees a record that is gone.
 class CommandWatch {
 public:
-    CommandWatch(const std::shared_ptr<RefRecord>& rr, XPLMCommandRef command,
+    CommandWatch(const std::shared_ptr<RefRecord>& rr, kolv::sim::CommandRef command,
                  std::shared_ptr<CommandActivations> activations);
     ~CommandWatch();
     CommandWatch(const CommandWatch&) = delete;
     CommandWatch& operator=(const CommandWatch&) = delete;
 
 private:
-    XPLMCommandRef command_;
+    kolv::sim::CommandRef command_;
     std::unique_ptr<CommandWatchData> data_;
 };
 
 struct RefValue {
     struct Dataref {
-        XPLMDataRef dataref = nullptr;
+        kolv::sim::DataRef dataref = nullptr;
         DatarefTypeFlags dr_type;
         DatarefValue value;
     };
     struct DatarefDeprecated {};
     struct Command {
-        XPLMCommandRef command = nullptr;
+        kolv::sim::CommandRef command = nullptr;
         bool active = false;
         std::unique_ptr<CommandWatch> watch;
     };
@@ -261,7 +261,7 @@ public:
     friend std::strong_ordering operator<=>(const RefRecord& a, const RefRecord& b);
 
 private:
-    friend int command_handler(XPLMCommandRef, XPLMCommandPhase, void*) noexcept;
+    friend int command_handler(kolv::sim::CommandRef, int, void*) noexcept;
     friend class CommandActivations;
     friend class SortedRefs;
     friend class SearchResults;

@@ -1,7 +1,7 @@
 // Menu items as the host sees them: actions, check items, separators and sub-menus.
 #pragma once
 
-#include "xplm/xplm.h"
+#include "kolv/src/sim/sim.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +40,7 @@ public:
     void add_separator();
     void set_checked(int index, bool checked);
 
-    XPLMMenuID id() const { return id_; }
+    kolv::sim::MenuId id() const { return id_; }
 
 private:
     struct Item {
@@ -52,10 +52,10 @@ private:
     static void handler(void* menu_ref, void* item_ref);
 
     // The Plugins menu's item is ours to remove; a sub-menu's item goes with its parent menu.
-    XPLMMenuID parent_id_;
+    kolv::sim::MenuId parent_id_;
     int parent_item_;
     bool owns_parent_item_;
-    XPLMMenuID id_;
+    kolv::sim::MenuId id_;
     int count_ = 0;
     std::vector<std::unique_ptr<Item>> items_;
 };

@@ -2,6 +2,7 @@
 // through a weak reference and does nothing once it is gone.
 #include "twkplugin/src/menu/plugin_menu.h"
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/plugin.h"
 #include "twkplugin/src/prefs.h"
@@ -64,20 +65,20 @@ class ReloadAircraftAction : public PluginAction {
     void act(TWKPlugin&) override {
         std::array<char, 1024> file{};
         std::array<char, 2048> path{};
-        XPLMGetNthAircraftModel(0, file.data(), path.data());
+        kolv::sim::services().aircraft_model(0, file.data(), path.data());
         path.back() = '\0';
-        XPLMSetUsersAircraft(path.data());
+        kolv::sim::services().set_users_aircraft(path.data());
     }
 };
 
 class ReloadPluginsAction : public PluginAction {
     using PluginAction::PluginAction;
-    void act(TWKPlugin&) override { XPLMReloadPlugins(); }
+    void act(TWKPlugin&) override { kolv::sim::services().reload_plugins(); }
 };
 
 class ReloadSceneryAction : public PluginAction {
     using PluginAction::PluginAction;
-    void act(TWKPlugin&) override { XPLMReloadScenery(); }
+    void act(TWKPlugin&) override { kolv::sim::services().reload_scenery(); }
 };
 
 class ReloadOnModificationAction : public PluginCheckAction {

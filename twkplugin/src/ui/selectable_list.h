@@ -7,7 +7,6 @@
 #include "kolv/src/xplane_ui/layout_object.h"
 #include "kolv/src/xplane_ui/style.h"
 #include "twkcommon/src/search/ref.h"
-#include "xplm/xplm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -137,7 +136,7 @@ public:
     }
 
     void draw(kolv::Rect visible) override {
-        XPLMSetGraphicsState(0, 0, 0, 0, 1, 0, 0);
+        kolv::set_untextured_graphics_state();
         const kolv::ChromeColors& colors = kolv::get_chrome_colors();
         if (const auto shown = intersection(bounds_, visible))
             kolv::draw_rect(shown->template cast<float>(), colors.list_background);

@@ -2,6 +2,7 @@
 // dataref went away.
 #include "twkplugin/src/watch/freezes.h"
 
+#include "kolv/src/sim/values.h"
 #include "kolv/src/xplog.h"
 #include "twkcommon/src/search/ref_info.h"
 #include "twkplugin/src/dataref_registry.h"
@@ -16,7 +17,7 @@ namespace {
 // An array read with the host's count checked: at most max elements, never more than the
 // buffer holds whatever the host returns.
 template <class T, class Read>
-std::vector<T> read_array(XPLMDataRef handle, std::size_t max_elements, Read read) {
+std::vector<T> read_array(kolv::sim::DataRef handle, std::size_t max_elements, Read read) {
     const int claimed = read(handle, nullptr, 0, 0);
     const std::size_t n =
         std::min<std::size_t>(claimed > 0 ? static_cast<std::size_t>(claimed) : 0, max_elements);
@@ -30,51 +31,57 @@ std::vector<T> read_array(XPLMDataRef handle, std::size_t max_elements, Read rea
 
 } // namespace
 
-std::optional<DatarefValue> read_dataref_value(XPLMDataRef handle, DatarefValue::Kind kind,
+std::optional<DatarefValue> read_dataref_value(kolv::sim::DataRef handle, DatarefValue::Kind kind,
                                                std::size_t max_elements) {
-    if (handle == nullptr || XPLMIsDataRefGood(handle) == 0)
+    kolv::sim::Values& sim = kolv::sim::values();
+    if (handle == nullptr || !sim.is_good(handle))
         return std::nullopt;
+    const auto floats = [&](kolv::sim::DataRef h, float* out, int offset, int max) {
+        return sim.get_floats(h, out, offset, max);
+    };
+    const auto ints = [&](kolv::sim::DataRef h, std::int32_t* out, int offset, int max) {
+        return sim.get_ints(h, out, offset, max);
+    };
+    const auto bytes = [&](kolv::sim::DataRef h, std::uint8_t* out, int offset, int max) {
+        return sim.get_bytes(h, out, offset, max);
+    };
     using K = DatarefValue::Kind;
     switch (kind) {
     case K::Float:
-        return DatarefValue{XPLMGetDataf(handle)};
+        return DatarefValue{sim.get_float(handle)};
     case K::Double:
-        return DatarefValue{XPLMGetDatad(handle)};
+        return DatarefValue{sim.get_double(handle)};
     case K::Int:
-        return DatarefValue{XPLMGetDatai(handle)};
+        return DatarefValue{sim.get_int(handle)};
     case K::FloatArray:
-        return DatarefValue{read_array<float>(handle, max_elements, XPLMGetDatavf)};
+        return DatarefValue{read_array<float>(handle, max_elements, floats)};
     case K::IntArray:
-        return DatarefValue{read_array<std::int32_t>(handle, max_elements, XPLMGetDatavi)};
+        return DatarefValue{read_array<std::int32_t>(handle, max_elements, ints)};
     case K::Data:
-        return DatarefValue{read_array<std::uint8_t>(
-            handle, max_elements, [](XPLMDataRef h, std::uint8_t* out, int offset, int max) {
-                return XPLMGetDatab(h, out, offset, max);
-            })};
+        return DatarefValue{read_array<std::uint8_t>(handle, max_elements, bytes)};
     case K::Ignored:
         break;
     }
     return std::nullopt;
 }
 
-void write_dataref_value(XPLMDataRef handle, const DatarefValue& value) {
+void write_dataref_value(kolv::sim::DataRef handle, const DatarefValue& value) {
+    kolv::sim::Values& sim = kolv::sim::values();
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, float>)
-                XPLMSetDataf(handle, v);
+                sim.set_float(handle, v);
             else if constexpr (std::is_same_v<T, double>)
-                XPLMSetDatad(handle, v);
+                sim.set_double(handle, v);
             else if constexpr (std::is_same_v<T, std::int32_t>)
-                XPLMSetDatai(handle, v);
+                sim.set_int(handle, v);
             else if constexpr (std::is_same_v<T, std::vector<float>>)
-                XPLMSetDatavf(handle, const_cast<float*>(v.data()), 0, static_cast<int>(v.size()));
+                sim.set_floats(handle, v.data(), 0, static_cast<int>(v.size()));
             else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
-                XPLMSetDatavi(handle, const_cast<std::int32_t*>(v.data()), 0,
-                              static_cast<int>(v.size()));
+                sim.set_ints(handle, v.data(), 0, static_cast<int>(v.size()));
             else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>)
-                XPLMSetDatab(handle, const_cast<std::uint8_t*>(v.data()), 0,
-                             static_cast<int>(v.size()));
+                sim.set_bytes(handle, v.data(), 0, static_cast<int>(v.size()));
         },
         value.v);
 }
@@ -109,7 +116,7 @@ void Freezes::hold_current(const RefRecord& record) {
     for (const auto& freeze : freezes_) {
         if (freeze->record.get() != &record || freeze->ended)
             continue;
-        const XPLMDataRef handle = record.get_value().as_dataref()->dataref;
+        const kolv::sim::DataRef handle = record.get_value().as_dataref()->dataref;
         if (auto now_value = read_dataref_value(handle, freeze->held.kind(), MAX_ELEMENTS))
             freeze->held = std::move(*now_value);
     }
@@ -133,7 +140,7 @@ void Freezes::run_frame(double seconds) {
     for (const auto& freeze : pass) {
         if (freeze->ended)
             continue;
-        const XPLMDataRef handle = freeze->record->get_value().as_dataref()->dataref;
+        const kolv::sim::DataRef handle = freeze->record->get_value().as_dataref()->dataref;
         const auto now_value = read_dataref_value(handle, freeze->held.kind(), MAX_ELEMENTS);
         if (!now_value) {
             freeze->ended = "The dataref is gone; its freeze ended.";

@@ -15,10 +15,10 @@ namespace twk {
 
 // Reads a dataref's value in the kind given, an array or data up to max_elements; none when the
 // handle is no longer good. Counts the host returns are never trusted beyond the buffer.
-std::optional<DatarefValue> read_dataref_value(XPLMDataRef handle, DatarefValue::Kind kind,
+std::optional<DatarefValue> read_dataref_value(kolv::sim::DataRef handle, DatarefValue::Kind kind,
                                                std::size_t max_elements);
 // Writes the whole value (arrays and data from index 0).
-void write_dataref_value(XPLMDataRef handle, const DatarefValue& value);
+void write_dataref_value(kolv::sim::DataRef handle, const DatarefValue& value);
 
 class Freezes {
 public:

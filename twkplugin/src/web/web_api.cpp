@@ -1,6 +1,7 @@
 // The web API's requests, on the simulator's thread.
 #include "twkplugin/src/web/web_api.h"
 
+#include "kolv/src/sim/values.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/watch/freezes.h"
 #include "twkplugin/src/watch/recorder.h"
@@ -145,7 +146,8 @@ std::int32_t to_int(const json& v) {
 void write_value(const RefRecord& record, const json& data, std::optional<std::size_t> index) {
     if (!record.writable())
         fail(403, "dataref_is_readonly", "the dataref cannot be written");
-    const XPLMDataRef handle = dataref_of(record).dataref;
+    const kolv::sim::DataRef handle = dataref_of(record).dataref;
+    kolv::sim::Values& sim = kolv::sim::values();
     const DatarefValue current = read_value(record);
     const DatarefValue::Kind kind = current.kind();
     const bool array = is_array_kind(kind);
@@ -164,8 +166,8 @@ void write_value(const RefRecord& record, const json& data, std::optional<std::s
         const std::size_t offset = index.value_or(0);
         if (offset + bytes->size() > std::max(length, MAX_VALUE_ELEMENTS))
             fail(400, "incompatible_data", "the data is longer than the dataref");
-        XPLMSetDatab(handle, bytes->data(), static_cast<int>(offset),
-                     static_cast<int>(bytes->size()));
+        sim.set_bytes(handle, reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                      static_cast<int>(offset), static_cast<int>(bytes->size()));
         return;
     }
     if (!array || index) {
@@ -174,18 +176,18 @@ void write_value(const RefRecord& record, const json& data, std::optional<std::s
         const int at = static_cast<int>(index.value_or(0));
         switch (kind) {
         case K::Float:
-            return XPLMSetDataf(handle, to_float(data));
+            return sim.set_float(handle, to_float(data));
         case K::Double:
-            return XPLMSetDatad(handle, data.get<double>());
+            return sim.set_double(handle, data.get<double>());
         case K::Int:
-            return XPLMSetDatai(handle, to_int(data));
+            return sim.set_int(handle, to_int(data));
         case K::FloatArray: {
             float f = to_float(data);
-            return XPLMSetDatavf(handle, &f, at, 1);
+            return sim.set_floats(handle, &f, at, 1);
         }
         case K::IntArray: {
             std::int32_t i = to_int(data);
-            return XPLMSetDatavi(handle, &i, at, 1);
+            return sim.set_ints(handle, &i, at, 1);
         }
         default:
             fail(400, "incompatible_data", "the dataref takes no value");
@@ -200,12 +202,12 @@ void write_value(const RefRecord& record, const json& data, std::optional<std::s
         std::vector<float> values;
         for (const auto& e : data)
             values.push_back(to_float(e));
-        XPLMSetDatavf(handle, values.data(), 0, static_cast<int>(values.size()));
+        sim.set_floats(handle, values.data(), 0, static_cast<int>(values.size()));
     } else {
         std::vector<std::int32_t> values;
         for (const auto& e : data)
             values.push_back(to_int(e));
-        XPLMSetDatavi(handle, values.data(), 0, static_cast<int>(values.size()));
+        sim.set_ints(handle, values.data(), 0, static_cast<int>(values.size()));
     }
 }
 
@@ -374,7 +376,7 @@ WebApi::WebApi(std::shared_ptr<RefRecords> refs, std::shared_ptr<Freezes> freeze
 
 WebApi::~WebApi() {
     for (const auto& h : holds_)
-        XPLMCommandEnd(h.record->get_value().as_command()->command);
+        kolv::sim::values().command_end(h.record->get_value().as_command()->command);
 }
 
 std::shared_ptr<RefRecord> WebApi::dataref(std::uint64_t id) const {
@@ -398,7 +400,7 @@ void WebApi::hold(std::uint64_t owner, std::uint64_t id, std::shared_ptr<RefReco
             h.until = until;
             return;
         }
-    XPLMCommandBegin(record->get_value().as_command()->command);
+    kolv::sim::values().command_begin(record->get_value().as_command()->command);
     holds_.push_back({owner, id, std::move(record), until});
 }
 
@@ -406,7 +408,7 @@ void WebApi::release(std::uint64_t owner, std::uint64_t id) {
     std::erase_if(holds_, [&](const Hold& h) {
         if (h.owner != owner || h.id != id)
             return false;
-        XPLMCommandEnd(h.record->get_value().as_command()->command);
+        kolv::sim::values().command_end(h.record->get_value().as_command()->command);
         return true;
     });
 }
@@ -415,7 +417,7 @@ void WebApi::release_owner(std::uint64_t owner) {
     std::erase_if(holds_, [&](const Hold& h) {
         if (h.owner != owner)
             return false;
-        XPLMCommandEnd(h.record->get_value().as_command()->command);
+        kolv::sim::values().command_end(h.record->get_value().as_command()->command);
         return true;
     });
 }
@@ -573,7 +575,7 @@ json WebApi::route(const std::string& method, const std::string& target_text,
         const json parsed = parse_body(body);
         const double duration = *duration_of(parsed, MAX_REST_DURATION, true);
         if (duration == 0.0)
-            XPLMCommandOnce(record->get_value().as_command()->command);
+            kolv::sim::values().command_once(record->get_value().as_command()->command);
         else
             hold(0, id, record, clock + duration);
         return nullptr;
@@ -981,7 +983,7 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
             if (!c.active)
                 release(connection, c.id);
             else if (c.duration == 0.0)
-                XPLMCommandOnce(c.record->get_value().as_command()->command);
+                kolv::sim::values().command_once(c.record->get_value().as_command()->command);
             else
                 hold(connection, c.id, c.record,
                      c.duration ? std::optional<double>(clock + *c.duration) : std::nullopt);
@@ -1179,7 +1181,7 @@ void WebApi::run_frame(twkweb::Server& server, double clock) {
     std::erase_if(holds_, [&](const Hold& h) {
         if (!h.until || clock < *h.until)
             return false;
-        XPLMCommandEnd(h.record->get_value().as_command()->command);
+        kolv::sim::values().command_end(h.record->get_value().as_command()->command);
         return true;
     });
     if (sockets_.empty())

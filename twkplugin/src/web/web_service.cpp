@@ -1,6 +1,7 @@
 // Starting, stopping and feeding the web server.
 #include "twkplugin/src/web/web_service.h"
 
+#include "kolv/src/sim/services.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/prefs.h"
 
@@ -22,8 +23,8 @@ std::string version_text(int xp_version) {
 int simulator_version() {
     int xp = 0;
     int xplm = 0;
-    XPLMHostApplicationID host{};
-    XPLMGetVersions(&xp, &xplm, &host);
+    int host = 0;
+    kolv::sim::services().versions(&xp, &xplm, &host);
     return xp;
 }
 

@@ -2,11 +2,12 @@
 #include "kolv/src/xplane_ui/widgets/text_field.h"
 
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/sim/screen.h"
+#include "kolv/src/sim/values.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/clip.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplog.h"
-#include "xplm/xplm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,8 @@ bool is_control(char32_t c) {
 bool carries_character(char32_t key, std::uint8_t virtual_key) {
     if (is_control(key) || key > 0x10FFFF || (key >= 0xD800 && key <= 0xDFFF))
         return false;
-    const bool function_key = virtual_key >= XPLM_VK_F1 && virtual_key <= XPLM_VK_F12;
-    return !function_key && virtual_key != XPLM_VK_INSERT;
+    const bool function_key = virtual_key >= sim::VK_F1 && virtual_key <= sim::VK_F12;
+    return !function_key && virtual_key != sim::VK_INSERT;
 }
 
 struct Insertion {
@@ -141,7 +142,7 @@ void TextFieldWidget::select_all() {
 void TextFieldWidget::recompute_cursor() {
     start_x_ = caret_position_x(selection_start_);
     end_x_ = caret_position_x(selection_end_);
-    caret_time_ = XPLMGetElapsedTime();
+    caret_time_ = sim::values().elapsed_time();
     keep_caret_visible();
 }
 
@@ -199,30 +200,30 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
     const bool shift = flags.shift();
     const bool pressed = flags.pressed();
     switch (virtual_key) {
-    case XPLM_VK_RETURN:
-    case XPLM_VK_ENTER:
-    case XPLM_VK_NUMPAD_ENT:
+    case sim::VK_RETURN:
+    case sim::VK_ENTER:
+    case sim::VK_NUMPAD_ENT:
         if (shift)
             return NotHandled{};
         return flags.down() ? make_submit_action_ui_handler_response() : Handled{};
-    case XPLM_VK_ESCAPE:
+    case sim::VK_ESCAPE:
         return NotHandled{};
-    case XPLM_VK_UP:
-    case XPLM_VK_DOWN:
+    case sim::VK_UP:
+    case sim::VK_DOWN:
         if (leaves_up_and_down_ && !shift)
             return NotHandled{};
         break;
-    case XPLM_VK_BACK:
+    case sim::VK_BACK:
         return pressed ? delete_backward() : Handled{};
-    case XPLM_VK_DELETE:
+    case sim::VK_DELETE:
         return pressed ? delete_forward() : Handled{};
     default:
         break;
     }
-    const bool moves = virtual_key == XPLM_VK_HOME || virtual_key == XPLM_VK_UP ||
-                       virtual_key == XPLM_VK_PRIOR || virtual_key == XPLM_VK_END ||
-                       virtual_key == XPLM_VK_DOWN || virtual_key == XPLM_VK_NEXT ||
-                       virtual_key == XPLM_VK_LEFT || virtual_key == XPLM_VK_RIGHT;
+    const bool moves = virtual_key == sim::VK_HOME || virtual_key == sim::VK_UP ||
+                       virtual_key == sim::VK_PRIOR || virtual_key == sim::VK_END ||
+                       virtual_key == sim::VK_DOWN || virtual_key == sim::VK_NEXT ||
+                       virtual_key == sim::VK_LEFT || virtual_key == sim::VK_RIGHT;
     if (!moves) {
         if (!carries_character(key, virtual_key))
             return NotHandled{};
@@ -231,9 +232,9 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
     if (!pressed)
         return Handled{};
     switch (virtual_key) {
-    case XPLM_VK_HOME:
-    case XPLM_VK_UP:
-    case XPLM_VK_PRIOR:
+    case sim::VK_HOME:
+    case sim::VK_UP:
+    case sim::VK_PRIOR:
         if (shift) {
             selection_start_ = 0;
             active_end_ = ActiveEnd::Start;
@@ -241,9 +242,9 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
             move_caret(0);
         }
         break;
-    case XPLM_VK_END:
-    case XPLM_VK_DOWN:
-    case XPLM_VK_NEXT:
+    case sim::VK_END:
+    case sim::VK_DOWN:
+    case sim::VK_NEXT:
         if (shift) {
             selection_end_ = length_;
             active_end_ = ActiveEnd::End;
@@ -251,7 +252,7 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
             move_caret(length_);
         }
         break;
-    case XPLM_VK_LEFT:
+    case sim::VK_LEFT:
         if (shift) {
             selection_start_ -= selection_start_ > 0 ? 1 : 0;
             active_end_ = ActiveEnd::Start;
@@ -276,17 +277,17 @@ UIHandlerResponse TextFieldWidget::plain_key(char32_t key, std::uint8_t virtual_
 
 UIHandlerResponse TextFieldWidget::control_key(std::uint8_t virtual_key, bool down) {
     switch (virtual_key) {
-    case XPLM_VK_A:
+    case sim::VK_A:
         if (down)
             select_all();
         return Handled{};
-    case XPLM_VK_C:
+    case sim::VK_C:
         if (down)
             copy();
         return Handled{};
-    case XPLM_VK_V:
+    case sim::VK_V:
         return down ? paste() : Handled{};
-    case XPLM_VK_X:
+    case sim::VK_X:
         return down ? cut() : Handled{};
     default:
         return NotHandled{};
@@ -422,7 +423,7 @@ void TextFieldWidget::draw(Rect) {
     const float x0 = b.left + TEXT_INSET - scroll_x_;
     if (focused) {
         if (selection_start_ == selection_end_) {
-            if (caret_shown(XPLMGetElapsedTime(), caret_time_))
+            if (caret_shown(sim::values().elapsed_time(), caret_time_))
                 draw_line(x0 + start_x_, b.bottom + CARET_TOP, x0 + start_x_,
                           b.bottom + CARET_BOTTOM, CARET_COLOR);
         } else {
