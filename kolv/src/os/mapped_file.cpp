@@ -72,20 +72,6 @@ Result<OpenFile> open_regular(const std::filesystem::path& path) {
     return OpenFile{file, size};
 }
 
-// Readers walk the whole mapping, and setting up its pages at once costs less than faulting
-// them in a few at a time. Not for a file that a large part of the memory would not hold: its
-// first pages would be gone again by the time the reader comes to them.
-int populate_flag([[maybe_unused]] std::size_t size) {
-#ifdef MAP_POPULATE
-    static const std::uintmax_t POPULATED_LIMIT =
-        static_cast<std::uintmax_t>(sysconf(_SC_PHYS_PAGES)) *
-        static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE)) / 8;
-    return size <= POPULATED_LIMIT ? MAP_POPULATE : 0;
-#else
-    return 0;
-#endif
-}
-
 } // namespace
 
 Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
