@@ -1,5 +1,6 @@
 // Whole-aircraft scan over a generated aircraft (2,000 objects in subfolders, 500 MB, textures
-// and scripts beside them), next to memchr over the same objects' bytes.
+// and scripts beside them), next to memchr over the same objects' bytes; and the same scan from
+// a cold disk next to cat over the objects.
 #include "bench/bench_memchr.h"
 #include "bench/bench_summary.h"
 #include "twkscan/src/aircraft.h"
@@ -9,9 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -29,6 +33,8 @@ struct Aircraft {
     fs::path acf;
     std::vector<fs::path> objects;
     std::size_t object_bytes = 0;
+    // The objects in the order the scan reads them.
+    std::vector<fs::path> scan_order;
 };
 
 // Object text is mostly numbers and keywords with a dataref name every few hundred bytes, as in
@@ -109,20 +115,84 @@ void memchr_objects(benchmark::State& state, const Aircraft* plane) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
 }
 
+// Drops every file of the aircraft from the page cache (written out first: a dirty page stays),
+// so that the next read comes from the disk. Only these files: the machine's other caches stay.
+void drop_from_cache(const fs::path& folder) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The whole scan from a cold disk, every iteration's files dropped from the cache first.
+void whole_aircraft_cold(benchmark::State& state, const Aircraft* plane) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        drop_from_cache(plane->acf.parent_path());
+        state.ResumeTiming();
+        auto scans = twk::scan_aircraft(plane->acf, true);
+        benchmark::DoNotOptimize(scans);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
+}
+
+// cat over the same objects from a cold disk, in the scan's order, into /dev/null.
+void cat_objects_cold(benchmark::State& state, const Aircraft* plane) {
+    std::vector<std::string> arguments{"cat"};
+    for (const fs::path& path : plane->scan_order)
+        arguments.push_back(path.string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        drop_from_cache(plane->acf.parent_path());
+        state.ResumeTiming();
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("cat failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plane->object_bytes));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const fs::path folder =
         fs::temp_directory_path() / ("twk_bench_aircraft_" + std::to_string(getpid()));
-    const Aircraft plane = make_aircraft(folder);
+    Aircraft plane = make_aircraft(folder);
+    for (const twk::FileScan& scan : twk::scan_aircraft(plane.acf, true))
+        if (scan.path.extension() == ".obj")
+            plane.scan_order.push_back(scan.path);
 
     using Run = void (*)(benchmark::State&, const Aircraft*);
     for (const auto& [name, run] :
          {std::pair<const char*, Run>{"scan_aircraft_whole", whole_aircraft},
-          std::pair<const char*, Run>{"memchr_same_objects", memchr_objects}})
+          std::pair<const char*, Run>{"memchr_same_objects", memchr_objects},
+          std::pair<const char*, Run>{"scan_aircraft_cold", whole_aircraft_cold},
+          std::pair<const char*, Run>{"cat_same_objects_cold", cat_objects_cold}})
+        // Real time: cat's reading is another process's, and a cold read is mostly waiting.
         benchmark::RegisterBenchmark(name, run, &plane)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
+            ->MinTime(2.0)
+            ->UseRealTime();
 
     twk_bench::SummaryReporter reporter;
     reporter.run(argc, argv);
@@ -137,6 +207,11 @@ int main(int argc, char** argv) {
     reporter.print_ratio("aircraft_page_cached", "scan_aircraft_whole",
                          reporter.time_ms("memchr_same_objects"),
                          "target <= 2.0, half memchr's speed");
+    // Time against cat's time: at least 0.9 of cat's speed is a ratio of at most 1.11.
+    reporter.print_ratio("aircraft_cold", "scan_aircraft_cold",
+                         reporter.time_ms("cat_same_objects_cold"),
+                         "objects dropped from the page cache before each run of either; "
+                         "target <= 1.11, 0.9 of cat's speed");
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

@@ -1,6 +1,7 @@
 // Scanning an aircraft folder for names.
 #include "twkscan/src/aircraft.h"
 
+#include "kolv/src/os/mapped_file.h"
 #include "kolv/src/xplog.h"
 #include "twkscan/src/file.h"
 #include "twkscan/src/folder_walk.h"
@@ -78,14 +79,34 @@ struct DeepCounts {
     }
 };
 
+// Reads the files in turn, a stop ending it before the next. The system is asked for the next
+// few files ahead of their turn, so that on a cold disk they are read while one is scanned.
+void read_in_turn(const std::vector<fs::path>& paths, std::vector<FileScan>& scans,
+                  DeepCounts& counts, const std::stop_token& stop) {
+    constexpr std::size_t AHEAD = 8;
+    // Enough of a file for the system's own reading ahead to go on from as it is read.
+    constexpr std::size_t HINTED_BYTES = std::size_t{4} << 20;
+    for (std::size_t i = 0; i < std::min(AHEAD, paths.size()); ++i)
+        kolv::read_ahead(paths[i], HINTED_BYTES);
+    for (std::size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
+        if (i + AHEAD < paths.size())
+            kolv::read_ahead(paths[i + AHEAD], HINTED_BYTES);
+        if (scan_found(paths[i], scans))
+            ++counts.files_read;
+        else
+            counts.failed_to_read(paths[i]);
+    }
+}
+
 // Every depth below root: .obj files anywhere, `also` at any depth, and .acf and .xpl files
 // only where the fixed-folder scan reads them (direct entries of `flat_folders`). Nothing else
-// is opened: the type is known from the name alone.
+// is opened: the type is known from the name alone. The walk lists them, then they are read.
 void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
                std::string_view also, const fs::path& skipped, std::vector<FileScan>& scans,
-               DeepCounts& counts, std::stop_token stop) {
+               DeepCounts& counts, const std::stop_token& stop) {
     if (!metadata_readable(root))
         return;
+    std::vector<fs::path> found;
     FolderWalk walk;
     walk.file = [&](const fs::path& path, const fs::path& folder) {
         ++counts.files_seen;
@@ -93,15 +114,11 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
             std::find(flat_folders.begin(), flat_folders.end(), folder) != flat_folders.end();
         if (has_extension(path, "obj", true) ||
             (!also.empty() && has_extension(path, also, true)) ||
-            (flat && (has_extension(path, "acf", true) || has_extension(path, "xpl", true)))) {
-            if (scan_found(path, scans))
-                ++counts.files_read;
-            else
-                counts.failed_to_read(path);
-        }
+            (flat && (has_extension(path, "acf", true) || has_extension(path, "xpl", true))))
+            found.push_back(path);
     };
     walk.enter = [&](const fs::path& folder) { return folder != skipped; };
-    walk.stop = std::move(stop);
+    walk.stop = stop;
     walk.failed = [](const fs::path& folder, const std::error_code& error, bool) {
         print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
     };
@@ -110,6 +127,7 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
         TWK_WARN("Not scanning ", folder, " again: a link leads back to a folder already scanned");
     };
     walk_folder(root, walk);
+    read_in_turn(found, scans, counts, stop);
 }
 
 } // namespace

@@ -98,38 +98,35 @@ public:
         slots_.assign(MIN_SLOTS, Slot{});
     }
 
-    // While repeats are dropped, the candidate is hashed now and looked up with its batch, so
-    // that the cache misses of the lookups overlap instead of following one another.
+    // While repeats are dropped, a candidate goes through the set in three steps some candidates
+    // apart, so that the cache misses of many overlap instead of following one another: its slot
+    // is fetched, then the name that slot holds, then it is looked up for good. The candidate's
+    // bytes stay where they were found until then.
     void add(const char* name, std::size_t length) {
         if (slots_.empty()) {
             copy(name, length);
             return;
         }
-        batch_[batched_++] = {name, length, hash_name(name, length)};
-        if (batched_ == BATCH)
-            flush();
+        const std::uint32_t hash = hash_name(name, length);
+        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+        waiting_[added_ % WAITING] = {name, length, hash};
+        ++added_;
+        if (added_ > STEP) {
+            const Candidate& ahead = waiting_[(added_ - 1 - STEP) % WAITING];
+            const std::size_t at = find(ahead.hash);
+            if (slots_[at].hash != 0) {
+                __builtin_prefetch(bytes.data() + slots_[at].offset);
+                __builtin_prefetch(bytes.data() + slots_[at].offset + ahead.length);
+            }
+        }
+        if (added_ > 2 * STEP)
+            take(added_ - 1 - 2 * STEP);
     }
 
     // Takes in the candidates still waiting; called once after the last add.
     void flush() {
-        if (batched_ == 0)
-            return;
-        for (std::size_t i = 0; i < batched_; ++i)
-            __builtin_prefetch(&slots_[batch_[i].hash & (slots_.size() - 1)]);
-        for (std::size_t i = 0; i < batched_; ++i) {
-            const std::size_t at = find(batch_[i].hash);
-            if (slots_[at].hash != 0)
-                __builtin_prefetch(bytes.data() + slots_[at].offset);
-        }
-        for (std::size_t i = 0; i < batched_; ++i)
-            insert(batch_[i]);
-        seen_ += batched_;
-        batched_ = 0;
-        if (seen_ >= next_check_) {
-            next_check_ *= 2;
-            if (8 * (seen_ - keys.size()) < seen_)
-                slots_.clear();
-        }
+        while (taken_ < added_)
+            take(taken_);
     }
 
     // Whether every candidate copied is a different name: true while repeats are dropped here.
@@ -145,8 +142,29 @@ private:
         std::uint32_t hash;
     };
     static constexpr std::size_t MIN_SLOTS = 1024;
-    static constexpr std::size_t BATCH = 16;
+    // Candidates between the steps of one; enough to cover a miss to memory.
+    static constexpr std::size_t STEP = 16;
+    static constexpr std::size_t WAITING = 4 * STEP;
     static constexpr std::size_t FIRST_CHECK = 4096;
+
+    // The waiting candidate number index (counted from the first) is looked up; once in a while
+    // the share of repeats is checked. Candidates are taken in the order they came.
+    void take(std::size_t index) {
+        taken_ = index + 1;
+        insert(waiting_[index % WAITING]);
+        if (taken_ >= next_check_ && !slots_.empty()) {
+            next_check_ *= 2;
+            if (8 * (taken_ - keys.size()) < taken_)
+                stop_dropping();
+        }
+    }
+
+    // From here on repeats are left to the sort, and the candidates still waiting are copied.
+    void stop_dropping() {
+        slots_.clear();
+        for (; taken_ < added_; ++taken_)
+            copy(waiting_[taken_ % WAITING].name, waiting_[taken_ % WAITING].length);
+    }
 
     static std::uint64_t mix(std::uint64_t h) {
         h *= 0x9E3779B97F4A7C15ULL;
@@ -185,7 +203,7 @@ private:
     void insert(const Candidate& candidate) {
         // Offsets in the set are 32 bits: past that, repeats are left to the sort.
         if (bytes.size() + candidate.length >= UINT32_MAX)
-            slots_.clear();
+            stop_dropping();
         if (slots_.empty()) {
             copy(candidate.name, candidate.length);
             return;
@@ -221,9 +239,9 @@ private:
     std::uint64_t seed_;
     // Empty once repeats are left to the sort.
     std::vector<Slot>& slots_;
-    Candidate batch_[BATCH];
-    std::size_t batched_ = 0;
-    std::size_t seen_ = 0;
+    Candidate waiting_[WAITING];
+    std::size_t added_ = 0;
+    std::size_t taken_ = 0;
     std::size_t next_check_ = FIRST_CHECK;
 };
 
@@ -615,7 +633,7 @@ void sort_keys(const char* bytes, SortKey* first, SortKey* last, SortKey* scratc
         // The keys equal to the pivot go on with their next eight bytes, unless the pivot's
         // word holds the end of the name: then they are all the same name and sorted.
         SortKey* const equal_end = (pivot & 0xFF) == 0 ? lower : upper;
-        constexpr std::ptrdiff_t AHEAD = 8;
+        constexpr std::ptrdiff_t AHEAD = 32;
         for (SortKey* key = lower; key < equal_end; ++key) {
             if (equal_end - key > AHEAD)
                 __builtin_prefetch(bytes + key[AHEAD].offset + depth + 8);
@@ -672,10 +690,13 @@ std::vector<std::string> extract_dataref_strings(std::string_view bytes) {
     std::vector<std::string> names;
     names.reserve(keys.size());
     const bool distinct = candidates.distinct();
-    constexpr std::size_t AHEAD = 8;
+    // Far enough ahead for a miss to memory; both ends, as a name often crosses a cache line.
+    constexpr std::size_t AHEAD = 32;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i + AHEAD < keys.size())
+        if (i + AHEAD < keys.size()) {
             __builtin_prefetch(copied + keys[i + AHEAD].offset);
+            __builtin_prefetch(copied + keys[i + AHEAD].offset + keys[i + AHEAD].length);
+        }
         const std::string_view name(copied + keys[i].offset, keys[i].length);
         if (distinct || names.empty() || names.back() != name)
             names.emplace_back(name);

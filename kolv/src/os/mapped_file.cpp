@@ -8,8 +8,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -132,6 +134,9 @@ Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limi
     return true;
 }
 
+// Windows reads ahead on its own from the sequential reads, with no call to ask for it early.
+void read_ahead(const std::filesystem::path&, std::size_t) {}
+
 void MappedFile::release() {
     if (data_ != nullptr)
         UnmapViewOfFile(data_);
@@ -172,6 +177,20 @@ Result<OpenFile> open_regular(const std::filesystem::path& path) {
     return OpenFile{fd, static_cast<std::uintmax_t>(info.st_size)};
 }
 
+// Readers walk the whole mapping, and setting up its pages at once costs less than faulting
+// them in a few at a time. Not for a file that a large part of the memory would not hold: its
+// first pages would be gone again by the time the reader comes to them.
+int populate_flag([[maybe_unused]] std::size_t size) {
+#ifdef MAP_POPULATE
+    static const std::uintmax_t POPULATED_LIMIT =
+        static_cast<std::uintmax_t>(sysconf(_SC_PHYS_PAGES)) *
+        static_cast<std::uintmax_t>(sysconf(_SC_PAGESIZE)) / 8;
+    return size <= POPULATED_LIMIT ? MAP_POPULATE : 0;
+#else
+    return 0;
+#endif
+}
+
 } // namespace
 
 Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
@@ -184,7 +203,7 @@ Result<MappedFile> MappedFile::open(const std::filesystem::path& path) {
         ::close(fd);
         return MappedFile(nullptr, 0);
     }
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate_flag(size), fd, 0);
     const int map_error = errno;
     ::close(fd);
     if (view == MAP_FAILED)
@@ -223,6 +242,22 @@ Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limi
     if (got < buffer.size())
         return make_error("file shrank while being read");
     return true;
+}
+
+void read_ahead(const std::filesystem::path& path, std::size_t bytes) {
+    auto opened = open_regular(path);
+    if (!opened)
+        return;
+    const auto length = static_cast<off_t>(std::min<std::uintmax_t>(opened->size, bytes));
+#ifdef __APPLE__
+    radvisory advice{};
+    advice.ra_offset = 0;
+    advice.ra_count = static_cast<int>(std::min<off_t>(length, INT_MAX));
+    fcntl(opened->fd, F_RDADVISE, &advice);
+#else
+    posix_fadvise(opened->fd, 0, length, POSIX_FADV_WILLNEED);
+#endif
+    ::close(opened->fd);
 }
 
 void MappedFile::release() {

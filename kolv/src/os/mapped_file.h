@@ -51,4 +51,9 @@ private:
 Result<bool> read_small_file(const std::filesystem::path& path, std::size_t limit,
                              std::string& buffer);
 
+// Asks the system to start reading the first bytes of the regular file at path from disk now,
+// without waiting: a file about to be read is then in memory, or on its way, when its turn comes.
+// Only a hint; nothing is reported.
+void read_ahead(const std::filesystem::path& path, std::size_t bytes);
+
 } // namespace kolv

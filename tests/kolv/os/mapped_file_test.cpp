@@ -1,5 +1,5 @@
 // The read-only mapping: contents, empty and special files, and a file truncated while mapped;
-// the read of a small file into a reused buffer.
+// the read of a small file into a reused buffer; the hint to read ahead.
 #include "kolv/src/os/mapped_file.h"
 
 #include "tests/support/temp_dir.h"
@@ -103,6 +103,26 @@ TEST(ReadSmallFile, MissingDirectoryAndFifoAreErrorsWithoutBlocking) {
     const auto opened = kolv::read_small_file(fifo, 100, buffer);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error_text(), "not a regular file");
+}
+
+// The hint to read ahead is only a hint: on what cannot be read it returns at once (a FIFO
+// without a writer included), and a file hinted in part, or whole, reads as it is.
+TEST(ReadAhead, ReturnsAtOnceOnWhatCannotBeReadAndChangesNoRead) {
+    twk_test::TempDir dir;
+    kolv::read_ahead(dir.path() / "nothing", 4096);
+    kolv::read_ahead(dir.mkdir("folder"), 4096);
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    kolv::read_ahead(fifo, 4096);
+    const std::string bytes = std::string("abc\0def", 7) + std::string(100000, 'x');
+    const auto path = dir.write("f.bin", bytes);
+    std::string buffer;
+    for (const std::size_t hinted : {std::size_t{0}, std::size_t{10}, bytes.size() * 2}) {
+        kolv::read_ahead(path, hinted);
+        const auto read = kolv::read_small_file(path, bytes.size(), buffer);
+        ASSERT_TRUE(read.ok()) << read.error_text();
+        EXPECT_EQ(buffer, bytes) << hinted;
+    }
 }
 
 } // namespace
