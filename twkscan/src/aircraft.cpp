@@ -157,7 +157,8 @@ std::vector<FileScan> scan_script_plugins(const fs::path& plugins_folder, const 
     return scans;
 }
 
-std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep, std::stop_token stop) {
+std::vector<FileScan> scan_aircraft(const fs::path& acf_path, bool deep,
+                                    const std::stop_token& stop) {
     std::vector<FileScan> scans;
     const fs::path folder = acf_path.parent_path();
     if (folder.empty())

@@ -14,7 +14,7 @@ namespace twk {
 // well; otherwise only the direct entries of a few fixed folders. A stop requested ends the
 // folder walks early with what was read so far.
 std::vector<FileScan> scan_aircraft(const std::filesystem::path& acf_path, bool deep,
-                                    std::stop_token stop = {});
+                                    const std::stop_token& stop = {});
 
 // The scripts of the simulator's script plug-ins: .lua files (and objects) at every depth below
 // each <plug-in>/scripts folder (in any case) of plugins_folder, but none of the skipped

@@ -186,7 +186,7 @@ public:
         impl_.note_closed(id_);
     }
 
-    void run(http::request<http::string_body> request) {
+    void run(const http::request<http::string_body>& request) {
         path_ = std::string(view(request.target()));
         path_ = path_.substr(0, path_.find('?'));
         auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
@@ -370,7 +370,7 @@ private:
             if (!socket_path(facts.target))
                 return refuse(404, "not_found", "no socket is served on this path");
             const std::uint64_t id = impl_.next_id++;
-            std::make_shared<SocketSession>(impl_, id, std::move(stream_))->run(std::move(request));
+            std::make_shared<SocketSession>(impl_, id, std::move(stream_))->run(request);
             return;
         }
         HttpRequest item{id_, std::string(facts.method), std::string(facts.target),

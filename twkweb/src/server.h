@@ -21,9 +21,9 @@
 namespace twkweb {
 
 struct Limits {
-    std::size_t max_header_bytes = 8 * 1024;
-    std::size_t max_body_bytes = 1024 * 1024;
-    std::size_t max_message_bytes = 1024 * 1024;
+    std::size_t max_header_bytes = std::size_t{8} << 10;
+    std::size_t max_body_bytes = std::size_t{1} << 20;
+    std::size_t max_message_bytes = std::size_t{1} << 20;
     std::size_t max_connections = 64;
     // Requests (or socket messages) per second and connection; a burst of as many is let
     // through.
@@ -31,8 +31,8 @@ struct Limits {
     // Inbound items waiting for the simulator's thread.
     std::size_t inbox_capacity = 1024;
     // Bytes a socket may have waiting to be sent before it counts as too slow and is closed.
-    std::size_t max_pending_send_bytes = 8 * 1024 * 1024;
-    std::uintmax_t max_file_bytes = 256 * 1024 * 1024;
+    std::size_t max_pending_send_bytes = std::size_t{8} << 20;
+    std::uintmax_t max_file_bytes = std::uintmax_t{256} << 20;
     std::chrono::seconds request_timeout{10};
     std::chrono::seconds idle_timeout{30};
     std::chrono::seconds socket_idle_timeout{120};

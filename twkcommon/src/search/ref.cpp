@@ -473,7 +473,7 @@ std::shared_ptr<RefRecord> RefRecord::make_record(std::string_view name, RefValu
                                            std::move(value), changed, update_fraction, source);
 }
 
-std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource source) {
+std::shared_ptr<RefRecord> RefRecord::make_dataref(const std::string& name, RefSource source) {
     if (source == RefSource::DeprecatedFile) {
         if (name.size() > MAX_RECORD_NAME_BYTES || kolv::utf8_error(name))
             return nullptr;
@@ -499,7 +499,7 @@ std::shared_ptr<RefRecord> RefRecord::make_dataref(std::string name, RefSource s
 }
 
 std::shared_ptr<RefRecord>
-RefRecord::make_command(std::string name, RefSource source,
+RefRecord::make_command(const std::string& name, RefSource source,
                         std::shared_ptr<CommandActivations> activations) {
     if (!usable_name(name))
         return nullptr;

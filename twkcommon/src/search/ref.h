@@ -165,11 +165,11 @@ public:
     // No record (null) for a name with a NUL byte or invalid UTF-8, one longer than
     // MAX_RECORD_NAME_BYTES, one the simulator does not know, or a dataref without a readable
     // type. Deprecated names need no lookup.
-    static std::shared_ptr<RefRecord> make_dataref(std::string name, RefSource source);
+    static std::shared_ptr<RefRecord> make_dataref(const std::string& name, RefSource source);
     // The record comes with its command handler registered; each run of the handler is noted
     // in `activations` when given.
     static std::shared_ptr<RefRecord>
-    make_command(std::string name, RefSource source,
+    make_command(const std::string& name, RefSource source,
                  std::shared_ptr<CommandActivations> activations = nullptr);
 
     RefRecord(Key, std::string_view name, RefValue value, std::optional<TimePoint> changed,

@@ -54,7 +54,8 @@ void TraceLine::draw(kolv::Rect bounds, TimePoint, std::optional<kolv::Color3f> 
 CommandTraceWindow::CommandTraceWindow(std::weak_ptr<ToolWindowHost> host)
     : window_(std::make_shared<kolv::Window>()), host_(std::move(host)) {}
 
-std::shared_ptr<CommandTraceWindow> CommandTraceWindow::create(std::weak_ptr<ToolWindowHost> host) {
+std::shared_ptr<CommandTraceWindow>
+CommandTraceWindow::create(const std::weak_ptr<ToolWindowHost>& host) {
     std::shared_ptr<CommandTraceWindow> self(new CommandTraceWindow(host));
     const auto owner = host.lock();
     const auto refs = owner ? owner->get_refs() : nullptr;
@@ -64,8 +65,8 @@ std::shared_ptr<CommandTraceWindow> CommandTraceWindow::create(std::weak_ptr<Too
     self->list_ = std::make_shared<SelectableList<TraceLine>>(context, host_clock(host));
     // Choosing a run opens its command, once the list has let go of the click.
     self->list_->set_selection_change_action(
-        [host](SelectableList<TraceLine>::RowPtr,
-               SelectableList<TraceLine>::RowPtr row) -> kolv::UIHandlerResponse {
+        [host](const SelectableList<TraceLine>::RowPtr&,
+               const SelectableList<TraceLine>::RowPtr& row) -> kolv::UIHandlerResponse {
             if (!row)
                 return kolv::Handled{};
             return kolv::Deferred{

@@ -52,7 +52,7 @@ private:
 
 class CommandTraceWindow final : public TWKWindow {
 public:
-    static std::shared_ptr<CommandTraceWindow> create(std::weak_ptr<ToolWindowHost> host);
+    static std::shared_ptr<CommandTraceWindow> create(const std::weak_ptr<ToolWindowHost>& host);
 
     std::shared_ptr<kolv::Window> get_window() const override { return window_; }
     void update() override;

@@ -29,7 +29,7 @@ DatarefWindow::DatarefWindow(std::shared_ptr<RefRecord> dataref, std::weak_ptr<T
       full_value_(RefRecord::watch_full_value(dataref_)), host_(std::move(host)) {}
 
 std::shared_ptr<DatarefWindow> DatarefWindow::create(std::shared_ptr<RefRecord> dataref,
-                                                     std::shared_ptr<RefRecords> refs,
+                                                     const std::shared_ptr<RefRecords>& refs,
                                                      std::weak_ptr<ToolWindowHost> host) {
     std::shared_ptr<DatarefWindow> self(new DatarefWindow(std::move(dataref), std::move(host)));
     const RefRecord& record = *self->dataref_;
@@ -158,7 +158,7 @@ void DatarefWindow::update_freeze() {
     freeze_text_.set(Freezes::status_text(*freeze) + (owner.empty() ? "" : "\n" + owner));
 }
 
-std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(std::weak_ptr<DatarefWindow> weak) {
+std::shared_ptr<kolv::Widget> DatarefWindow::make_plot(const std::weak_ptr<DatarefWindow>& weak) {
     if (!plottable(*dataref_))
         return nullptr;
     const std::size_t sampled =

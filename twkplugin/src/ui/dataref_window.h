@@ -29,7 +29,7 @@ public:
     static constexpr std::size_t MAX_DESCRIPTION_LINES = 6;
 
     static std::shared_ptr<DatarefWindow> create(std::shared_ptr<RefRecord> dataref,
-                                                 std::shared_ptr<RefRecords> refs,
+                                                 const std::shared_ptr<RefRecords>& refs,
                                                  std::weak_ptr<ToolWindowHost> host);
 
     std::shared_ptr<kolv::Window> get_window() const override { return window_; }
@@ -67,7 +67,7 @@ private:
     std::shared_ptr<kolv::Widget> make_watch_row(std::weak_ptr<DatarefWindow> weak);
     void toggle_freeze(bool on);
     void update_freeze();
-    std::shared_ptr<kolv::Widget> make_plot(std::weak_ptr<DatarefWindow> weak);
+    std::shared_ptr<kolv::Widget> make_plot(const std::weak_ptr<DatarefWindow>& weak);
     void update_plot(double seconds);
     // Follows the dataref going away and coming back: the lines, editors and buttons say so.
     void update_availability();

@@ -11,7 +11,7 @@ namespace twk {
 LearnWindow::LearnWindow(std::weak_ptr<ToolWindowHost> host)
     : window_(std::make_shared<kolv::Window>()), host_(std::move(host)) {}
 
-std::shared_ptr<LearnWindow> LearnWindow::create(std::weak_ptr<ToolWindowHost> host) {
+std::shared_ptr<LearnWindow> LearnWindow::create(const std::weak_ptr<ToolWindowHost>& host) {
     std::shared_ptr<LearnWindow> self(new LearnWindow(host));
     const std::weak_ptr<LearnWindow> weak = self;
     auto context = std::make_shared<ResultLineContext>(ResultLineContext{host, nullptr});

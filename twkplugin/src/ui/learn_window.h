@@ -23,7 +23,7 @@ public:
     // The lists are worked out again every this many frames, as the search window's changed list.
     static constexpr int PASS_FRAMES = 15;
 
-    static std::shared_ptr<LearnWindow> create(std::weak_ptr<ToolWindowHost> host);
+    static std::shared_ptr<LearnWindow> create(const std::weak_ptr<ToolWindowHost>& host);
 
     std::shared_ptr<kolv::Window> get_window() const override { return window_; }
     void update() override;

@@ -85,7 +85,7 @@ template <class V, std::size_t N> V next_in_cycle(V value, const std::array<V, N
 SearchWindow::SearchWindow(std::weak_ptr<ToolWindowHost> host)
     : window_(std::make_shared<kolv::Window>()), host_(std::move(host)) {}
 
-std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost> host,
+std::shared_ptr<SearchWindow> SearchWindow::create(const std::weak_ptr<ToolWindowHost>& host,
                                                    std::optional<TWKWindowPref> pref) {
     std::shared_ptr<SearchWindow> self(new SearchWindow(host));
     self->self_ref_ = self;
@@ -113,7 +113,8 @@ std::shared_ptr<SearchWindow> SearchWindow::create(std::weak_ptr<ToolWindowHost>
         return owner ? owner->now() : Clock::now();
     });
     self->result_list_->set_selection_change_action(
-        [weak](ResultList::RowPtr, ResultList::RowPtr row) -> kolv::UIHandlerResponse {
+        [weak](const ResultList::RowPtr&,
+               const ResultList::RowPtr& row) -> kolv::UIHandlerResponse {
             if (weak.expired())
                 return kolv::Handled{};
             return kolv::Deferred{[weak, row]() -> kolv::UIHandlerResponse {
@@ -352,7 +353,7 @@ void SearchWindow::show_rows(std::span<const std::shared_ptr<RefRecord>> records
         set_message("");
 }
 
-void SearchWindow::set_message(std::string text) {
+void SearchWindow::set_message(const std::string& text) {
     const bool shown = top_->widget_count() > 1;
     message_.set(clip_to_width(text, DETAILS_LINE_WIDTH, kolv::MAIN_FONT));
     if (!text.empty() && !shown)

@@ -31,7 +31,7 @@ public:
     static constexpr int SINCE_SNAPSHOT_FRAMES = 15;
 
     // Searches the host's collection; pref, when given, is a saved layout to restore.
-    static std::shared_ptr<SearchWindow> create(std::weak_ptr<ToolWindowHost> host,
+    static std::shared_ptr<SearchWindow> create(const std::weak_ptr<ToolWindowHost>& host,
                                                 std::optional<TWKWindowPref> pref = std::nullopt);
 
     std::shared_ptr<kolv::Window> get_window() const override { return window_; }
@@ -102,7 +102,7 @@ private:
     void set_title();
     // The line below the filter bar: why a pattern is refused or that nothing matches; none
     // for an empty text.
-    void set_message(std::string text);
+    void set_message(const std::string& text);
     void copy_selected(bool value) const;
     kolv::UIHandlerResponse open_selected() const;
 

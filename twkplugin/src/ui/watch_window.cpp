@@ -13,7 +13,7 @@ WatchWindow::WatchWindow(std::shared_ptr<WatchList> list, std::weak_ptr<ToolWind
     : window_(std::make_shared<kolv::Window>()), list_(std::move(list)), host_(std::move(host)) {}
 
 std::shared_ptr<WatchWindow> WatchWindow::create(std::shared_ptr<WatchList> list,
-                                                 std::weak_ptr<ToolWindowHost> host) {
+                                                 const std::weak_ptr<ToolWindowHost>& host) {
     std::shared_ptr<WatchWindow> self(new WatchWindow(std::move(list), host));
     const std::weak_ptr<WatchWindow> weak = self;
     auto context = std::make_shared<ResultLineContext>(ResultLineContext{host, nullptr});

@@ -18,7 +18,7 @@ class WatchWindow final : public TWKWindow {
 public:
     // The list is the plug-in's: edits here are saved to its file at once.
     static std::shared_ptr<WatchWindow> create(std::shared_ptr<WatchList> list,
-                                               std::weak_ptr<ToolWindowHost> host);
+                                               const std::weak_ptr<ToolWindowHost>& host);
 
     std::shared_ptr<kolv::Window> get_window() const override { return window_; }
     void update() override;

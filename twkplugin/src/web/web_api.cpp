@@ -840,7 +840,7 @@ json WebApi::socket_request(Socket& socket, std::uint64_t connection, const std:
     if (!params.is_object())
         fail(400, "invalid_body", "params is an object");
     const bool v2 = path != "/api/v1";
-    const json ok = result_json(req_id, std::nullopt);
+    json ok = result_json(req_id, std::nullopt);
 
     if (path == "/api/tarnwick/v1")
         if (auto answer = search_request(socket, type, params, clock)) {
@@ -1098,7 +1098,7 @@ void WebApi::unfollow(Socket& socket, std::uint64_t id) {
 }
 
 // A socket that has not taken what was sent before skips a turn rather than pile up more.
-constexpr std::size_t BACKLOG = 1024 * 1024;
+constexpr std::size_t BACKLOG = std::size_t{1} << 20;
 
 void WebApi::push_values(twkweb::Server& server) {
     std::vector<std::uint64_t> failed;
