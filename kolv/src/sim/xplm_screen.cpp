@@ -22,7 +22,10 @@ static_assert(VK_BACK == XPLM_VK_BACK && VK_RETURN == XPLM_VK_RETURN &&
               VK_INSERT == XPLM_VK_INSERT && VK_DELETE == XPLM_VK_DELETE && VK_A == XPLM_VK_A &&
               VK_C == XPLM_VK_C && VK_V == XPLM_VK_V && VK_X == XPLM_VK_X && VK_F1 == XPLM_VK_F1 &&
               VK_F12 == XPLM_VK_F12 && VK_ENTER == XPLM_VK_ENTER &&
-              VK_NUMPAD_ENT == XPLM_VK_NUMPAD_ENT);
+              VK_NUMPAD_ENT == XPLM_VK_NUMPAD_ENT && VK_SPACE == XPLM_VK_SPACE &&
+              VK_F == XPLM_VK_F && VK_I == XPLM_VK_I && VK_J == XPLM_VK_J && VK_K == XPLM_VK_K &&
+              VK_L == XPLM_VK_L && VK_N == XPLM_VK_N && VK_R == XPLM_VK_R && VK_S == XPLM_VK_S &&
+              VK_W == XPLM_VK_W);
 static_assert(std::is_same_v<MonitorBoundsCallback, XPLMReceiveMonitorBoundsGlobal_f>);
 
 namespace {

@@ -2,6 +2,7 @@
 #include "twkplugin/src/ui/result_line.h"
 
 #include "kolv/src/os/clipboard.h"
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"
 #include "twkplugin/src/ui/text_fit.h"
@@ -14,13 +15,7 @@ namespace twk {
 
 namespace {
 
-constexpr std::uint8_t VK_RETURN = 0x0D;
-constexpr std::uint8_t VK_ENTER = 0xBB;
-constexpr std::uint8_t VK_NUMPAD_ENT = 0xBC;
-constexpr std::uint8_t VK_SPACE = 0x20;
-constexpr std::uint8_t VK_C = 0x43;
-constexpr std::uint8_t VK_K = 0x4B;
-constexpr std::uint8_t VK_W = 0x57;
+namespace sim = kolv::sim;
 
 // Renders of an array text that overflows its room before the last one is kept.
 constexpr int MAX_FIT_ATTEMPTS = 3;
@@ -207,8 +202,8 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
     if (flags.shift() || (flags.option() && !flags.control()))
         return kolv::NotHandled{};
     const bool plain = !flags.option() && !flags.control();
-    if (plain &&
-        (virtual_key == VK_RETURN || virtual_key == VK_ENTER || virtual_key == VK_NUMPAD_ENT)) {
+    if (plain && (virtual_key == sim::VK_RETURN || virtual_key == sim::VK_ENTER ||
+                  virtual_key == sim::VK_NUMPAD_ENT)) {
         if (!flags.down())
             return kolv::Handled{};
         return kolv::Deferred{
@@ -218,7 +213,7 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
                 return kolv::Handled{};
             }};
     }
-    if (plain && virtual_key == VK_SPACE && ref_record_->get_value().as_command() != nullptr) {
+    if (plain && virtual_key == sim::VK_SPACE && ref_record_->get_value().as_command() != nullptr) {
         // A repeated key-down while held begins nothing more; the up ends the one hold.
         if (flags.down() && !holding_command_) {
             holding_command_ = true;
@@ -228,10 +223,11 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
         }
         return kolv::Handled{};
     }
-    if (flags.control() && !flags.option() && (virtual_key == VK_K || virtual_key == VK_W)) {
+    if (flags.control() && !flags.option() &&
+        (virtual_key == sim::VK_K || virtual_key == sim::VK_W)) {
         if (!flags.down())
             return kolv::Handled{};
-        const bool code = virtual_key == VK_K;
+        const bool code = virtual_key == sim::VK_K;
         return kolv::Deferred{
             [context = context_, record = ref_record_, code]() -> kolv::UIHandlerResponse {
                 if (const auto host = context ? context->host.lock() : nullptr) {
@@ -243,7 +239,7 @@ kolv::UIHandlerResponse ResultLine::key_press(kolv::KeyFlags flags, std::uint8_t
                 return kolv::Handled{};
             }};
     }
-    if (flags.control() && virtual_key == VK_C) {
+    if (flags.control() && virtual_key == sim::VK_C) {
         if (flags.down())
             copy_text_to_clipboard(flags.option() ? ref_record_->get_export_string()
                                                   : std::string(ref_record_->get_name()),

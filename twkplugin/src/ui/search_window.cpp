@@ -2,6 +2,7 @@
 // shortcuts and the saved layout.
 #include "twkplugin/src/ui/search_window.h"
 
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/widgets/button.h"
 #include "kolv/src/xplane_ui/widgets/spacer.h"
@@ -17,16 +18,7 @@ namespace twk {
 
 namespace {
 
-constexpr std::uint8_t VK_ESCAPE = 0x1B;
-constexpr std::uint8_t VK_UP = 0x26;
-constexpr std::uint8_t VK_DOWN = 0x28;
-constexpr std::uint8_t VK_C = 0x43;
-constexpr std::uint8_t VK_F = 0x46;
-constexpr std::uint8_t VK_I = 0x49;
-constexpr std::uint8_t VK_L = 0x4C;
-constexpr std::uint8_t VK_N = 0x4E;
-constexpr std::uint8_t VK_R = 0x52;
-constexpr std::uint8_t VK_S = 0x53;
+namespace sim = kolv::sim;
 
 // The title keeps its count in view however long the term: the term is cut, with "...", to what
 // a title bar of the window's width shows. The host's title font is not ours to measure, so every
@@ -512,21 +504,21 @@ kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::
     if (!flags.control()) {
         const bool plain = !flags.shift() && !flags.option();
         // Escape in the search field hands the keyboard back to the simulator.
-        if (virtual_key == VK_ESCAPE && plain && search_field_->has_keyboard_focus()) {
+        if (virtual_key == sim::VK_ESCAPE && plain && search_field_->has_keyboard_focus()) {
             if (flags.down())
                 window_->release_keyboard_focus();
             return kolv::Handled{};
         }
         // Down in the search field moves into the list (to its first row when none is
         // selected); Up from the list's first row comes back.
-        if (virtual_key == VK_DOWN && plain && search_field_->has_keyboard_focus()) {
+        if (virtual_key == sim::VK_DOWN && plain && search_field_->has_keyboard_focus()) {
             if (!flags.down())
                 return kolv::Handled{};
             window_->set_keyboard_focus_to_widget(result_list_);
             return result_list_->selected() ? kolv::UIHandlerResponse(kolv::Handled{})
                                             : result_list_->next_selection();
         }
-        if (virtual_key == VK_UP && plain && result_list_->has_keyboard_focus()) {
+        if (virtual_key == sim::VK_UP && plain && result_list_->has_keyboard_focus()) {
             if (flags.down())
                 window_->set_keyboard_focus_to_widget(search_field_);
             return kolv::Handled{};
@@ -537,13 +529,13 @@ kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::
         return kolv::NotHandled{};
     const bool down = flags.down();
     if (!flags.option()) {
-        if (virtual_key == VK_F || virtual_key == VK_L) {
+        if (virtual_key == sim::VK_F || virtual_key == sim::VK_L) {
             if (down)
                 window_->set_keyboard_focus_to_widget(search_field_);
             return kolv::Handled{};
         }
-        return virtual_key == VK_N ? kolv::UIHandlerResponse(kolv::Handled{})
-                                   : kolv::UIHandlerResponse(kolv::NotHandled{});
+        return virtual_key == sim::VK_N ? kolv::UIHandlerResponse(kolv::Handled{})
+                                        : kolv::UIHandlerResponse(kolv::NotHandled{});
     }
     const auto toggle = [&](bool& flag, kolv::MultiStateButtonWidget<bool>& button) {
         if (down) {
@@ -562,15 +554,15 @@ kolv::UIHandlerResponse SearchWindow::keyboard_shortcut_handler(char32_t, kolv::
         return kolv::UIHandlerResponse(kolv::Handled{});
     };
     switch (virtual_key) {
-    case VK_R:
+    case sim::VK_R:
         return toggle(params_.regex, *regex_button_);
-    case VK_I:
+    case sim::VK_I:
         return toggle(params_.case_sensitive, *case_button_);
-    case VK_C:
+    case sim::VK_C:
         return step(params_.change_filter, *change_filter_button_,
                     std::array{ChangeFilterType::All, ChangeFilterType::AllChanges,
                                ChangeFilterType::BigChanges});
-    case VK_S:
+    case sim::VK_S:
         return step(params_.datarefs_commands, *type_filter_button_,
                     std::array{CommandDatarefFilterType::All, CommandDatarefFilterType::Dataref,
                                CommandDatarefFilterType::Command});

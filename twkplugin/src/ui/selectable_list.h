@@ -3,6 +3,7 @@
 // every known reference costs one pointer per row until it is scrolled through.
 #pragma once
 
+#include "kolv/src/sim/screen.h"
 #include "kolv/src/xplane_ui/draw_basic.h"
 #include "kolv/src/xplane_ui/layout_object.h"
 #include "kolv/src/xplane_ui/style.h"
@@ -29,16 +30,6 @@ public:
     using RowPtr = std::shared_ptr<Row>;
     using SelectionChangeAction = std::function<kolv::UIHandlerResponse(RowPtr, RowPtr)>;
     using TimeSource = std::function<TimePoint()>;
-
-    static constexpr std::uint8_t VK_ESCAPE = 0x1B;
-    static constexpr std::uint8_t VK_PRIOR = 0x21;
-    static constexpr std::uint8_t VK_NEXT = 0x22;
-    static constexpr std::uint8_t VK_END = 0x23;
-    static constexpr std::uint8_t VK_HOME = 0x24;
-    static constexpr std::uint8_t VK_UP = 0x26;
-    static constexpr std::uint8_t VK_DOWN = 0x28;
-    static constexpr std::uint8_t VK_J = 0x4A;
-    static constexpr std::uint8_t VK_K = 0x4B;
 
     explicit SelectableList(
         std::shared_ptr<const typename Row::Context> context,
@@ -176,21 +167,21 @@ public:
                            virtual_key == 0xB9;
         if (digit)
             return kolv::Handled{};
-        const bool up = virtual_key == VK_UP || virtual_key == VK_J;
-        const bool down = virtual_key == VK_DOWN || virtual_key == VK_K;
-        const bool jump = virtual_key == VK_PRIOR || virtual_key == VK_NEXT ||
-                          virtual_key == VK_HOME || virtual_key == VK_END;
-        if (virtual_key != VK_ESCAPE && !up && !down && !jump)
+        const bool up = virtual_key == kolv::sim::VK_UP || virtual_key == kolv::sim::VK_J;
+        const bool down = virtual_key == kolv::sim::VK_DOWN || virtual_key == kolv::sim::VK_K;
+        const bool jump = virtual_key == kolv::sim::VK_PRIOR || virtual_key == kolv::sim::VK_NEXT ||
+                          virtual_key == kolv::sim::VK_HOME || virtual_key == kolv::sim::VK_END;
+        if (virtual_key != kolv::sim::VK_ESCAPE && !up && !down && !jump)
             return kolv::NotHandled{};
         // Up from the first row leaves the list: the owner's to take (back to a search field).
-        if (virtual_key == VK_UP && selected_index_ == 0)
+        if (virtual_key == kolv::sim::VK_UP && selected_index_ == 0)
             return kolv::NotHandled{};
         // Held, the arrows keep moving; Escape acts once.
-        if (virtual_key == VK_ESCAPE ? !flags.down() : !flags.pressed())
+        if (virtual_key == kolv::sim::VK_ESCAPE ? !flags.down() : !flags.pressed())
             return kolv::Handled{};
         if (jump)
             return jump_selection(virtual_key);
-        if (virtual_key == VK_ESCAPE)
+        if (virtual_key == kolv::sim::VK_ESCAPE)
             return clear_selection();
         return up ? prev_selection() : next_selection();
     }
@@ -322,11 +313,11 @@ private:
         const std::size_t at = selected_index_.value_or(0);
         const std::size_t last = items_.size() - 1;
         switch (virtual_key) {
-        case VK_PRIOR:
+        case kolv::sim::VK_PRIOR:
             return move_selection_to(at > page_rows_ ? at - page_rows_ : 0);
-        case VK_NEXT:
+        case kolv::sim::VK_NEXT:
             return move_selection_to(selected_index_ ? std::min(last, at + page_rows_) : 0);
-        case VK_HOME:
+        case kolv::sim::VK_HOME:
             return move_selection_to(0);
         default:
             return move_selection_to(last);
