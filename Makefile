@@ -53,7 +53,7 @@ sanitize: setup
 # The threaded tests (scanner and channel, file watcher, the plug-in in the host with reloads)
 # under ThreadSanitizer; only their targets are built (CI runs it too). The host's uninstrumented
 # OpenGL is suppressed in tests/tsan.supp.
-TSAN_TESTS = scan_tests kolv_util_tests file_watcher_test host_tests
+TSAN_TESTS = scan_tests kolv_util_tests file_watcher_tests host_tests
 tsan: setup
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWK_TSAN=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)

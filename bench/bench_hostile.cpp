@@ -6,7 +6,7 @@
 // the engine's match limit on 100,000 peer datarefs.
 #include "bench/bench_search.h"
 #include "bench/bench_summary.h"
-#include "tests/host/plugin_object.h"
+#include "tests/twkplugin/host/plugin_object.h"
 #include "xphost/src/sim/plugins.h"
 
 #include <benchmark/benchmark.h>

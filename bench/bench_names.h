@@ -1,7 +1,7 @@
 // The names every 100,000-record benchmark works on: the simulator's own, then made-up variations.
 #pragma once
 
-#include "tests/search/real_names.h"
+#include "tests/twkcommon/real_names.h"
 
 #include <cstdio>
 #include <cstdlib>
