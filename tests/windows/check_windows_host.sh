@@ -95,15 +95,17 @@ run_host second second_run
 grep -E "Found [1-9][0-9]* refs in source ListFile" "$world/Log.txt" > /dev/null ||
   fail "the last-run files were not read back"
 # A read-only Output folder: the run goes on and each file that cannot be saved is logged. As
-# root nothing is read-only; in a user namespace of its own the folder's owner bits bind.
+# root nothing is read-only; in a user namespace of its own the folder's owner bits bind, for a
+# Wine server started there too (it opens the files), so the earlier runs' server goes first.
 chmod -R a-w "$world/Output"
+wineserver -w
 third_run() { frames_until "$SCAN_DONE" 4; }
-if ! third_run | unshare -U wine "$host" --world "$(windows_path "$world")" --script - \
-  > "$work/third.out" 2>&1; then
-  chmod -R u+w "$world/Output"
-  fail "the run with a read-only Output failed"
-fi
+third_status=0
+third_run | unshare -U wine "$host" --world "$(windows_path "$world")" --script - \
+  > "$work/third.out" 2>&1 || third_status=$?
+unshare -U wineserver -w
 chmod -R u+w "$world/Output"
+[ "$third_status" -eq 0 ] || fail "the run with a read-only Output failed"
 [ "$(log_count "$SCAN_DONE")" -ge 4 ] || fail "no scan with a read-only Output"
 grep -qF "Error saving preferences file" "$world/Log.txt" ||
   fail "the unsaved preferences were not logged"
