@@ -1,7 +1,7 @@
 // Path lookups through the SDK: 512-byte zero-filled buffers, text up to the first NUL, UTF-8 only.
 #include "kolv/src/paths.h"
 
-#include "kolv/src/os/loaded_modules.h"
+#include "kolv/src/loaded_modules.h"
 #include "kolv/src/util/path_text.h"
 #include "kolv/src/util/utf8.h"
 #include "kolv/src/xplog.h"

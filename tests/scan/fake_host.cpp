@@ -32,6 +32,13 @@ XPLM_API XPLMPluginID XPLMGetNthPlugin(int inIndex) {
     return twk_test::fake_host().plugins.at(static_cast<std::size_t>(inIndex)).id;
 }
 
+XPLM_API XPLMPluginID XPLMFindPluginByPath(const char* inPath) {
+    for (const auto& plugin : twk_test::fake_host().plugins)
+        if (inPath && plugin.path == inPath)
+            return plugin.id;
+    return XPLM_NO_PLUGIN_ID;
+}
+
 XPLM_API void XPLMGetPluginInfo(XPLMPluginID inPlugin, char* outName, char* outFilePath,
                                 char* outSignature, char* outDescription) {
     for (const auto& plugin : twk_test::fake_host().plugins) {

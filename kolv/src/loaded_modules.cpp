@@ -1,5 +1,5 @@
 // Loaded modules: the dynamic linker's list on Linux, the process's module list on Windows.
-#include "kolv/src/os/loaded_modules.h"
+#include "kolv/src/loaded_modules.h"
 
 #include <algorithm>
 
