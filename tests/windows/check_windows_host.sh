@@ -3,7 +3,8 @@
 # code page and deep enough that the demo plug-in's path outgrows the simulator's 256-byte
 # answer: start and stop, the initial scan (the simulator's lists when given, the demo plug-in's
 # and aircraft's files), search and other messages, a reload, a second run that reads back the
-# preferences and last-run files the first one saved, and a third with Output read-only.
+# preferences and last-run files the first one saved, and a third with Output read-only; then
+# the host's loader in a world past 260 characters.
 # Usage: check_windows_host.sh BUILD_DIR [LISTS_DIR] (the Windows build; the lists folder holds
 # DataRefs.txt and Commands.txt)
 set -eu
@@ -111,4 +112,17 @@ grep -qF "Error saving preferences file" "$world/Log.txt" ||
   fail "the unsaved preferences were not logged"
 grep -qF "Error writing datarefs and commands" "$world/Log.txt" ||
   fail "the unsaved last-run files were not logged"
-echo "Windows host: the Windows plug-in started, scanned, answered messages, reloaded and read back its files under Wine, 270 bytes deep; with Output read-only it logged what it could not save"
+# Past 260 characters the C runtime lists no folder: the host's loader finds the plug-ins there
+# all the same.
+segment=$(printf '%*s' 100 '' | tr ' ' 'q')
+deep_world="$work/$segment/$segment/$segment/$name"
+wine "$host" --make-world "$(windows_path "$deep_world")" > "$work/deep-make.out" 2>&1 ||
+  fail "--make-world failed over 300 characters deep"
+mkdir -p "$deep_world/Resources/plugins/Tarnwick/win_x64"
+cp "$build/Tarnwick/win_x64/Tarnwick.xpl" "$deep_world/Resources/plugins/Tarnwick/win_x64/"
+echo "frames 3" | wine "$host" --world "$(windows_path "$deep_world")" --script - \
+  > "$work/deep.out" 2>&1 || fail "the run over 300 characters deep failed"
+for plugin in com.hollin.xphost.demo_aircraft com.hollin.tarnwick; do
+  grep -qF "($plugin)." "$deep_world/Log.txt" || fail "not loaded over 300 characters deep: $plugin"
+done
+echo "Windows host: the Windows plug-in started, scanned, answered messages, reloaded and read back its files under Wine, 270 bytes deep; with Output read-only it logged what it could not save; the host loaded the plug-ins over 300 characters deep"
