@@ -62,7 +62,9 @@ std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& f
     std::wstring pattern = absolute.lexically_normal().make_preferred().native();
     if (!pattern.starts_with(L"\\\\"))
         pattern.insert(0, L"\\\\?\\");
-    pattern += L"\\*";
+    if (!pattern.ends_with(L'\\'))
+        pattern += L'\\';
+    pattern += L'*';
     WIN32_FIND_DATAW found;
     const HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
