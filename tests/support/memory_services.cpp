@@ -58,6 +58,12 @@ kolv::sim::PluginId MemoryServices::find_plugin_by_signature(const char* signatu
     return found != plugins.end() ? found->id : kolv::sim::NO_PLUGIN;
 }
 
+kolv::sim::PluginId MemoryServices::find_plugin_by_path(const char* path) {
+    const auto found = std::find_if(plugins.begin(), plugins.end(),
+                                    [&](const Plugin& p) { return p.path == path; });
+    return found != plugins.end() ? found->id : kolv::sim::NO_PLUGIN;
+}
+
 void MemoryServices::versions(int* simulator, int* sdk, int* host) {
     *simulator = simulator_version;
     *sdk = sdk_version;

@@ -34,6 +34,7 @@ public:
     void plugin_info(kolv::sim::PluginId id, char* name, char* path, char* signature,
                      char* description) override;
     kolv::sim::PluginId find_plugin_by_signature(const char* signature) override;
+    kolv::sim::PluginId find_plugin_by_path(const char* path) override;
     void enable_dataref_notifications() override {}
     void versions(int* simulator, int* sdk, int* host) override;
     void reload_plugins() override {}

@@ -8,7 +8,6 @@
 #include "kolv/src/sim/services.h"
 #include "kolv/src/sim/values.h"
 #include "kolv/src/util/path_text.h"
-#include "kolv/src/util/utf8.h"
 #include "kolv/src/xplane_ui/font.h"
 #include "kolv/src/xplane_ui/window.h"
 #include "kolv/src/xplog.h"
@@ -530,13 +529,12 @@ void TWKPlugin::rescan_if_requested() {
             const kolv::sim::PluginId id = sim.nth_plugin(i);
             if (id == kolv::sim::SIMULATOR_PLUGIN)
                 continue;
-            std::array<char, 256> buffer{};
-            sim.plugin_info(id, nullptr, buffer.data(), nullptr, nullptr);
-            buffer.back() = '\0';
-            const std::filesystem::path path =
-                kolv::path_from_utf8(kolv::utf8_lossy(buffer.data()));
-            if (auto watched = file_watcher_->watch(path); !watched)
-                TWK_ERROR("Failed to watch file ", path, ": ", watched.error_text());
+            // The lookup has logged its failure.
+            const auto path = kolv::get_plugin_path(id);
+            if (!path)
+                continue;
+            if (auto watched = file_watcher_->watch(path.value()); !watched)
+                TWK_ERROR("Failed to watch file ", path.value(), ": ", watched.error_text());
         }
     }
     scanner_->scan_initial(prefs_->deep_aircraft_scan);

@@ -32,6 +32,7 @@ public:
         clear(description);
     }
     PluginId find_plugin_by_signature(const char*) override { return NO_PLUGIN; }
+    PluginId find_plugin_by_path(const char*) override { return NO_PLUGIN; }
     void enable_dataref_notifications() override {}
     void versions(int* simulator, int* sdk, int* host) override {
         *simulator = 0;

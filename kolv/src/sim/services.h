@@ -40,6 +40,7 @@ public:
     virtual void plugin_info(PluginId id, char* name, char* path, char* signature,
                              char* description) = 0;
     virtual PluginId find_plugin_by_signature(const char* signature) = 0;
+    virtual PluginId find_plugin_by_path(const char* path) = 0;
     // Asks for the message that new datarefs exist, where the simulator has it.
     virtual void enable_dataref_notifications() = 0;
     virtual void versions(int* simulator, int* sdk, int* host) = 0;

@@ -45,6 +45,7 @@ public:
     PluginId find_plugin_by_signature(const char* signature) override {
         return XPLMFindPluginBySignature(signature);
     }
+    PluginId find_plugin_by_path(const char* path) override { return XPLMFindPluginByPath(path); }
     void enable_dataref_notifications() override {
         if (XPLMHasFeature(DATAREF_NOTIFICATIONS))
             XPLMEnableFeature(DATAREF_NOTIFICATIONS, 1);

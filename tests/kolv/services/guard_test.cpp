@@ -15,10 +15,11 @@ namespace {
 
 class Guard : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Once: a second installation logs that a sink is already there.
+    static void SetUpTestSuite() {
         kolv::init_xplog("Tarnwick", kolv::sim::xplm_services().log_writer());
-        kolv::set_log_level(kolv::LogLevel::Trace);
     }
+    void SetUp() override { kolv::set_log_level(kolv::LogLevel::Trace); }
     std::size_t lines() const { return host.log_lines().size(); }
     bool log_contains(const std::string& text) const { return host.log_contains(text); }
 

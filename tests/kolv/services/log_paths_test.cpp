@@ -4,11 +4,15 @@
 #include "kolv/src/xplog.h"
 #include "tests/support/temp_dir.h"
 #include "xphost/src/host.h"
+#include "xphost/src/sim/plugins.h"
+#include "xplm/xplm.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,38 @@ TEST(HostPaths, PrefsFileSitsBesideTheHostsOwn) {
         kolv::sim::XplmScope sdk;
         EXPECT_FALSE(kolv::get_prefs_path("tarnwick").ok());
         EXPECT_FALSE(kolv::get_xplane_system_path().ok());
+    }
+}
+
+// The simulator cuts a plug-in's path to 255 bytes: the whole path comes from the loaded
+// modules, even when two plug-ins' paths share the cut part.
+TEST(HostPaths, PluginPathsPastTheSimulatorsBufferComeWhole) {
+    twk_test::TempDir dir;
+    const auto deep = dir.path() / std::string(120, 'd') / std::string(120, 'e');
+    const auto shared = deep / std::string(60, 'p');
+    struct Case {
+        std::filesystem::path path;
+        XPLMPluginID id = XPLM_NO_PLUGIN_ID;
+    };
+    std::vector<Case> cases = {{dir.path() / "Short.xpl"},
+                               {shared / "first" / "Counter.xpl"},
+                               {shared / "second" / "Counter.xpl"}};
+    xphost::Host host({.world_dir = dir.path()});
+    kolv::sim::XplmScope sdk;
+    for (Case& c : cases) {
+        std::filesystem::create_directories(c.path.parent_path());
+        std::filesystem::copy_file(TWK_LONG_PATH_PLUGIN, c.path);
+        c.id = host.plugins().add_file(c.path);
+        ASSERT_NE(c.id, XPLM_NO_PLUGIN_ID) << c.path;
+    }
+    ASSERT_GT(cases[1].path.native().size(), 300u);
+    char cut[256] = {};
+    XPLMGetPluginInfo(cases[1].id, nullptr, cut, nullptr, nullptr);
+    ASSERT_EQ(std::strlen(cut), 255u);
+    for (const Case& c : cases) {
+        const auto path = kolv::get_plugin_path(c.id);
+        ASSERT_TRUE(path.ok()) << path.error_text();
+        EXPECT_EQ(path.value(), c.path);
     }
 }
 

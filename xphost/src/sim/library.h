@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xphost {
 
@@ -22,6 +23,10 @@ std::unique_ptr<Library> open_library(const std::filesystem::path& file, std::st
 
 // A function the host itself exports (its SDK calls), or null.
 void* host_symbol(const char* name);
+
+// The paths of a folder's entries, in name order; none when it cannot be read. On Windows it
+// reads folders deeper than 260 characters, which the C runtime's folder listing cannot.
+std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder);
 
 // The fat plug-in folder of this platform's build ("lin_x64", "win_x64", "mac_x64") and the
 // older layout's file name in "64/" ("lin.xpl", "win.xpl", "mac.xpl").

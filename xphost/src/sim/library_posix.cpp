@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace xphost {
 
 namespace {
@@ -36,6 +38,16 @@ std::unique_ptr<Library> open_library(const std::filesystem::path& file, std::st
 
 void* host_symbol(const char* name) {
     return dlsym(RTLD_DEFAULT, name);
+}
+
+std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 } // namespace xphost

@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace xphost {
@@ -49,6 +50,33 @@ void* host_symbol(const char* name) {
                               reinterpret_cast<LPCWSTR>(&host_symbol), &self))
         return nullptr;
     return reinterpret_cast<void*>(::GetProcAddress(self, name));
+}
+
+std::vector<std::filesystem::path> folder_entries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (ec)
+        return entries;
+    // The \\?\ form lifts the 260-character limit; it takes an absolute path with backslashes.
+    std::wstring pattern = absolute.lexically_normal().make_preferred().native();
+    if (!pattern.starts_with(L"\\\\"))
+        pattern.insert(0, L"\\\\?\\");
+    if (!pattern.ends_with(L'\\'))
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            entries.push_back(folder / name);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 } // namespace xphost

@@ -68,11 +68,7 @@ Plugins::~Plugins() = default;
 std::vector<fs::path> Plugins::find_in_folder(const fs::path& folder) {
     std::vector<fs::path> found;
     std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
+    for (const fs::path& entry : folder_entries(folder)) {
         if (fs::is_regular_file(entry, ec) && entry.extension() == ".xpl") {
             found.push_back(entry);
             continue;
@@ -82,11 +78,9 @@ std::vector<fs::path> Plugins::find_in_folder(const fs::path& folder) {
         // A fat plug-in folder: this platform's build in lin_x64/ (win_x64/, mac_x64/), or the
         // older 64/lin.xpl (win.xpl, mac.xpl).
         std::vector<fs::path> fat;
-        for (fs::directory_iterator it(entry / PLUGIN_PLATFORM_FOLDER, ec), end; !ec && it != end;
-             it.increment(ec))
-            if (it->path().extension() == ".xpl" && fs::is_regular_file(it->path(), ec))
-                fat.push_back(it->path());
-        std::sort(fat.begin(), fat.end());
+        for (const fs::path& file : folder_entries(entry / PLUGIN_PLATFORM_FOLDER))
+            if (file.extension() == ".xpl" && fs::is_regular_file(file, ec))
+                fat.push_back(file);
         if (fat.empty() && fs::is_regular_file(entry / "64" / OLD_PLUGIN_FILE, ec))
             fat.push_back(entry / "64" / OLD_PLUGIN_FILE);
         found.insert(found.end(), fat.begin(), fat.end());
@@ -143,11 +137,8 @@ void Plugins::load_world_plugins() {
     std::vector<fs::path> folders{world / "Resources" / "plugins"};
     // Then the plug-ins of scenery packages, package by package in name order.
     std::vector<fs::path> packages;
-    std::error_code ec;
-    for (fs::directory_iterator it(world / "Custom Scenery", ec), end; !ec && it != end;
-         it.increment(ec))
-        packages.push_back(it->path() / "plugins");
-    std::sort(packages.begin(), packages.end());
+    for (const fs::path& package : folder_entries(world / "Custom Scenery"))
+        packages.push_back(package / "plugins");
     folders.insert(folders.end(), packages.begin(), packages.end());
     for (const fs::path& folder : folders)
         for (const fs::path& xpl : find_in_folder(folder)) {
