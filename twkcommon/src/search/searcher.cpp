@@ -598,9 +598,10 @@ public:
             return true;
         const auto spent = static_cast<double>((now - start_).count());
         const auto left = static_cast<double>((deadline_ - now).count());
-        // A clock that has not moved yet says nothing of the cost: the longest run.
+        // A clock that has not moved yet (a coarse one) says nothing of the cost: twice the run.
         const auto most = static_cast<double>(MAX_RUN);
-        const double fit = spent > 0 ? left * static_cast<double>(looked_) / (2 * spent) : most;
+        const double fit = spent > 0 ? left * static_cast<double>(looked_) / (2 * spent)
+                                     : 2 * static_cast<double>(run_);
         run_ = fit >= most ? MAX_RUN : std::max<std::size_t>(1, static_cast<std::size_t>(fit));
         return false;
     }
