@@ -176,6 +176,11 @@ struct SearchTerm::Pattern {
             return Match::Yes;
         if (rc == PCRE2_ERROR_NOMATCH)
             return Match::No;
+        return undecided(subject, rc);
+    }
+
+    // Apart from match, which the search inlines into its loop over the names.
+    [[gnu::noinline]] Match undecided(std::string_view subject, int rc) {
         ++unsure;
         if (limit_hits++ == 0) {
             reason = pcre2_error_text(rc);
