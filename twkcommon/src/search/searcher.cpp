@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -174,6 +176,11 @@ struct SearchTerm::Pattern {
             return Match::Yes;
         if (rc == PCRE2_ERROR_NOMATCH)
             return Match::No;
+        return undecided(subject, rc);
+    }
+
+    // Apart from match, which the search inlines into its loop over the names.
+    [[gnu::noinline]] Match undecided(std::string_view subject, int rc) {
         ++unsure;
         if (limit_hits++ == 0) {
             reason = pcre2_error_text(rc);
@@ -574,8 +581,45 @@ std::optional<SearchTerm::Literal> search_seed(const SearchParams& p) {
     return std::nullopt;
 }
 
-// How often a step reads the clock, in records looked at.
-constexpr std::size_t CLOCK_EVERY = 64;
+// When a step next reads the clock. A record costs a few nanoseconds against one literal and
+// microseconds against hundreds of terms, so a fixed count of records between looks overshoots
+// the budget by that many of the dearest; instead each run is sized, at the cost per record so
+// far, to take about half the time left, and the step ends within about a record of its time.
+class Pace {
+public:
+    explicit Pace(std::optional<Clock::duration> time)
+        : start_(time ? Clock::now() : TimePoint()),
+          deadline_(start_ + time.value_or(Clock::duration())),
+          run_(time ? 1 : std::numeric_limits<std::size_t>::max()) {}
+
+    // Records to look at before the next look at the clock.
+    std::size_t run() const { return run_; }
+
+    // After done more records looked at: true once the time is up.
+    bool over(std::size_t done) {
+        looked_ += done;
+        const TimePoint now = Clock::now();
+        if (now >= deadline_)
+            return true;
+        const auto spent = static_cast<double>((now - start_).count());
+        const auto left = static_cast<double>((deadline_ - now).count());
+        // A clock that has not moved yet (a coarse one) says nothing of the cost: twice the run.
+        const auto most = static_cast<double>(MAX_RUN);
+        const double fit = spent > 0 ? left * static_cast<double>(looked_) / (2 * spent)
+                                     : 2 * static_cast<double>(run_);
+        run_ = fit >= most ? MAX_RUN : std::max<std::size_t>(1, static_cast<std::size_t>(fit));
+        return false;
+    }
+
+private:
+    // Keeps the looks at the clock few where records are cheap and the budget long.
+    static constexpr std::size_t MAX_RUN = 4096;
+
+    TimePoint start_;
+    TimePoint deadline_;
+    std::size_t run_;
+    std::size_t looked_ = 0;
+};
 
 } // namespace
 
@@ -629,16 +673,17 @@ bool SearchResults::step(const SearchBudget& budget) {
     };
     // Counted down per record looked at (one at least); the clock is read only now and then.
     std::size_t left = std::max<std::size_t>(budget.records, 1);
-    std::size_t until_clock = CLOCK_EVERY;
     const bool timed = budget.time.has_value();
-    const TimePoint deadline = timed ? Clock::now() + *budget.time : TimePoint();
+    Pace pace(budget.time);
+    std::size_t until_clock = pace.run();
     const auto spent = [&]() TWK_ALWAYS_INLINE {
         if (--left == 0)
             return true;
         if (!timed || --until_clock != 0)
             return false;
-        until_clock = CLOCK_EVERY;
-        return Clock::now() >= deadline;
+        const bool over = pace.over(pace.run());
+        until_clock = pace.run();
+        return over;
     };
 
     const std::optional<SearchTerm::Literal> seed = search_seed(p);
@@ -651,11 +696,11 @@ bool SearchResults::step(const SearchBudget& budget) {
             // In runs between looks at the clock, each a plain loop.
             std::size_t i = scan.next;
             while (i < size) {
-                const std::size_t run = std::min({size - i, left, timed ? CLOCK_EVERY : left});
+                const std::size_t run = std::min({size - i, left, pace.run()});
                 for (const std::size_t end = i + run; i < end; ++i)
                     consider(chunk, i);
                 left -= run;
-                if (left == 0 || (timed && Clock::now() >= deadline)) {
+                if (left == 0 || (timed && pace.over(run))) {
                     out_of_budget = i < size || scan.chunk + 1 < names.chunks.size();
                     break;
                 }
