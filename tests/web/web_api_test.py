@@ -528,6 +528,11 @@ class Mcp(unittest.TestCase):
         self.assertEqual(self.rpc("tools/call", {"name": "dance"}).json()["error"]["code"],
                          -32602)
         self.assertEqual(self.rpc("resources/list").json()["error"]["code"], -32601)
+        # Fields of the wrong kind are refused, and the server goes on answering.
+        self.assertEqual(post("/mcp", {"jsonrpc": "2.0", "id": 3, "method": {"name": "write"}})
+                         .json()["error"]["code"], -32600)
+        self.assertEqual(self.rpc("tools/call", {"name": 7}).json()["error"]["code"], -32602)
+        self.assertEqual(self.rpc("ping").json()["result"], {})
         r = requests.post(HOST.base + "/mcp", data="{", timeout=10,
                           headers={"Content-Type": "application/json"})
         self.assertEqual(r.json()["error"]["code"], -32700)

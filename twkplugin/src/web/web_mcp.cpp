@@ -72,7 +72,9 @@ twkweb::HttpReply WebApi::handle_mcp(const std::string& body, double clock) {
     if (message.is_discarded() || !message.is_object())
         return reply(rpc_error(nullptr, -32700, "the body is no JSON-RPC message"));
     const json id = message.value("id", json(nullptr));
-    const std::string method = message.value("method", std::string());
+    if (message.contains("method") && !message["method"].is_string())
+        return reply(rpc_error(id, -32600, "the method is no text"));
+    const std::string method = text_of(message, "method");
     // Notifications and answers to us need no reply.
     if (!message.contains("id") || method.empty())
         return {202, ""};
@@ -88,7 +90,7 @@ twkweb::HttpReply WebApi::handle_mcp(const std::string& body, double clock) {
     if (method != "tools/call")
         return reply(rpc_error(id, -32601, "unknown method " + method));
     const json params = message.value("params", json::object());
-    const std::string tool = params.is_object() ? params.value("name", std::string()) : "";
+    const std::string tool = params.is_object() ? text_of(params, "name") : "";
     const json arguments =
         params.is_object() ? params.value("arguments", json::object()) : json::object();
     if (!arguments.is_object())
