@@ -1,6 +1,7 @@
 // Scanning an aircraft folder for names.
 #include "twkscan/src/aircraft.h"
 
+#include "kolv/src/os/folder_list.h"
 #include "kolv/src/os/mapped_file.h"
 #include "kolv/src/xplog.h"
 #include "twkscan/src/file.h"
@@ -16,6 +17,8 @@ namespace twk {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::vector<kolv::FolderEntry> NO_ENTRIES;
 
 bool is_regular_file_followed(const fs::path& path) {
     std::error_code error;
@@ -33,16 +36,17 @@ bool scan_found(const fs::path& path, std::vector<FileScan>& scans);
 void scan_folder_files(const fs::path& folder, std::vector<FileScan>& scans) {
     if (!metadata_readable(folder))
         return;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const fs::path& path = entries->path();
-        if (!is_regular_file_followed(path) || !is_scanned_file(path))
-            continue;
-        scan_found(path, scans);
+    auto listing = kolv::list_folder(folder);
+    if (!listing) {
+        print_line(kolv::concat("Failed to scan path ", folder, ": ", listing.error_text()));
+        return;
     }
-    if (error)
-        print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
+    for (const kolv::FolderEntry& entry : listing->entries) {
+        if (entry.kind == kolv::EntryKind::file && is_scanned_file(entry.path))
+            scan_found(entry.path, scans);
+    }
+    if (!listing->broke_off.empty())
+        print_line(kolv::concat("Failed to scan path ", folder, ": ", listing->broke_off));
 }
 
 // Reads one file found by the walk; a name-less file gives no pair. False when it cannot be read.
@@ -119,8 +123,8 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
     };
     walk.enter = [&](const fs::path& folder) { return folder != skipped; };
     walk.stop = stop;
-    walk.failed = [](const fs::path& folder, const std::error_code& error, bool) {
-        print_line(kolv::concat("Failed to scan path ", folder, ": ", error.message()));
+    walk.failed = [](const fs::path& folder, const std::string& reason, bool) {
+        print_line(kolv::concat("Failed to scan path ", folder, ": ", reason));
     };
     walk.again = [&](const fs::path& folder) {
         ++counts.loops;
@@ -135,21 +139,19 @@ void scan_tree(const fs::path& root, const std::vector<fs::path>& flat_folders,
 std::vector<FileScan> scan_script_plugins(const fs::path& plugins_folder, const fs::path& skipped) {
     std::vector<FileScan> scans;
     DeepCounts counts;
-    std::error_code error;
-    fs::directory_iterator plugins(plugins_folder, error);
-    for (; !error && plugins != fs::directory_iterator(); plugins.increment(error)) {
-        if (plugins->path() == skipped || !plugins->is_directory(error))
+    auto plugins = kolv::list_folder(plugins_folder);
+    for (const kolv::FolderEntry& plugin : plugins ? plugins->entries : NO_ENTRIES) {
+        if (plugin.path == skipped || plugin.kind != kolv::EntryKind::folder)
             continue;
-        fs::directory_iterator entries(plugins->path(), error);
-        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-            std::string name = entries->path().filename().string();
+        // One plug-in folder that cannot be listed leaves the others to read.
+        auto entries = kolv::list_folder(plugin.path);
+        for (const kolv::FolderEntry& entry : entries ? entries->entries : NO_ENTRIES) {
+            std::string name = entry.path.filename().string();
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (name == "scripts" && entries->is_directory(error))
-                scan_tree(entries->path(), {}, "lua", {}, scans, counts, {});
+            if (name == "scripts" && entry.kind == kolv::EntryKind::folder)
+                scan_tree(entry.path, {}, "lua", {}, scans, counts, {});
         }
-        // One plug-in folder that cannot be listed leaves the others to read.
-        error.clear();
     }
     if (counts.files_read != 0)
         TWK_INFO("Script plug-ins in ", plugins_folder, ": read ", counts.files_read, " of ",

@@ -1,8 +1,11 @@
 // Walking the FlyWithLua scripts folder: every depth, links not followed, unreadable parts skipped.
 #include "twkscan/src/fly_with_lua.h"
 
+#include "kolv/src/os/folder_list.h"
 #include "kolv/src/xplog.h"
 #include "twkscan/src/file.h"
+
+#include <utility>
 
 namespace twk {
 
@@ -24,29 +27,24 @@ kolv::Result<std::vector<FileScan>> scan_lua_folder(const std::filesystem::path&
         return scans;
     if (auto visited = visit(folder); !visited)
         return visited.error();
-    std::vector<fs::directory_iterator> open_folders;
-    std::error_code error;
-    fs::directory_iterator top(folder, error);
-    if (!error)
-        open_folders.push_back(std::move(top));
+    // Each folder being listed, with the next of its entries to visit.
+    std::vector<std::pair<std::vector<kolv::FolderEntry>, std::size_t>> open_folders;
+    if (auto top = kolv::list_folder(folder))
+        open_folders.emplace_back(std::move(top->entries), 0);
     while (!open_folders.empty()) {
-        fs::directory_iterator& entries = open_folders.back();
-        if (entries == fs::directory_iterator()) {
+        auto& [entries, next] = open_folders.back();
+        if (next == entries.size()) {
             open_folders.pop_back();
             continue;
         }
-        const fs::path path = entries->path();
-        std::error_code status_error;
-        const bool is_folder = fs::is_directory(entries->symlink_status(status_error));
-        entries.increment(error);
-        if (error)
-            open_folders.pop_back();
+        const fs::path path = entries[next].path;
+        const bool is_folder = entries[next].kind == kolv::EntryKind::folder && !entries[next].link;
+        ++next;
         if (auto visited = visit(path); !visited)
             return visited.error();
         if (is_folder) {
-            fs::directory_iterator below(path, error);
-            if (!error)
-                open_folders.push_back(std::move(below));
+            if (auto below = kolv::list_folder(path))
+                open_folders.emplace_back(std::move(below->entries), 0);
         }
     }
     return scans;

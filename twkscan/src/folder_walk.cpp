@@ -1,6 +1,7 @@
 // The folder walk shared by the plug-in and aircraft scans.
 #include "twkscan/src/folder_walk.h"
 
+#include "kolv/src/os/folder_list.h"
 #include "kolv/src/xplog.h"
 
 #include <optional>
@@ -30,34 +31,31 @@ void walk_folder(const std::filesystem::path& root, const FolderWalk& walk) {
                 walk.again(current);
             continue;
         }
-        fs::directory_iterator entries(current, error);
-        if (error) {
+        auto listing = kolv::list_folder(current, MAX_WALK_ENTRIES - entries_seen);
+        if (!listing) {
             if (walk.failed)
-                walk.failed(current, error, true);
+                walk.failed(current, listing.error_text(), true);
             continue;
         }
-        for (; entries != fs::directory_iterator() && entries_seen < MAX_WALK_ENTRIES &&
-               !walk.stop.stop_requested();
-             entries.increment(error)) {
+        for (const kolv::FolderEntry& entry : listing->entries) {
+            if (walk.stop.stop_requested())
+                break;
             ++entries_seen;
-            const fs::directory_entry& entry = *entries;
-            std::error_code status_error;
-            const fs::file_status status = entry.status(status_error);
-            if (fs::is_directory(status)) {
-                if (walk.enter && !walk.enter(entry.path()))
+            if (entry.kind == kolv::EntryKind::folder) {
+                if (walk.enter && !walk.enter(entry.path))
                     continue;
                 if (depth + 1 > MAX_WALK_DEPTH) {
                     if (too_deep++ == 0)
-                        first_too_deep = entry.path();
+                        first_too_deep = entry.path;
                     continue;
                 }
-                stack.emplace_back(entry.path(), depth + 1);
-            } else if (fs::is_regular_file(status) && walk.file) {
-                walk.file(entry.path(), current);
+                stack.emplace_back(entry.path, depth + 1);
+            } else if (entry.kind == kolv::EntryKind::file && walk.file) {
+                walk.file(entry.path, current);
             }
         }
-        if (error && walk.failed)
-            walk.failed(current, error, false);
+        if (!listing->broke_off.empty() && walk.failed)
+            walk.failed(current, listing->broke_off, false);
     }
     if (too_deep != 0)
         TWK_WARN("Not scanning ", too_deep, " folders more than ", MAX_WALK_DEPTH,

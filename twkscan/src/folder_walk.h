@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <stop_token>
-#include <system_error>
+#include <string>
 
 namespace twk {
 
@@ -23,7 +23,7 @@ struct FolderWalk {
     // Whether to enter a folder met below the root; all when not set.
     std::function<bool(const std::filesystem::path& folder)> enter;
     // A folder that cannot be listed, or whose listing broke off.
-    std::function<void(const std::filesystem::path& folder, const std::error_code& error,
+    std::function<void(const std::filesystem::path& folder, const std::string& reason,
                        bool listing)>
         failed;
     // A folder reached again (through a link): it is not walked twice.

@@ -27,10 +27,10 @@ std::vector<FileScan> scan_plugin_folder(const std::filesystem::path& folder,
             for (FileScan& scan : scan_plugin(path))
                 scans.push_back(std::move(scan));
     };
-    walk.failed = [](const std::filesystem::path& current, const std::error_code& error,
+    walk.failed = [](const std::filesystem::path& current, const std::string& reason,
                      bool listing) {
         print_line(kolv::concat(listing ? "Failed to scan path" : "Failed to scan path ", current,
-                                ": ", error.message()));
+                                ": ", reason));
     };
     walk.stop = std::move(stop);
     walk_folder(folder, walk);

@@ -1,6 +1,7 @@
 // The web API's requests, on the simulator's thread.
 #include "twkplugin/src/web/web_api.h"
 
+#include "kolv/src/os/folder_list.h"
 #include "kolv/src/sim/values.h"
 #include "twkcommon/src/search/allrefs.h"
 #include "twkplugin/src/watch/freezes.h"
@@ -745,12 +746,14 @@ std::optional<json> WebApi::recording_route(const std::string& method,
     if (what == "recordings" && rest == 0) {
         only("GET");
         json list = json::array();
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(recordings_, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+        auto listing = kolv::list_folder(recordings_);
+        for (const kolv::FolderEntry& entry :
+             listing ? listing->entries : std::vector<kolv::FolderEntry>{}) {
+            const std::string name = entry.path.filename().string();
+            std::error_code ec;
             if (name.starts_with("recording-") && name.ends_with(".csv"))
-                list.push_back({{"name", name}, {"bytes", it->file_size(ec)}});
+                list.push_back(
+                    {{"name", name}, {"bytes", std::filesystem::file_size(entry.path, ec)}});
         }
         std::sort(list.begin(), list.end(),
                   [](const json& a, const json& b) { return a["name"] < b["name"]; });
