@@ -19,6 +19,7 @@ target_link_options(twk_win_loader PRIVATE -municode -static)
 include(${PROJECT_SOURCE_DIR}/cmake/cross_tests.cmake)
 twk_cross_test(twk_windows_os_tests
   SOURCES ${PROJECT_SOURCE_DIR}/tests/kolv/os/file_watcher_test.cpp
+          ${PROJECT_SOURCE_DIR}/tests/kolv/os/folder_list_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/os_test.cpp ${CMAKE_CURRENT_LIST_DIR}/library_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/web_server_test.cpp
           ${PROJECT_SOURCE_DIR}/xphost/src/sim/library_windows.cpp
