@@ -4,7 +4,7 @@
 # answer: start and stop, the initial scan (the simulator's lists when given, the demo plug-in's
 # and aircraft's files), search and other messages, a reload, a second run that reads back the
 # preferences and last-run files the first one saved, and a third with Output read-only; then
-# the host's loader in a world past 260 characters.
+# the host's loader and the plug-in's scans in a world past 260 characters.
 # Usage: check_windows_host.sh BUILD_DIR [LISTS_DIR] (the Windows build; the lists folder holds
 # DataRefs.txt and Commands.txt)
 set -eu
@@ -113,16 +113,28 @@ grep -qF "Error saving preferences file" "$world/Log.txt" ||
 grep -qF "Error writing datarefs and commands" "$world/Log.txt" ||
   fail "the unsaved last-run files were not logged"
 # Past 260 characters the C runtime lists no folder: the host's loader finds the plug-ins there
-# all the same.
+# all the same, and the plug-in's scans list the folders of the aircraft and the plug-ins.
 segment=$(printf '%*s' 100 '' | tr ' ' 'q')
 deep_world="$work/$segment/$segment/$segment/$name"
 wine "$host" --make-world "$(windows_path "$deep_world")" > "$work/deep-make.out" 2>&1 ||
   fail "--make-world failed over 300 characters deep"
-mkdir -p "$deep_world/Resources/plugins/Tarnwick/win_x64"
+mkdir -p "$deep_world/Resources/plugins/Tarnwick/win_x64" "$deep_world/Output/preferences"
 cp "$build/Tarnwick/win_x64/Tarnwick.xpl" "$deep_world/Resources/plugins/Tarnwick/win_x64/"
-echo "frames 3" | wine "$host" --world "$(windows_path "$deep_world")" --script - \
+cp "$world/Output/preferences/tarnwick.json" "$deep_world/Output/preferences/"
+world="$deep_world"
+deep_run() {
+  frames_until "$SCAN_DONE" 1
+  echo "load-aircraft Aircraft/Demo/Demo.acf"
+  frames_until "refs in source Aircraft" 1
+}
+deep_run | wine "$host" --world "$(windows_path "$deep_world")" --script - \
   > "$work/deep.out" 2>&1 || fail "the run over 300 characters deep failed"
 for plugin in com.hollin.xphost.demo_aircraft com.hollin.tarnwick; do
   grep -qF "($plugin)." "$deep_world/Log.txt" || fail "not loaded over 300 characters deep: $plugin"
 done
-echo "Windows host: the Windows plug-in started, scanned, answered messages, reloaded and read back its files under Wine, 270 bytes deep; with Output read-only it logged what it could not save; the host loaded the plug-ins over 300 characters deep"
+! grep -qF "Failed to scan path" "$deep_world/Log.txt" || fail "a folder over 300 characters deep was not listed"
+grep -qF "DemoAircraft.xpl)" "$deep_world/Log.txt" ||
+  fail "the demo plug-in's file was not scanned over 300 characters deep"
+grep -qF "refs in source Aircraft" "$deep_world/Log.txt" ||
+  fail "the aircraft's files were not scanned over 300 characters deep"
+echo "Windows host: the Windows plug-in started, scanned, answered messages, reloaded and read back its files under Wine, 270 bytes deep; with Output read-only it logged what it could not save; the host loaded the plug-ins over 300 characters deep and the plug-in scanned them and the aircraft there"
