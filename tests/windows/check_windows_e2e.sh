@@ -45,9 +45,10 @@ listed=$("$tests" --gtest_list_tests --gtest_filter="$(patterns "")" | grep -c '
 # Mesa drivers round blending differently). The plot, the recording, the trace and the freeze
 # show values and times that depend on how many frames a scan took, and "Found in", the watch
 # list and the recording's file show the world's path as each system spells it; their tests
-# check their pixels themselves on both.
+# check their pixels themselves on both. The demo's later search shot shows rows fading from the
+# change colour over wall-clock seconds, which a slower Wine run reaches at another shade.
 SAME_SHOTS="about.png before.png dataref.png desktop.png edited.png found.png held.png moved.png
-  restored.png search.png search-later.png search-selected.png daily-frozen-typed.png
+  restored.png search.png search-selected.png daily-frozen-typed.png
   daily-lua_counter-window-1.png daily-narrow-row.png daily-wide-row.png watch-changed.png
   watch-since.png watch-learned.png watch-long-array.png watch-long-array-desktop.png"
 
