@@ -162,12 +162,17 @@ class Loopback(unittest.TestCase):
         self.assertGreaterEqual(codes.get("ok", 0), 200, codes)
 
     def test_refusals_are_logged_at_most_once_a_second(self):
+        before = len(self.host.log().splitlines())
+        start = time.time()
         for _ in range(50):
             self.host.get("/api/v2/datarefs/count", headers={"Host": "evil.example"})
         time.sleep(1.5)
-        lines = [l for l in self.host.log().splitlines() if "Web access refused" in l]
+        elapsed = time.time() - start
+        lines = [l for l in self.host.log().splitlines()[before:] if "Web access refused" in l]
         self.assertGreater(len(lines), 0)
-        self.assertLess(len(lines), 15)
+        # One line a second at most, however long a slow host took over the 50.
+        self.assertLessEqual(len(lines), int(elapsed) + 1)
+        self.assertLess(len(lines), 50)
 
 
 class LocalNetwork(unittest.TestCase):
