@@ -88,11 +88,11 @@ ScreenValues& screen_values() {
 
 class MemoryScreen final : public kolv::sim::Screen {
 public:
-    WindowId create_window(const kolv::sim::WindowSpec& spec) override {
+    WindowId create_window(const kolv::sim::WindowShape& shape) override {
         auto w = std::make_unique<MemoryWindow>();
-        w->spec = spec;
-        w->geometry = {spec.left, spec.top, spec.right, spec.bottom};
-        w->visible = spec.visible ? 1 : 0;
+        w->shape = shape;
+        w->geometry = {shape.left, shape.top, shape.right, shape.bottom};
+        w->visible = shape.visible ? 1 : 0;
         WindowId id = w.get();
         state().windows[id] = std::move(w);
         record("XPLMCreateWindowEx");
@@ -266,28 +266,28 @@ void clear_calls() {
 }
 
 int click(WindowId id, int x, int y, int status) {
-    const auto& p = window(id).spec;
+    const auto& p = window(id).shape;
     return p.callbacks.mouse_click(id, x, y, status, p.refcon);
 }
 
 void key(WindowId id, int key, int flags, int virtual_key, bool losing_focus) {
-    const auto& p = window(id).spec;
+    const auto& p = window(id).shape;
     p.callbacks.key(id, static_cast<char>(key), flags, static_cast<char>(virtual_key), p.refcon,
                     losing_focus ? 1 : 0);
 }
 
 int cursor(WindowId id, int x, int y) {
-    const auto& p = window(id).spec;
+    const auto& p = window(id).shape;
     return p.callbacks.cursor(id, x, y, p.refcon);
 }
 
 int wheel(WindowId id, int x, int y, int clicks) {
-    const auto& p = window(id).spec;
+    const auto& p = window(id).shape;
     return p.callbacks.mouse_wheel(id, x, y, 0, clicks, p.refcon);
 }
 
 void draw(WindowId id) {
-    const auto& p = window(id).spec;
+    const auto& p = window(id).shape;
     p.callbacks.draw(id, p.refcon);
 }
 

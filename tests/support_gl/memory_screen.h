@@ -14,7 +14,7 @@
 namespace memory_screen {
 
 struct MemoryWindow {
-    kolv::sim::WindowSpec spec;
+    kolv::sim::WindowShape shape;
     kolv::Rect geometry;
     std::string title;
     int visible = 1;

@@ -12,7 +12,7 @@ namespace {
 // No windows and an empty desktop: every call does nothing.
 class NoScreen final : public Screen {
 public:
-    WindowId create_window(const WindowSpec&) override { return nullptr; }
+    WindowId create_window(const WindowShape&) override { return nullptr; }
     void destroy_window(WindowId) override {}
     void window_geometry(WindowId, int* left, int* top, int* right, int* bottom) override {
         screen_bounds(left, top, right, bottom);

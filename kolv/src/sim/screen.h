@@ -61,7 +61,7 @@ struct WindowCallbacks {
 };
 
 // A floating window as made: its first bounds, shown or not, its callbacks and their refcon.
-struct WindowSpec {
+struct WindowShape {
     int left = 0;
     int top = 0;
     int right = 0;
@@ -79,7 +79,7 @@ class Screen {
 public:
     virtual ~Screen() = default;
 
-    virtual WindowId create_window(const WindowSpec& spec) = 0;
+    virtual WindowId create_window(const WindowShape& shape) = 0;
     virtual void destroy_window(WindowId window) = 0;
     virtual void window_geometry(WindowId window, int* left, int* top, int* right, int* bottom) = 0;
     virtual void set_window_geometry(WindowId window, int left, int top, int right, int bottom) = 0;

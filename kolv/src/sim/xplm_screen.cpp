@@ -46,23 +46,23 @@ XPLMWindowDecoration to_sdk(Decoration decoration) {
 
 class XplmScreen final : public Screen {
 public:
-    WindowId create_window(const WindowSpec& spec) override {
+    WindowId create_window(const WindowShape& shape) override {
         XPLMCreateWindow_t params{};
         params.structSize = sizeof(params);
-        params.left = spec.left;
-        params.top = spec.top;
-        params.right = spec.right;
-        params.bottom = spec.bottom;
-        params.visible = spec.visible ? 1 : 0;
-        params.drawWindowFunc = spec.callbacks.draw;
-        params.handleMouseClickFunc = spec.callbacks.mouse_click;
-        params.handleKeyFunc = spec.callbacks.key;
-        params.handleCursorFunc = spec.callbacks.cursor;
-        params.handleMouseWheelFunc = spec.callbacks.mouse_wheel;
-        params.refcon = spec.refcon;
-        params.decorateAsFloatingWindow = to_sdk(spec.decoration);
+        params.left = shape.left;
+        params.top = shape.top;
+        params.right = shape.right;
+        params.bottom = shape.bottom;
+        params.visible = shape.visible ? 1 : 0;
+        params.drawWindowFunc = shape.callbacks.draw;
+        params.handleMouseClickFunc = shape.callbacks.mouse_click;
+        params.handleKeyFunc = shape.callbacks.key;
+        params.handleCursorFunc = shape.callbacks.cursor;
+        params.handleMouseWheelFunc = shape.callbacks.mouse_wheel;
+        params.refcon = shape.refcon;
+        params.decorateAsFloatingWindow = to_sdk(shape.decoration);
         params.layer = xplm_WindowLayerFloatingWindows;
-        params.handleRightClickFunc = spec.callbacks.right_click;
+        params.handleRightClickFunc = shape.callbacks.right_click;
         return XPLMCreateWindowEx(&params);
     }
     void destroy_window(WindowId window) override { XPLMDestroyWindow(window); }

@@ -364,21 +364,21 @@ Window::Window(sim::Decoration decoration) : data_(std::make_unique<WindowData>(
     else
         print_line("Error opening dataref sim/graphics/VR/enabled: " + vr.error_text());
 
-    sim::WindowSpec spec;
-    spec.left = 0;
-    spec.top = 800;
-    spec.right = 500;
-    spec.bottom = 500;
-    spec.visible = true;
-    spec.callbacks.draw = draw_callback;
-    spec.callbacks.mouse_click = mouse_click_callback;
-    spec.callbacks.key = key_callback;
-    spec.callbacks.cursor = cursor_callback;
-    spec.callbacks.mouse_wheel = mouse_wheel_callback;
-    spec.callbacks.right_click = right_click_callback;
-    spec.refcon = data_.get();
-    spec.decoration = decoration;
-    data_->window_id = sim::screen().create_window(spec);
+    sim::WindowShape shape;
+    shape.left = 0;
+    shape.top = 800;
+    shape.right = 500;
+    shape.bottom = 500;
+    shape.visible = true;
+    shape.callbacks.draw = draw_callback;
+    shape.callbacks.mouse_click = mouse_click_callback;
+    shape.callbacks.key = key_callback;
+    shape.callbacks.cursor = cursor_callback;
+    shape.callbacks.mouse_wheel = mouse_wheel_callback;
+    shape.callbacks.right_click = right_click_callback;
+    shape.refcon = data_.get();
+    shape.decoration = decoration;
+    data_->window_id = sim::screen().create_window(shape);
 }
 
 Window::~Window() {

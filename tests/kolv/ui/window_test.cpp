@@ -40,7 +40,7 @@ protected:
 
 TEST_F(WindowTest, CreatesAFloatingWindowWithEveryCallback) {
     Window window;
-    const auto& p = memory_screen::window(window.window_id()).spec;
+    const auto& p = memory_screen::window(window.window_id()).shape;
     EXPECT_EQ((Rect{p.left, p.top, p.right, p.bottom}), (Rect{0, 800, 500, 500}));
     EXPECT_TRUE(p.visible);
     EXPECT_EQ(p.decoration, kolv::sim::Decoration::RoundRectangle);
@@ -49,7 +49,7 @@ TEST_F(WindowTest, CreatesAFloatingWindowWithEveryCallback) {
     EXPECT_TRUE(c.draw && c.mouse_click && c.key && c.cursor && c.mouse_wheel && c.right_click);
     EXPECT_EQ(c.right_click(window.window_id(), 1, 1, kolv::sim::MOUSE_DOWN, p.refcon), 0);
     Window self_decorated(kolv::sim::Decoration::SelfDecorated);
-    EXPECT_EQ(memory_screen::window(self_decorated.window_id()).spec.decoration,
+    EXPECT_EQ(memory_screen::window(self_decorated.window_id()).shape.decoration,
               kolv::sim::Decoration::SelfDecorated);
 }
 
@@ -390,7 +390,7 @@ TEST_F(WindowTest, UnknownMouseStatusAndNullRefconAreDeclined) {
     const auto [x, y] = form.on_button();
     EXPECT_EQ(memory_screen::click(window->window_id(), x, y, 4), 0);
     EXPECT_TRUE(form.button->clicks.empty());
-    const auto& p = memory_screen::window(window->window_id()).spec.callbacks;
+    const auto& p = memory_screen::window(window->window_id()).shape.callbacks;
     EXPECT_EQ(p.mouse_click(window->window_id(), x, y, kolv::sim::MOUSE_DOWN, nullptr), 0);
     EXPECT_EQ(p.cursor(window->window_id(), x, y, nullptr), 0);
     EXPECT_EQ(p.mouse_wheel(window->window_id(), x, y, 0, 1, nullptr), 0);
